@@ -1,0 +1,53 @@
+#include "output_file.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The file being written: its stream, its temporary name, its final name.
+FILE* out_stream;
+std::string out_temp_path;
+std::string out_final_path;
+
+}  // namespace
+
+FILE* output_open(const char* final_path) {
+    output_abandon();
+    out_final_path = final_path;
+    out_temp_path = out_final_path + ".tmpXXXXXX";
+    int fd = mkstemp(out_temp_path.data());
+    if (fd < 0) return nullptr;
+    out_stream = fdopen(fd, "wb");
+    if (!out_stream) {
+        close(fd);
+        std::remove(out_temp_path.c_str());
+        return nullptr;
+    }
+    return out_stream;
+}
+
+bool output_commit() {
+    if (!out_stream) return false;
+    bool ok = std::fflush(out_stream) == 0 && !std::ferror(out_stream);
+    ok = std::fclose(out_stream) == 0 && ok;
+    out_stream = nullptr;
+    // mkstemp creates the file readable by its owner only; give it the
+    // permissions an ordinary new file gets.
+    mode_t mask = umask(0);
+    umask(mask);
+    chmod(out_temp_path.c_str(), 0666 & ~mask);
+    if (ok) ok = std::rename(out_temp_path.c_str(), out_final_path.c_str()) == 0;
+    if (!ok) std::remove(out_temp_path.c_str());
+    return ok;
+}
+
+void output_abandon() {
+    if (!out_stream) return;
+    std::fclose(out_stream);
+    out_stream = nullptr;
+    std::remove(out_temp_path.c_str());
+}

@@ -1,0 +1,13 @@
+// The one output file of a run, written beside its final name and renamed
+// into place only when complete, so a failed run never leaves a partial file
+// and an existing file of that name stays as it was.
+#pragma once
+#include <cstdio>
+
+// Opens a temporary file in the directory of final_path; nullptr on failure.
+FILE* output_open(const char* final_path);
+// Flushes, closes and renames the temporary file to final_path. False when a
+// write failed or the rename did not happen; the temporary file is removed.
+bool output_commit();
+// Closes and removes the temporary file without touching final_path.
+void output_abandon();

@@ -1,0 +1,42 @@
+// Page store: allocations of 16 KiB logical pages, seen through four fixed
+// 16 KiB windows that together form one contiguous 64 KiB frame.
+//
+// Backed by ordinary memory: each allocation is a block of pages, and mapping
+// a page copies it into its window quarter of the frame (after writing the
+// previously shown page back). A window already showing the requested page is
+// left alone, so callers may map before every byte they touch.
+#pragma once
+#include <cstdint>
+
+using EmsHandle = uint16_t;
+using PageWindow = uint8_t*;
+
+constexpr uint32_t EMS_PAGE_SIZE = 16384;
+
+// Window pointers: frame + 0x0000, 0x4000, 0x8000, 0xC000. Set by start-up.
+extern PageWindow ems_window0;
+extern PageWindow ems_window1;
+extern PageWindow ems_window2;
+extern PageWindow ems_window3;
+
+// Mapping cache: what each window shows now (handle 0 = nothing).
+extern uint16_t ems_mapped_handle[4];
+extern uint16_t ems_mapped_page[4];
+
+// The support runtime's own 64-page allocation.
+extern EmsHandle ems_runtime_handle;
+
+PageWindow ems_frame();
+EmsHandle ems_alloc(uint16_t pages);
+void ems_free(EmsHandle handle);
+void ems_map(uint16_t window, uint16_t page, EmsHandle handle);
+void ems_borrow(uint16_t window, uint16_t page);
+void ems_restore(uint16_t window);
+
+// Number of page copies the backing store has made into windows; lets tests
+// see that a repeated map costs nothing.
+uint32_t ems_backing_maps();
+// Live allocations (0 after every tool has freed its own and shut down).
+uint32_t ems_live_allocations();
+// Forget every allocation and mapping: program-start state, for tests.
+void ems_reset();

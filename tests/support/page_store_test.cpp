@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include "page_store.h"
+#include "runtime.h"
+
+namespace {
+
+class PageStore : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ems_reset();
+        support_startup();
+    }
+    void TearDown() override {
+        support_shutdown();
+        ems_reset();
+    }
+};
+
+TEST_F(PageStore, HandlesAreNeverZeroAndFirstMapAlwaysMaps) {
+    EmsHandle a = ems_alloc(4);
+    EmsHandle b = ems_alloc(4);
+    EXPECT_NE(a, 0);
+    EXPECT_NE(b, 0);
+    EXPECT_NE(a, b);
+    for (uint16_t w = 0; w < 4; w++) {
+        uint32_t before = ems_backing_maps();
+        ems_map(w, 0, a);
+        EXPECT_EQ(ems_backing_maps(), before + 1) << "window " << w;
+        ems_map(w, 0, b);  // leave the window for the next one
+    }
+}
+
+TEST_F(PageStore, RepeatedMapCostsNothing) {
+    EmsHandle h = ems_alloc(8);
+    ems_map(2, 3, h);
+    uint32_t before = ems_backing_maps();
+    ems_map(2, 3, h);
+    ems_map(2, 3, h);
+    EXPECT_EQ(ems_backing_maps(), before);
+    EXPECT_EQ(ems_mapped_handle[2], h);
+    EXPECT_EQ(ems_mapped_page[2], 3);
+}
+
+TEST_F(PageStore, PagesKeepTheirContentsWhileNotShown) {
+    EmsHandle h = ems_alloc(8);
+    ems_map(2, 5, h);
+    ems_window2[0] = 0x11;
+    ems_window2[0x3FFF] = 0x22;
+    ems_map(2, 6, h);
+    EXPECT_EQ(ems_window2[0], 0);  // new pages read as zero
+    ems_window2[0] = 0x33;
+    ems_map(2, 5, h);
+    EXPECT_EQ(ems_window2[0], 0x11);
+    EXPECT_EQ(ems_window2[0x3FFF], 0x22);
+    ems_map(2, 6, h);
+    EXPECT_EQ(ems_window2[0], 0x33);
+}
+
+TEST_F(PageStore, WindowsFormOneContiguousFrame) {
+    EmsHandle h0 = ems_alloc(4);
+    EmsHandle h1 = ems_alloc(4);
+    ems_map(1, 2, h1);
+    ems_window1[0] = 0xA5;
+    ems_map(1, 1, h1);
+    ems_map(0, 1, h0);
+    ems_map(1, 2, h1);
+    EXPECT_EQ(ems_window0 + 0x4000, ems_window1);
+    EXPECT_EQ(ems_window1 + 0x4000, ems_window2);
+    EXPECT_EQ(ems_window2 + 0x4000, ems_window3);
+    EXPECT_EQ(ems_window0[0x4000], 0xA5);
+}
+
+TEST_F(PageStore, StartupShowsSineTablePageInWindowOne) {
+    EXPECT_NE(ems_runtime_handle, 0);
+    EXPECT_EQ(ems_mapped_handle[1], ems_runtime_handle);
+    EXPECT_EQ(ems_mapped_page[1], SINE_TABLE_PAGE);
+    EXPECT_EQ(ems_window0, ems_frame());
+}
+
+TEST_F(PageStore, BorrowUsesLowEightBitsAndRestoreReturns) {
+    EmsHandle h = ems_alloc(4);
+    ems_map(2, 3, h);
+    ems_borrow(2, 0x140);
+    EXPECT_EQ(ems_mapped_handle[2], ems_runtime_handle);
+    EXPECT_EQ(ems_mapped_page[2], 0x40);
+    ems_restore(2);
+    EXPECT_EQ(ems_mapped_handle[2], h);
+    EXPECT_EQ(ems_mapped_page[2], 3);
+}
+
+TEST_F(PageStore, FreeingTheLastAllocationLeavesNothingBehind) {
+    EmsHandle h = ems_alloc(64);
+    ems_map(0, 63, h);
+    ems_free(h);
+    EXPECT_EQ(ems_live_allocations(), 1u);  // only the runtime's own
+}
+
+}  // namespace
