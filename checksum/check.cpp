@@ -1,0 +1,74 @@
+// The boot checksum of the 6102 boot code, over file offsets 0x1000 up to
+// 0x101000 of an image in V64 byte order.
+#include <cstdlib>
+
+#include "sumtik.h"
+
+FILE* out = nullptr;
+const char* rom_name = "";
+
+void sumtik_reset() {
+    out = nullptr;
+    rom_name = "";
+}
+
+void check(uint32_t* c1, uint32_t* c2) {
+    // Length as a 64-bit position: a 4 GiB image must not wrap to "too short".
+    fseeko(out, 0, SEEK_END);
+    off_t length = ftello(out);
+    if (length < static_cast<off_t>(ROM_MIN_SIZE)) {
+        printf("rom is not big enough, shoult be at least %d bytes\n", static_cast<int>(ROM_MIN_SIZE));
+        fclose(out);
+        exit(-1);
+    }
+    fseeko(out, CHECK_START, SEEK_SET);
+
+    uint32_t check1 = CHECK_SEED, check2 = CHECK_SEED;
+    uint32_t mask1 = CHECK_SEED, mask2 = CHECK_SEED, mask3 = CHECK_SEED, mask4 = CHECK_SEED;
+    uint8_t data[4];
+    uint8_t hold;
+    for (uint32_t i = 0; i < CHECK_WORDS; i++) {
+        // An image that ends inside the range reads as if padded with zero
+        // bytes, so every short image has one defined checksum.
+        size_t got = fread(data, 1, 4, out);
+        for (size_t k = got; k < 4; k++) data[k] = 0;
+
+        hold = data[0];
+        data[0] = data[1];
+        data[1] = hold;
+        hold = data[2];
+        data[2] = data[3];
+        data[3] = hold;
+
+        uint32_t big_endian = 0;
+        for (int j = 0; j < 4; j++) big_endian = (big_endian << 8) | data[j];
+
+        uint32_t delta = check1 + big_endian;
+        if (delta < check1) mask1++;
+        check1 = delta;
+
+        mask2 ^= big_endian;
+
+        uint32_t shifter = big_endian & 0x1F;
+        // A shift by 32 would be undefined in C++; the rotation by 0 is the word.
+        delta = shifter == 0 ? big_endian : (big_endian << shifter) | (big_endian >> (32 - shifter));
+        check2 += delta;
+
+        // Equality takes the rotation branch, as the console's boot code does.
+        if (big_endian > mask3)
+            mask3 = mask3 ^ check1 ^ big_endian;
+        else
+            mask3 = mask3 ^ delta;
+
+        mask4 += big_endian ^ check2;
+    }
+    if (ferror(out)) {
+        // A read error would give a checksum of garbage; refuse rather than
+        // write one.
+        printf("Error: cannot read rom file [%s]\n", rom_name);
+        fclose(out);
+        exit(1);
+    }
+    *c1 = check1 ^ mask1 ^ mask2;
+    *c2 = check2 ^ mask3 ^ mask4;
+}

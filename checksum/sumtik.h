@@ -1,0 +1,23 @@
+// SUMTIK's one global and its two functions.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+// The image stream, open for reading and writing from the start of the
+// computation to the end of the run.
+extern FILE* out;
+// The image's name as given, for error lines.
+extern const char* rom_name;
+
+constexpr uint32_t ROM_MIN_SIZE = 4096;       // header and boot code
+constexpr long CHECK_START = 0x1000;          // first checksummed file offset
+constexpr uint32_t CHECK_WORDS = 0x40000;     // 1 MiB of words
+constexpr uint32_t CHECK_SEED = 0xF8CA4DDC;   // seed of the 6102 boot code
+
+// Computes CRC1 into *c1 and CRC2 into *c2 from the megabyte behind the
+// header. Ends the program with status 255 when the image is shorter than
+// 4096 bytes, and with status 1 when the image cannot be read.
+void check(uint32_t* c1, uint32_t* c2);
+
+// Clears the global state (for tests that call check in-process).
+void sumtik_reset();
