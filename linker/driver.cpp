@@ -1,0 +1,160 @@
+// The linker's entry: command line, kind check, the link in its fixed order,
+// progress lines and the summary.
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+
+#include "linker.h"
+#include "objfmt.h"
+#include "runtime.h"
+
+namespace {
+
+constexpr uint32_t LINKER_TICK_RATE = 480;
+
+// Reads the kind byte of every argument; returns the MAIN object's index,
+// -1 when there is none, -2 when there are several and -3 (after printing
+// the message) when a file is unreadable or of no known kind.
+int check_kinds(int argc, char** argv) {
+    int main_index = -1;
+    int mains = 0;
+    for (int i = 1; i < argc; i++) {
+        FILE* f = std::fopen(argv[i], "rb");
+        if (!f) {
+            std::printf("\nError Can't open object file \"%s\"\n", argv[i]);
+            return -3;
+        }
+        int c = std::fgetc(f);
+        bool failed = std::ferror(f) != 0;
+        std::fclose(f);
+        if (failed) {
+            std::printf("\nError Can't read object file \"%s\"\n", argv[i]);
+            return -3;
+        }
+        if (c == EOF) {
+            std::printf("\nError Empty object file \"%s\"\n", argv[i]);
+            return -3;
+        }
+        if (c == OBJ_KIND_MAIN) {
+            mains++;
+            main_index = i;
+        } else if (c != OBJ_KIND_SUB) {
+            std::printf("\nError Invalid Object file \"%s\"", argv[i]);
+            return -3;
+        }
+    }
+    if (mains > 1) return -2;
+    return main_index;
+}
+
+void print_kind_hints() {
+    std::printf("----Use the Instruction \".MAIN\" to define object file as MAIN\n");
+    std::printf("----And the Instruction \".SUB\" to define object file as SUB\n");
+}
+
+// Loads every object, resolves, and writes the image; false on any error.
+bool run_link(int argc, char** argv, int main_index) {
+    image_pos = 0;
+    write_start_stub();
+    if (!load_object(argv[main_index])) return false;
+    for (int i = 1; i < argc; i++)
+        if (i != main_index && !load_object(argv[i])) return false;
+    image_size = image_pos;
+    error_count = 0;
+
+    std::printf("%d PROCS & %d CALLS\n", proc_count, call_count);
+    std::printf("%d VARS & %d SEEKS\n", var_count, seek_count);
+    std::printf("[Size:%lu]\n", static_cast<unsigned long>(image_size));
+    std::printf("Connecting PROCS & CALLS:");
+    connect_calls();
+    std::printf("Done\n");
+    std::printf("Connecting VARS & SEEKS:");
+    connect_seeks();
+    std::printf("Done\n");
+    std::printf("\n%lu error(s)\n", static_cast<unsigned long>(error_count));
+    if (error_count != 0) return false;
+
+    // The boot image is read before the image is named, so a missing one
+    // is reported on a line of its own.
+    static uint8_t boot[BOOT_IMAGE_SIZE];
+    if (!load_boot_image(boot)) return false;
+    std::string name = make_output_name(argv[main_index]);
+    std::printf("Saving %s:", name.c_str());
+    if (!write_rom_image(name.c_str(), boot)) return false;
+    std::printf("Done");
+    return true;
+}
+
+}  // namespace
+
+void link_begin() {
+    image_handle = ems_alloc(IMAGE_PAGES);
+    table_handle = ems_alloc(TABLE_PAGES);
+    image_size = image_pos = 0;
+    object_count = 0;
+    proc_count = call_count = var_count = seek_count = 0;
+    object_tally.clear();
+    proc_index.clear();
+    var_index.clear();
+}
+
+void link_end() {
+    ems_free(image_handle);
+    ems_free(table_handle);
+}
+
+std::string make_output_name(const std::string& arg) {
+    size_t slash = arg.rfind('/');
+    size_t start = slash == std::string::npos ? 0 : slash + 1;
+    std::string name = arg.substr(0, start);  // the directory stays as given
+    bool dot = false;
+    for (size_t i = start; i < arg.size() && !dot; i++) {
+        char c = arg[i];
+        name += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+        dot = c == '.';
+    }
+    if (!dot) name += '.';
+    return name + "V64";
+}
+
+std::string find_boot_image_path(const char* argv0) {
+    // A program found on PATH has no directory in argv[0]; the running
+    // executable's own path has one.
+    std::string self;
+    char buf[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n > 0) self.assign(buf, static_cast<size_t>(n));
+    else if (argv0) self = argv0;
+    size_t slash = self.rfind('/');
+    if (slash == std::string::npos) return "START.V64";
+    return self.substr(0, slash + 1) + "START.V64";
+}
+
+int vantor_main(int argc, char** argv) {
+    support_startup();
+    set_timer_rate(LINKER_TICK_RATE);
+    std::printf("VANTOR Ver 1.00\n");
+    boot_image_path = find_boot_image_path(argc > 0 ? argv[0] : nullptr);
+
+    if (argc < 2) {
+        std::printf("\nUsage: %s [file1.obj] [file2.obj]...\n", argc > 0 ? argv[0] : "vantor");
+        support_shutdown();
+        return 1;
+    }
+    int main_index = check_kinds(argc, argv);
+    if (main_index < 0) {
+        if (main_index == -1) std::printf("\nMust have a MAIN object file!!!!!\n");
+        if (main_index == -2) std::printf("\nToo many MAIN object files!!!!!!\n");
+        if (main_index != -3) print_kind_hints();
+        support_shutdown();
+        return 1;
+    }
+
+    link_begin();
+    bool ok = run_link(argc, argv, main_index);
+    link_end();
+    support_shutdown();
+    std::fflush(stdout);
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,30 @@
+#include "linker.h"
+
+EmsHandle image_handle;
+EmsHandle table_handle;
+uint32_t image_pos;
+uint32_t image_size;
+uint16_t proc_count, call_count, var_count, seek_count;
+uint16_t object_count;
+uint32_t error_count;
+std::string boot_image_path;
+uint32_t found_value;
+std::vector<ObjectTally> object_tally;
+FixupEntry fixup_list[FIXUP_CAPACITY];
+uint16_t fixup_count;
+std::unordered_map<std::string, uint32_t> proc_index;
+std::unordered_map<std::string, uint32_t> var_index;
+
+void link_reset() {
+    image_handle = table_handle = 0;
+    image_pos = image_size = 0;
+    proc_count = call_count = var_count = seek_count = 0;
+    object_count = 0;
+    error_count = 0;
+    boot_image_path.clear();
+    found_value = 0;
+    object_tally.clear();
+    fixup_count = 0;
+    proc_index.clear();
+    var_index.clear();
+}

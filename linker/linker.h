@@ -1,0 +1,110 @@
+// VANTOR, the linker: joins object files into one cartridge image in V64
+// byte order behind the 4 KiB boot image START.V64.
+//
+// Stages, one source file each: the driver (driver.cpp), object loading and
+// the link tables (load_objects.cpp), name resolution (resolve_names.cpp) and
+// image output (rom_image.cpp). They share the link state below, kept in
+// link_state.cpp; link_reset() returns it to program start for tests.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "page_store.h"
+
+constexpr uint32_t IMAGE_BASE = 0x80200040;    // target address of image offset 0
+constexpr uint32_t BOOT_ADDRESS = 0x80200000;  // where the boot code copies cartridge 0x1000 on
+constexpr uint32_t ROM_FILE_SIZE = 0x140000;   // every image file is this long
+constexpr uint32_t BOOT_IMAGE_SIZE = 0x1000;   // bytes taken from START.V64
+constexpr uint32_t IMAGE_FILE_OFFSET = 0x1040;  // file offset of image byte 0
+constexpr uint32_t IMAGE_MAX = ROM_FILE_SIZE - IMAGE_FILE_OFFSET;  // 0x13EFC0
+constexpr uint32_t ENTRY_JAL = 0x0C080010;      // jal IMAGE_BASE, at cartridge offset 0x1000
+
+constexpr uint16_t IMAGE_PAGES = 256;  // 4 MiB image store, window 1
+constexpr uint16_t TABLE_PAGES = 128;  // four tables of 32 pages, window 2
+constexpr uint16_t IMAGE_WINDOW = 1;
+constexpr uint16_t TABLE_WINDOW = 2;
+constexpr uint16_t PAGES_PER_TABLE = 32;
+constexpr uint32_t SLOTS_PER_PAGE = 512;
+constexpr uint32_t TABLE_CAPACITY = PAGES_PER_TABLE * SLOTS_PER_PAGE;  // 16384 records
+constexpr uint16_t FIXUP_CAPACITY = 256;  // per object
+constexpr int SLOT_NAME_SIZE = 28;        // name bytes a link record keeps
+
+constexpr uint32_t STUB_SIZE = 60;         // start stub: 15 words at image offset 0
+constexpr uint32_t STUB_MAIN_CALL = 0x28;  // the stub word that becomes "jal main"
+
+// The four link tables, in the order of their pages in the table store.
+enum LinkTable : uint16_t { TABLE_PROCS = 0, TABLE_CALLS = 1, TABLE_VARS = 2, TABLE_SEEKS = 3 };
+
+struct SymbolSlot {
+    char name[SLOT_NAME_SIZE];  // NUL-terminated unless the name has 28 or more characters
+    uint32_t value;             // host byte order: tables never leave the program
+};
+static_assert(sizeof(SymbolSlot) == 32);
+
+struct ObjectTally {
+    uint16_t procs, calls, vars, seeks;  // record counts as read from one object file
+};
+
+struct FixupEntry {
+    uint32_t position;  // image offset of the instruction pair
+    uint32_t address;   // absolute address the pair must hold
+};
+
+// Link state.
+extern EmsHandle image_handle;
+extern EmsHandle table_handle;
+extern uint32_t image_pos;
+extern uint32_t image_size;
+extern uint16_t proc_count, call_count, var_count, seek_count;
+extern uint16_t object_count;
+extern uint32_t error_count;
+extern std::string boot_image_path;
+extern uint32_t found_value;
+extern std::vector<ObjectTally> object_tally;  // one per loaded object, no fixed limit
+extern FixupEntry fixup_list[FIXUP_CAPACITY];
+extern uint16_t fixup_count;
+// First definition of each name: name -> value. Keeps look-ups linear in
+// the number of references while the first definition still wins.
+extern std::unordered_map<std::string, uint32_t> proc_index;
+extern std::unordered_map<std::string, uint32_t> var_index;
+
+void link_reset();
+
+// driver.cpp
+int vantor_main(int argc, char** argv);
+void link_begin();
+void link_end();
+std::string make_output_name(const std::string& arg);
+std::string find_boot_image_path(const char* argv0);
+
+// load_objects.cpp
+void image_put_byte(uint8_t byte);
+void image_put_word(uint32_t word);
+uint32_t image_get_word();
+void add_proc(const char* name, uint32_t value);
+void add_call(const char* name, uint32_t value);
+void add_var(const char* name, uint32_t value);
+void add_seek(const char* name, uint32_t value);
+// Copies record k of a table out of the table store.
+SymbolSlot table_record(LinkTable table, uint32_t k);
+void patch_pair(uint32_t position, uint32_t address, bool carry, bool gap);
+void write_start_stub();
+// Reads one object file completely; false (after printing one error line)
+// when the file is unreadable, ends early or exceeds a capacity.
+bool load_object(const char* path);
+
+// resolve_names.cpp
+bool find_proc(const char* name);
+bool find_var(const char* name);
+void connect_calls();
+void connect_seeks();
+
+// rom_image.cpp
+// Reads the first 4096 bytes of boot_image_path; false (after printing one
+// error line) when it is missing or shorter.
+bool load_boot_image(uint8_t boot[BOOT_IMAGE_SIZE]);
+// Writes the whole image file through a temporary file; false (after
+// printing one error line) when it cannot be created or written.
+bool write_rom_image(const char* path, const uint8_t boot[BOOT_IMAGE_SIZE]);

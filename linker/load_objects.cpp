@@ -1,0 +1,241 @@
+// Object loading: the start stub, the link tables, the image store and the
+// instruction-pair patch that resolution shares.
+#include <cstdio>
+#include <cstring>
+
+#include "linker.h"
+#include "objfmt.h"
+
+namespace {
+
+// Points at image byte image_pos in window 1, mapping its page first.
+// Nothing beyond the 4 MiB store is ever reached: the loader refuses images
+// longer than a cartridge holds and resolution checks its positions.
+uint8_t* image_at(uint32_t pos) {
+    uint16_t page = static_cast<uint16_t>(pos >> 14);
+    if (page >= IMAGE_PAGES) return nullptr;
+    ems_map(IMAGE_WINDOW, page, image_handle);
+    return ems_window1 + (pos & 0x3FFF);
+}
+
+uint16_t* count_of(LinkTable table) {
+    switch (table) {
+        case TABLE_PROCS: return &proc_count;
+        case TABLE_CALLS: return &call_count;
+        case TABLE_VARS: return &var_count;
+        default: return &seek_count;
+    }
+}
+
+SymbolSlot* slot_at(LinkTable table, uint32_t k) {
+    ems_map(TABLE_WINDOW, static_cast<uint16_t>(table * PAGES_PER_TABLE + (k >> 9)), table_handle);
+    return reinterpret_cast<SymbolSlot*>(ems_window2) + (k & (SLOTS_PER_PAGE - 1));
+}
+
+// Appends one record; the caller has checked the capacity. The name field
+// keeps the first 28 bytes, zero after the name's NUL so equal names always
+// have equal fields.
+void add_record(LinkTable table, const char* name, uint32_t value) {
+    uint16_t* count = count_of(table);
+    SymbolSlot* slot = slot_at(table, *count);
+    bool ended = false;
+    for (int i = 0; i < SLOT_NAME_SIZE; i++) {
+        if (!ended && name[i] == 0) ended = true;
+        slot->name[i] = ended ? 0 : name[i];
+    }
+    std::memcpy(&slot->value, &value, sizeof value);
+    if (table == TABLE_PROCS || table == TABLE_VARS) {
+        std::unordered_map<std::string, uint32_t>& index = table == TABLE_PROCS ? proc_index : var_index;
+        index.emplace(std::string(slot->name, strnlen(slot->name, SLOT_NAME_SIZE)), value);  // first wins
+    }
+    *count += 1;
+}
+
+const char* const TABLE_NAMES[4] = {"PROCS", "CALLS", "VARS", "SEEKS"};
+
+void report_truncated(const char* path) {
+    std::printf("\nError Object file \"%s\" ends before its last field\n", path);
+}
+
+// Reads one named table of an object into the link table, rebasing values.
+bool load_table(FILE* f, const char* path, LinkTable table, uint32_t base, uint16_t* tally) {
+    uint16_t n;
+    if (!read_count(f, &n)) {
+        report_truncated(path);
+        return false;
+    }
+    *tally = n;
+    if (static_cast<uint32_t>(*count_of(table)) + n > TABLE_CAPACITY) {
+        std::printf("\nError Too many %s in \"%s\" (at most %u in all objects together)\n",
+                    TABLE_NAMES[table], path, TABLE_CAPACITY);
+        return false;
+    }
+    char name[OBJ_NAME_MAX + 1];
+    for (uint16_t i = 0; i < n; i++) {
+        uint32_t value;
+        bool terminated;
+        if (!read_link_record(f, name, &value, &terminated)) {
+            report_truncated(path);
+            return false;
+        }
+        bool absolute = (value & 0xF0000000u) != 0;
+        switch (table) {
+            case TABLE_PROCS: value = absolute ? value : value + base; break;
+            case TABLE_VARS: value = absolute ? value : value + base + IMAGE_BASE; break;
+            default: value += base; break;  // positions are always rebased
+        }
+        add_record(table, name, value);
+    }
+    return true;
+}
+
+}  // namespace
+
+void image_put_byte(uint8_t byte) {
+    if (uint8_t* p = image_at(image_pos)) *p = byte;
+    image_pos += 1;
+}
+
+void image_put_word(uint32_t word) {
+    if (uint8_t* p = image_at(image_pos & ~3u)) store_be32(p, word);
+    image_pos += 4;
+}
+
+uint32_t image_get_word() {
+    uint32_t word = 0;
+    if (uint8_t* p = image_at(image_pos & ~3u)) word = load_be32(p);
+    image_pos += 4;
+    return word;
+}
+
+void add_proc(const char* name, uint32_t value) { add_record(TABLE_PROCS, name, value); }
+void add_call(const char* name, uint32_t value) { add_record(TABLE_CALLS, name, value); }
+void add_var(const char* name, uint32_t value) { add_record(TABLE_VARS, name, value); }
+void add_seek(const char* name, uint32_t value) { add_record(TABLE_SEEKS, name, value); }
+
+SymbolSlot table_record(LinkTable table, uint32_t k) {
+    SymbolSlot copy;
+    std::memcpy(&copy, slot_at(table, k), sizeof copy);
+    return copy;
+}
+
+void patch_pair(uint32_t position, uint32_t address, bool carry, bool gap) {
+    image_pos = position;
+    uint32_t w = image_get_word();
+    uint32_t high = address >> 16;
+    uint32_t low = address & 0xFFFF;
+    // A sign-extending second instruction subtracts 0x10000 when low has its
+    // top bit set; the high half makes up for it.
+    if (carry && low >= 0x8000) high = (high + 1) & 0xFFFF;
+    image_pos -= 4;
+    image_put_word((w & 0xFFFF0000u) | high);
+    if (gap) image_pos += 4;
+    uint32_t w2 = image_get_word();
+    image_pos -= 4;
+    image_put_word((w2 & 0xFFFF0000u) | low);
+}
+
+void write_start_stub() {
+    static const uint32_t STUB[STUB_SIZE / 4] = {
+        0x00000000, 0x00000000, 0x00000000,
+        0x3C1D803F,  // lui sp, 0x803F
+        0x37BDFFF0,  // ori sp, sp, 0xFFF0
+        0x00000000, 0x00000000, 0x00000000, 0x00000000, 0x00000000,
+        0x00000000,  // becomes jal main
+        0x00000000, 0x00000000, 0x00000000, 0x00000000,
+    };
+    for (uint32_t word : STUB) image_put_word(word);
+    add_call("main", STUB_MAIN_CALL);
+}
+
+bool load_object(const char* path) {
+    image_size = image_pos;
+    const uint32_t base = image_size;
+    FILE* f = std::fopen(path, "rb");
+    if (!f) {
+        std::printf("\nError Can't open object file \"%s\"\n", path);
+        return false;
+    }
+    bool ok = false;
+    ObjectTally tally{};
+    uint8_t kind;
+    uint32_t length = 0;
+    uint32_t end = 0;
+    uint32_t raw_position[FIXUP_CAPACITY];  // as in the file, for the message
+    if (!read_kind(f, &kind)) {  // the driver has judged the kind already
+        report_truncated(path);
+        goto done;
+    }
+    if (!load_table(f, path, TABLE_PROCS, base, &tally.procs) ||
+        !load_table(f, path, TABLE_CALLS, base, &tally.calls) ||
+        !load_table(f, path, TABLE_VARS, base, &tally.vars) ||
+        !load_table(f, path, TABLE_SEEKS, base, &tally.seeks))
+        goto done;
+    object_tally.push_back(tally);
+
+    if (!read_count(f, &fixup_count)) {
+        report_truncated(path);
+        goto done;
+    }
+    if (fixup_count > FIXUP_CAPACITY) {
+        std::printf("\nError Too many FIXUPS in \"%s\" (%u, at most %u per object)\n", path,
+                    static_cast<unsigned>(fixup_count), static_cast<unsigned>(FIXUP_CAPACITY));
+        fixup_count = 0;
+        goto done;
+    }
+    for (uint16_t i = 0; i < fixup_count; i++) {
+        uint32_t position, target;
+        if (!read_fixup(f, &position, &target)) {
+            report_truncated(path);
+            goto done;
+        }
+        // A position that wraps past 4 GiB lies outside any image; keep it
+        // out of reach instead of letting it wrap into the image.
+        raw_position[i] = position;
+        uint64_t at = static_cast<uint64_t>(position) + base;
+        fixup_list[i].position = at > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(at);
+        fixup_list[i].address = target + base + IMAGE_BASE;
+    }
+
+    if (!read_code_length(f, &length)) {
+        report_truncated(path);
+        goto done;
+    }
+    if (length > IMAGE_MAX - base) {
+        std::printf("\nError Image too long: \"%s\" would end it at %llu bytes, a cartridge holds %lu\n",
+                    path, static_cast<unsigned long long>(base) + length,
+                    static_cast<unsigned long>(IMAGE_MAX));
+        goto done;
+    }
+    {
+        uint8_t chunk[4096];
+        uint32_t left = length;
+        while (left > 0) {
+            uint32_t n = left < sizeof chunk ? left : static_cast<uint32_t>(sizeof chunk);
+            if (!read_bytes(f, chunk, n)) {
+                report_truncated(path);
+                goto done;
+            }
+            for (uint32_t i = 0; i < n; i++) image_put_byte(chunk[i]);
+            left -= n;
+        }
+    }
+    end = image_pos;
+
+    // Both words of every pair must lie inside this object's code.
+    for (uint16_t i = 0; i < fixup_count; i++) {
+        uint64_t first = fixup_list[i].position & ~3u;
+        if (first + 8 > end) {
+            std::printf("\nError FIXUPS position outside the image in \"%s\" (entry %u at %lX)\n", path,
+                        static_cast<unsigned>(i), static_cast<unsigned long>(raw_position[i]));
+            goto done;
+        }
+    }
+    for (uint16_t i = 0; i < fixup_count; i++) patch_pair(fixup_list[i].position, fixup_list[i].address, true, false);
+    image_pos = end;
+    object_count += 1;
+    ok = true;
+done:
+    std::fclose(f);
+    return ok;
+}

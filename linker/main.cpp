@@ -1,0 +1,3 @@
+#include "linker.h"
+
+int main(int argc, char** argv) { return vantor_main(argc, argv); }

@@ -1,0 +1,104 @@
+// Name resolution: every CALLS record becomes a jal to the first PROCS record
+// of its name, every SEEKS pair receives the address of the first VARS
+// record of its name.
+#include <cstdio>
+#include <cstring>
+
+#include "linker.h"
+
+namespace {
+
+// Names match when their bytes agree up to the NUL, over the 28 bytes a link
+// record keeps: a name of 28 or more characters matches every name that
+// agrees with it in those 28. Case counts.
+std::string key_of(const char* name) { return std::string(name, strnlen(name, SLOT_NAME_SIZE)); }
+
+bool find_in(const std::unordered_map<std::string, uint32_t>& index, const char* name) {
+    auto it = index.find(key_of(name));
+    if (it == index.end()) return false;
+    found_value = it->second;
+    return true;
+}
+
+// A reference position is usable when every word it touches lies wholly
+// inside the image.
+bool inside_image(uint32_t position, uint32_t bytes) {
+    return static_cast<uint64_t>(position & ~3u) + bytes <= image_size;
+}
+
+// Before the first message of a pass, end its "Connecting" line.
+void begin_message(bool* first) {
+    if (*first) std::printf("\n");
+    *first = false;
+}
+
+void print_name(const char* name) {
+    std::printf("%.*s", static_cast<int>(strnlen(name, SLOT_NAME_SIZE)), name);
+}
+
+}  // namespace
+
+bool find_proc(const char* name) { return find_in(proc_index, name); }
+bool find_var(const char* name) { return find_in(var_index, name); }
+
+void connect_calls() {
+    bool first = error_count == 0;
+    for (uint32_t k = 0; k < call_count; k++) {
+        SymbolSlot rec = table_record(TABLE_CALLS, k);
+        unsigned page = k >> 9, slot = k & (SLOTS_PER_PAGE - 1);
+        if (!find_proc(rec.name)) {
+            begin_message(&first);
+            std::printf("Error Can't find PROC (");
+            print_name(rec.name);
+            std::printf(") [%u:%u]\n", page, slot);
+            error_count += 1;
+            continue;
+        }
+        if (!inside_image(rec.value, 4)) {
+            begin_message(&first);
+            std::printf("Error CALLS position outside the image (");
+            print_name(rec.name);
+            std::printf(") [%u:%u]\n", page, slot);
+            error_count += 1;
+            continue;
+        }
+        uint32_t v = found_value;
+        uint32_t field = (v & 0xF0000000u) ? (v & 0x0FFFFFFFu) >> 2 : 0x00080010u + (v >> 2);
+        image_pos = rec.value;
+        image_put_word(0x0C000000u + field);
+    }
+}
+
+void connect_seeks() {
+    bool first = true;
+    for (uint32_t k = 0; k < seek_count; k++) {
+        SymbolSlot rec = table_record(TABLE_SEEKS, k);
+        unsigned page = k >> 9, slot = k & (SLOTS_PER_PAGE - 1);
+        if (!find_var(rec.name)) {
+            begin_message(&first);
+            std::printf("Error Can't find VARS (");
+            print_name(rec.name);
+            std::printf(") [%u:%u]\n", page, slot);
+            error_count += 1;
+            continue;
+        }
+        // The gap flag sits in the first word, so that word is checked
+        // before it is read and the second one after.
+        bool fits = inside_image(rec.value, 4);
+        uint32_t w = 0;
+        if (fits) {
+            image_pos = rec.value;
+            w = image_get_word();
+            fits = inside_image(rec.value, (w & 0x2000) ? 12 : 8);
+        }
+        if (!fits) {
+            begin_message(&first);
+            std::printf("Error SEEKS position outside the image (");
+            print_name(rec.name);
+            std::printf(") [%u:%u]\n", page, slot);
+            error_count += 1;
+            continue;
+        }
+        patch_pair(rec.value, found_value, (w & 0x1000) != 0, (w & 0x2000) != 0);
+    }
+}
