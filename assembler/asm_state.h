@@ -1,0 +1,194 @@
+// MIXOR's global state and the functions of its stages. Everything a run
+// touches lives here; asm_reset() returns it to program-start state so that
+// tests can drive the stages one after another in one process.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "page_store.h"
+
+// ---- store sizes and table layout -----------------------------------------
+
+constexpr uint16_t SOURCE_PAGES = 64;
+constexpr uint16_t CODE_PAGES = 64;
+constexpr uint16_t TABLE_PAGES = 256;
+constexpr uint32_t SOURCE_MAX = SOURCE_PAGES * EMS_PAGE_SIZE;  // 1,048,576
+constexpr uint32_t CODE_MAX = CODE_PAGES * EMS_PAGE_SIZE;      // 1,048,576
+
+// Windows: each store is only ever shown in its own.
+constexpr uint16_t SOURCE_WINDOW = 0;
+constexpr uint16_t CODE_WINDOW = 1;
+constexpr uint16_t TABLE_WINDOW = 2;
+
+// The seven tables of the table store.
+enum TableId : int { T_EQUATES, T_LABELS, T_GOTOS, T_PROCS, T_CALLS, T_VARS, T_SEEKS, T_COUNT };
+
+struct TableLayout {
+    uint16_t first_page;
+    uint16_t record_size;
+    uint16_t per_page;
+    uint16_t capacity;
+    const char* name;  // as the capacity error names it
+};
+extern const TableLayout TABLES[T_COUNT];
+
+constexpr int EQUATE_FIELD = 32;  // EquateSlot: 32 name bytes, 32 text bytes
+constexpr int LABEL_FIELD = 30;   // LabelSlot: 30 name bytes, 16-bit position
+constexpr int SYMBOL_FIELD = 28;  // SymbolSlot: 28 name bytes, 32-bit value
+// Longest names that still end with their NUL inside the record.
+constexpr size_t LABEL_NAME_MAX = LABEL_FIELD - 1;    // 29
+constexpr size_t SYMBOL_NAME_MAX = SYMBOL_FIELD - 1;  // 27
+
+constexpr int WORD_MAX = 32;     // statement and operand words
+constexpr int STRING_MAX = 256;  // a quoted-string operand
+
+constexpr uint8_t CR = 0x0D;
+constexpr uint8_t LF = 0x0A;
+
+// ---- instruction table ----------------------------------------------------
+
+struct InstructionEntry {
+    char name[WORD_MAX];
+    uint8_t value;
+    uint8_t cls;
+};
+
+enum OperandStatus : uint8_t { OPERAND_NONE, OPERAND_MORE, OPERAND_LAST };
+
+// ---- global state ---------------------------------------------------------
+
+struct AsmState {
+    EmsHandle source_handle, code_handle, table_handle;
+
+    uint32_t source_size, source_pos;
+    bool end_of_source;
+    // A lone LF is presented as CR then LF: true while the CR has been handed
+    // out and source_pos still points at the LF.
+    bool cr_presented;
+    uint32_t defs_end;
+
+    uint32_t code_pos;
+    uint16_t pending_bytes;
+    bool code_full;  // the code store overflowed (reported once)
+    uint8_t object_kind;
+    uint32_t code_size;
+
+    InstructionEntry instruction_table[256];
+    uint16_t instruction_count;
+
+    uint32_t counts[T_COUNT];
+    bool table_full[T_COUNT];  // capacity error already reported
+
+    // Counters are kept whole rather than wrapped at 16 bits.
+    uint32_t line_counter;
+    uint32_t line_count;
+    uint32_t error_count;
+    uint32_t warning_count;
+
+    // Current statement.
+    const InstructionEntry* entry;
+    uint8_t operand_index;
+    OperandStatus operand_status;
+    uint32_t operand_value[4];
+    uint16_t operand_count;
+    char operand_text[4][STRING_MAX + 1];
+    bool operand_is_string[4];
+    uint16_t move_register_pos;
+    uint16_t move_names;  // variable names seen by this MOVE/MOVEA
+    bool line_ended;      // the last word read ended its line
+    char statement_word[WORD_MAX + 1];
+
+    bool console_at_line_start;
+};
+extern AsmState as;
+
+// In-memory indexes over the table store (first record of a name wins), so
+// that look-ups never scan the pages.
+struct AsmIndexes {
+    std::unordered_map<std::string, std::string> equates;   // name -> text
+    std::unordered_map<std::string, uint32_t> labels;       // name -> position
+    std::vector<uint16_t> goto_high;                        // upper halves of goto positions
+    std::unordered_set<std::string> loops_reported;         // equate loops already reported
+};
+extern AsmIndexes ix;
+
+void asm_reset();
+
+// ---- console ----------------------------------------------------------------
+
+void con_printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void con_putc(uint8_t c);
+// One counted error line "Error <problem> (Line n): '<text>'", started on a
+// fresh console line.
+void asm_error(const char* problem, const char* text);
+
+// ---- driver (driver.cpp) ----------------------------------------------------
+
+int assembler_main(int argc, char** argv);
+void alloc_stores();
+void free_stores();
+// 0 loaded; 1 too big; 2 cannot open; 3 read error.
+int load_source(const char* path);
+
+// ---- table store (tables.cpp) ----------------------------------------------
+
+// Appends a record to table t, reporting a full table once. False when the
+// record has no room.
+bool table_append(TableId t, const uint8_t* record);
+void table_read(TableId t, uint32_t i, uint8_t* record);
+bool add_symbol(TableId t, const char* name, uint32_t value);
+void read_table_record(TableId t, uint32_t i, char name[WORD_MAX + 1], uint32_t* value);
+
+// ---- source scanning (source_scan.cpp) -------------------------------------
+
+uint8_t next_char();
+void step_back();
+void set_source_pos(uint32_t pos);
+bool at_source_end();
+void skip_comment();
+void read_statement_word();
+uint32_t read_operand();
+bool substitute_equates(char* word);
+uint32_t parse_number(const char* word);
+void code_pass();
+
+// ---- instruction table and encoder (instructions.cpp) ----------------------
+
+void add_instruction(const char* name, uint8_t value, uint8_t cls);
+void build_instruction_table();
+int find_instruction(const char* word);
+void encode_statement();
+void emit_word(uint32_t value);
+void emit_byte(uint8_t value);
+void pad_to_word();
+uint32_t next_word_pos();
+void code_store_byte(uint32_t pos, uint8_t value);
+uint8_t code_load_byte(uint32_t pos);
+
+// ---- labels, branches, procedures (labels.cpp) -----------------------------
+
+void define_label(const char* name);
+void add_goto(const char* name);
+bool find_label(const char* name, uint32_t* position);
+void add_proc(const char* name, uint32_t value);
+void add_call(const char* name);
+void resolve_gotos();
+
+// ---- equates, variables, directives (definitions.cpp) ----------------------
+
+void definitions_pass();
+void add_equate(const char* name, const char* text);
+bool find_equate(const char* word, char text[WORD_MAX + 1]);
+void add_var(const char* name, uint32_t value);
+void add_seek(const char* name);
+void include_file(const char* path);
+void run_directive();
+void encode_move();
+
+// ---- object writer (object_writer.cpp) -------------------------------------
+
+// 0 written; 1 the file cannot be created; 2 writing it failed.
+int write_object(const char* path);

@@ -1,0 +1,114 @@
+// MIXOR's entry point: command line, stores, the order of the passes and the
+// progress lines.
+#include <cstdio>
+
+#include "asm_state.h"
+#include "runtime.h"
+
+void alloc_stores() {
+    as.source_handle = ems_alloc(SOURCE_PAGES);
+    as.code_handle = ems_alloc(CODE_PAGES);
+    as.table_handle = ems_alloc(TABLE_PAGES);
+    for (uint32_t& c : as.counts) c = 0;
+}
+
+void free_stores() {
+    ems_free(as.source_handle);
+    ems_free(as.code_handle);
+    ems_free(as.table_handle);
+}
+
+int load_source(const char* path) {
+    as.source_size = 0;
+    FILE* f = std::fopen(path, "rb");
+    if (!f) return 2;
+    for (uint16_t page = 0; page < SOURCE_PAGES; page++) {
+        ems_map(SOURCE_WINDOW, page, as.source_handle);
+        size_t n = std::fread(ems_window0, 1, EMS_PAGE_SIZE, f);
+        as.source_size += static_cast<uint32_t>(n);
+        if (n < EMS_PAGE_SIZE) {
+            bool failed = std::ferror(f) != 0;
+            std::fclose(f);
+            return failed ? 3 : 0;
+        }
+    }
+    std::fclose(f);
+    return 1;
+}
+
+namespace {
+
+int finish(int status) {
+    std::fflush(stdout);
+    return status;
+}
+
+}  // namespace
+
+int assembler_main(int argc, char** argv) {
+    asm_reset();
+    support_startup();
+    con_printf("MIXOR Ver 1.00\n");
+    if (argc != 3) {
+        con_printf("\nUsage: %s [src.ASM] [dest.OBJ]\n", argv[0]);
+        support_shutdown();
+        return finish(1);
+    }
+    const char* source_name = argv[1];
+    const char* object_name = argv[2];
+
+    alloc_stores();
+    as.instruction_count = 0;
+    build_instruction_table();
+    con_printf("~~(%d Instructions)~~\n", as.instruction_count);
+
+    con_printf("Loading %s:", source_name);
+    int loaded = load_source(source_name);
+    if (loaded != 0) {
+        if (loaded == 1)
+            con_printf("FILE TOO BIG");
+        else
+            con_printf("Error Can't %s file (%s)\n", loaded == 2 ? "open" : "read", source_name);
+        free_stores();
+        support_shutdown();
+        return finish(1);
+    }
+    con_printf("Done\n");
+    con_printf("Processing EQUS:");
+
+    as.defs_end = 0;
+    as.object_kind = 'S';
+    as.code_pos = 0;
+    as.pending_bytes = 0;
+    definitions_pass();
+    con_printf("Processed %u Equates\n", as.counts[T_EQUATES]);
+
+    con_printf("Processing Code:");
+    set_source_pos(as.defs_end);
+    code_pass();
+    pad_to_word();
+    resolve_gotos();
+
+    con_printf("\nProcessed %u Labels & %u gotos\n", as.counts[T_LABELS], as.counts[T_GOTOS]);
+    con_printf("Compiled:\n");
+    con_printf("\t%u line(s)\n", as.line_count);
+    con_printf("\t%u warning(s)\n", as.warning_count);
+    con_printf("\t%u error(s)\n", as.error_count);
+
+    int status = as.error_count == 0 ? 0 : 1;
+    if (as.error_count == 0) {
+        con_printf("Writing %s:", object_name);
+        int written = write_object(object_name);
+        if (written == 0) {
+            con_printf("\n\t%u bytes (%X)\n", as.code_size, as.code_size);
+            con_printf("Done.");
+        } else {
+            con_printf("Error Can't %s file (%s)\n", written == 1 ? "create" : "write", object_name);
+            status = 1;
+        }
+    }
+
+    free_stores();
+    support_shutdown();
+    return finish(status);
+}

@@ -1,0 +1,171 @@
+// The instruction table and the encoder: statement to instruction words,
+// and the code store's word and byte emitters.
+#include <cstring>
+
+#include "asm_state.h"
+
+namespace {
+
+// A : B of the encoding rules: A modulo 65536 as the upper half, plus B.
+uint32_t halves(uint32_t upper, uint32_t lower) { return ((upper & 0xFFFF) << 16) + lower; }
+
+bool code_room(uint32_t bytes) {
+    if (as.code_full) return false;
+    if (as.code_pos + bytes > CODE_MAX) {
+        as.code_full = true;
+        asm_error("Code too big", as.statement_word);
+        return false;
+    }
+    return true;
+}
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+}  // namespace
+
+void code_store_byte(uint32_t pos, uint8_t value) {
+    ems_map(CODE_WINDOW, static_cast<uint16_t>(pos >> 14), as.code_handle);
+    ems_window1[pos & 0x3FFF] = value;
+}
+
+uint8_t code_load_byte(uint32_t pos) {
+    ems_map(CODE_WINDOW, static_cast<uint16_t>(pos >> 14), as.code_handle);
+    return ems_window1[pos & 0x3FFF];
+}
+
+void add_instruction(const char* name, uint8_t value, uint8_t cls) {
+    InstructionEntry& e = as.instruction_table[as.instruction_count++];
+    std::memset(e.name, 0, sizeof e.name);
+    std::strncpy(e.name, name, sizeof e.name - 1);
+    e.value = value;
+    e.cls = cls;
+}
+
+void build_instruction_table() {
+    struct Row {
+        const char* name;
+        uint8_t value, cls;
+    };
+    static const Row rows[] = {
+        {"NOP", 0, 0},       {"SYNC", 1, 0},
+        {"ADDI", 8, 1},      {"ADDIU", 9, 1},    {"ANDI", 12, 1},    {"DADDI", 24, 1},
+        {"DADDIU", 25, 1},   {"ORI", 13, 1},     {"SLTI", 10, 1},    {"SLTIU", 11, 1},
+        {"XORI", 14, 1},
+        {"BEQ", 4, 2},       {"BEQL", 20, 2},    {"BNE", 5, 2},      {"BNEL", 21, 2},
+        {"LB", 32, 3},       {"LBU", 36, 3},     {"LD", 55, 3},      {"LDL", 26, 3},
+        {"LDR", 27, 3},      {"LH", 33, 3},      {"LHU", 37, 3},     {"LL", 48, 3},
+        {"LLD", 52, 3},      {"LW", 35, 3},      {"LWL", 34, 3},     {"LWR", 38, 3},
+        {"LWU", 39, 3},      {"SB", 40, 3},      {"SC", 56, 3},      {"SCD", 60, 3},
+        {"SD", 63, 3},       {"SDL", 44, 3},     {"SDR", 45, 3},     {"SH", 41, 3},
+        {"SW", 43, 3},       {"SWL", 42, 3},     {"SWR", 46, 3},     {"CACHE", 47, 3},
+        {"LUI", 15, 4},
+        {"BGTZ", 7, 5},      {"BGTZL", 23, 5},   {"BLEZ", 6, 5},     {"BLEZL", 22, 5},
+        {"BLTZ", 1, 5},
+        {"BGEZ", 1, 6},      {"BGEZAL", 17, 6},  {"BGEZALL", 19, 6}, {"BGEZL", 3, 6},
+        {"BLTZAL", 16, 6},   {"BLTZALL", 18, 6}, {"BLTZL", 2, 6},
+        {"ADD", 32, 8},      {"ADDU", 33, 8},    {"AND", 36, 8},     {"DADD", 44, 8},
+        {"DADDU", 45, 8},    {"DSUB", 46, 8},    {"DSUBU", 47, 8},   {"NOR", 39, 8},
+        {"OR", 37, 8},       {"SLT", 42, 8},     {"SLTU", 43, 8},    {"SUB", 34, 8},
+        {"SUBU", 35, 8},     {"XOR", 38, 8},
+        {"DSLL", 56, 9},     {"DSLL32", 60, 9},  {"DSRA", 59, 9},    {"DSRA32", 63, 9},
+        {"DSRL", 58, 9},     {"DSRL32", 62, 9},  {"SLL", 0, 9},      {"SRA", 3, 9},
+        {"SRL", 2, 9},
+        {"DDIV", 30, 10},    {"DDIVU", 31, 10},  {"DIV", 26, 10},    {"DIVU", 27, 10},
+        {"DMULT", 28, 10},   {"DMULTU", 29, 10}, {"MULT", 24, 10},   {"MULTU", 25, 10},
+        {"MFHI", 16, 11},    {"MFLO", 18, 11},
+        {"MTHI", 17, 12},    {"MTLO", 19, 12},   {"JR", 8, 12},
+        {"J", 2, 13},        {"JAL", 3, 13},
+        {"CFC0", 2, 14},     {"CTC0", 6, 14},    {"DMFC0", 1, 14},   {"DMTC0", 5, 14},
+        {"MFC0", 0, 14},     {"MTC0", 4, 14},
+        {".BYTE", 0, 32},    {".SUB", 1, 32},    {".MAIN", 2, 32},   {".FILE", 3, 32},
+        {".TAG", 4, 32},     {".STRING", 5, 32},
+        {"PROC", 0, 33},     {"CALL", 3, 34},    {"RETF", 8, 35},    {"PUSH", 0, 36},
+        {"POP", 0, 37},      {"MOVE", 0, 38},    {"MOVEA", 1, 38},   {"XPROC", 0, 40},
+        {"XVAR", 0, 41},
+    };
+    for (const Row& r : rows) add_instruction(r.name, r.value, r.cls);
+}
+
+int find_instruction(const char* word) {
+    for (int i = 0; i < as.instruction_count; i++) {
+        const char* n = as.instruction_table[i].name;
+        int j = 0;
+        while (j < WORD_MAX && n[j] != 0 && upper(word[j]) == n[j]) j++;
+        if (j == WORD_MAX || (n[j] == 0 && word[j] == 0)) return i;
+    }
+    return -1;
+}
+
+uint32_t next_word_pos() {
+    return as.pending_bytes == 0 ? as.code_pos : as.code_pos + 4 - as.pending_bytes;
+}
+
+void pad_to_word() {
+    while (as.pending_bytes != 0) {
+        code_store_byte(as.code_pos++, 0);
+        as.pending_bytes = (as.pending_bytes + 1) % 4;
+    }
+}
+
+void emit_word(uint32_t value) {
+    if (!code_room((as.pending_bytes ? 4 - as.pending_bytes : 0) + 4u)) return;
+    pad_to_word();
+    ems_map(CODE_WINDOW, static_cast<uint16_t>(as.code_pos >> 14), as.code_handle);
+    uint8_t* p = ems_window1 + (as.code_pos & 0x3FFC);
+    p[0] = static_cast<uint8_t>(value >> 24);
+    p[1] = static_cast<uint8_t>(value >> 16);
+    p[2] = static_cast<uint8_t>(value >> 8);
+    p[3] = static_cast<uint8_t>(value);
+    as.code_pos += 4;
+}
+
+void emit_byte(uint8_t value) {
+    if (!code_room(1)) return;
+    code_store_byte(as.code_pos, value);
+    as.pending_bytes = (as.pending_bytes + 1) % 4;
+    as.code_pos++;
+}
+
+void encode_statement() {
+    const InstructionEntry& e = *as.entry;
+    const uint32_t v = e.value;
+    const uint32_t op0 = as.operand_value[0], op1 = as.operand_value[1], op2 = as.operand_value[2];
+    switch (e.cls) {
+    case 0: emit_word(v == 0 ? 0x00000000u : 0x0000000Fu); break;
+    case 1: emit_word(halves((v << 10) + (op1 << 5) + op0, op2)); break;
+    case 2: emit_word(halves((v << 10) + (op0 << 5) + op1, 0)); break;
+    case 3: emit_word(halves((v << 10) + (op2 << 5) + op0, op1)); break;
+    case 4: emit_word(halves((v << 10) + op0, op1)); break;
+    case 5: emit_word((v << 26) + (op0 << 21)); break;
+    case 6: emit_word(halves((1u << 10) + (op0 << 5) + v, 0)); break;
+    case 8: emit_word((op1 << 21) + (op2 << 16) + (op0 << 11) + v); break;
+    case 9: emit_word((op1 << 16) + (op0 << 11) + (op2 << 6) + v); break;
+    case 10: emit_word(halves((op0 << 5) + op1, v)); break;
+    case 11: emit_word((op0 << 11) + v); break;
+    case 12: emit_word((op0 << 21) + v); break;
+    case 13: emit_word((v << 26) + ((op0 >> 2) & 0x03FFFFFFu)); break;
+    case 14: emit_word((16u << 26) + (v << 21) + (op0 << 16) + (op1 << 11)); break;
+    case 32: run_directive(); break;
+    case 33:
+    case 40:
+    case 41:
+        // Records were made while the operand was read.
+        if (as.operand_count == 0) asm_error("Missing name", as.statement_word);
+        break;
+    case 34:
+        if (as.operand_count == 0) asm_error("Missing name", as.statement_word);
+        emit_word((v << 26) + op0);
+        break;
+    case 35: emit_word((31u << 21) + v); break;
+    case 36:
+        emit_word(0x27BDFFFCu);
+        emit_word(0xAFA00000u + (op0 << 16));
+        break;
+    case 37:
+        emit_word(0x8FA00000u + (op0 << 16));
+        emit_word(0x27BD0004u);
+        break;
+    case 38: encode_move(); break;
+    default: break;
+    }
+}

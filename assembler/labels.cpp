@@ -1,0 +1,75 @@
+// Labels and branches (resolved here), procedures and calls (left to the
+// linker through the PROCS and CALLS tables).
+#include <cstring>
+
+#include "asm_state.h"
+
+namespace {
+
+// A LabelSlot: 30 name bytes, then the low 16 bits of the position.
+bool append_label_slot(TableId t, const char* name, uint32_t position) {
+    if (std::strlen(name) > LABEL_NAME_MAX) {
+        asm_error("Name too long", name);
+        return false;
+    }
+    uint8_t rec[32] = {};
+    std::strncpy(reinterpret_cast<char*>(rec), name, LABEL_FIELD);
+    rec[LABEL_FIELD] = static_cast<uint8_t>(position >> 8);
+    rec[LABEL_FIELD + 1] = static_cast<uint8_t>(position);
+    return table_append(t, rec);
+}
+
+}  // namespace
+
+void define_label(const char* name) {
+    uint32_t position = next_word_pos();
+    // The slot keeps 16 bits; the index keeps the whole position.
+    if (append_label_slot(T_LABELS, name, position)) ix.labels.emplace(name, position);
+}
+
+void add_goto(const char* name) {
+    uint32_t position = next_word_pos();
+    if (append_label_slot(T_GOTOS, name, position)) ix.goto_high.push_back(static_cast<uint16_t>(position >> 16));
+}
+
+bool find_label(const char* name, uint32_t* position) {
+    auto it = ix.labels.find(name);
+    if (it == ix.labels.end()) return false;
+    *position = it->second;
+    return true;
+}
+
+void add_proc(const char* name, uint32_t value) { add_symbol(T_PROCS, name, value); }
+
+void add_call(const char* name) { add_symbol(T_CALLS, name, next_word_pos()); }
+
+void resolve_gotos() {
+    uint32_t gotos = as.counts[T_GOTOS];
+    if (gotos == 0) return;
+    uint32_t saved_code_pos = as.code_pos;
+    for (uint32_t i = 0; i < gotos; i++) {
+        uint8_t rec[32];
+        table_read(T_GOTOS, i, rec);
+        char name[LABEL_FIELD + 1];
+        std::memcpy(name, rec, LABEL_FIELD);
+        name[LABEL_FIELD] = 0;
+        uint32_t g = (static_cast<uint32_t>(ix.goto_high[i]) << 16) |
+                     (static_cast<uint32_t>(rec[LABEL_FIELD]) << 8) | rec[LABEL_FIELD + 1];
+        uint32_t l;
+        if (!find_label(name, &l)) {
+            con_printf("Error Can't find label (%s) [%u:%u]\n", name, i / 512, i % 512);
+            as.error_count++;
+            continue;
+        }
+        int32_t offset = (static_cast<int32_t>(l) - static_cast<int32_t>(g + 4)) / 4;
+        if (offset < -32768 || offset > 32767) {
+            con_printf("Error Branch out of range (%s) [%u:%u]\n", name, i / 512, i % 512);
+            as.error_count++;
+            continue;
+        }
+        if (g + 4 > CODE_MAX) continue;  // never emitted: the code store was full
+        code_store_byte(g + 2, static_cast<uint8_t>(static_cast<uint32_t>(offset) >> 8));
+        code_store_byte(g + 3, static_cast<uint8_t>(offset));
+    }
+    as.code_pos = saved_code_pos;
+}

@@ -1,0 +1,363 @@
+// Source scanning: bytes out of the source store, statement and operand
+// words, equate substitution, numbers, and the code pass's statement loop.
+#include <cstring>
+
+#include "asm_state.h"
+
+namespace {
+
+uint8_t source_byte(uint32_t pos) {
+    ems_map(SOURCE_WINDOW, static_cast<uint16_t>(pos >> 14), as.source_handle);
+    return ems_window0[pos & 0x3FFF];
+}
+
+bool is_blank(uint8_t c) { return c <= 0x20; }
+bool is_operand_delimiter(uint8_t c) { return is_blank(c) || c == ',' || c == '(' || c == ')'; }
+
+// Reads an operand word (delimiters blank , ( ) or 32 bytes); tells whether
+// it ended the line.
+bool read_operand_word(char* word) {
+    int n = 0;
+    bool line_end = false;
+    while (n < WORD_MAX) {
+        uint8_t c = next_char();
+        if (is_operand_delimiter(c)) {
+            line_end = c == CR || as.end_of_source;
+            break;
+        }
+        word[n++] = static_cast<char>(c);
+        if (as.end_of_source) {
+            line_end = true;
+            break;
+        }
+    }
+    word[n] = 0;
+    return line_end;
+}
+
+bool starts_register(const char* word) {
+    return word[0] == '$' || (word[0] >= '0' && word[0] <= '9');
+}
+
+// The value word after an XPROC or XVAR name, from the same line only.
+bool read_value_word(char* word) {
+    if (as.line_ended) return false;
+    for (;;) {
+        if (at_source_end()) return false;
+        uint8_t c = next_char();
+        if (c == CR) {
+            as.line_ended = true;
+            return false;
+        }
+        if (c == ';') {
+            step_back();
+            as.line_ended = true;
+            return false;
+        }
+        if (is_blank(c)) {
+            if (as.end_of_source) return false;
+            continue;
+        }
+        step_back();
+        break;
+    }
+    as.line_ended = read_operand_word(word);
+    return true;
+}
+
+void report_syntax_error(uint32_t statement_start) {
+    if (!as.console_at_line_start) con_printf("\n");
+    con_printf("Syntax Error (Line %u): '", as.line_counter);
+    set_source_pos(statement_start);
+    while (!at_source_end()) {
+        uint8_t c = next_char();
+        if (c == CR) {
+            step_back();  // the code pass goes on at the line's end
+            break;
+        }
+        con_putc(c);
+        if (as.end_of_source) break;
+    }
+    con_printf("'\n");
+    as.error_count++;
+}
+
+}  // namespace
+
+uint8_t next_char() {
+    if (as.source_pos >= as.source_size) {
+        as.end_of_source = true;
+        return CR;  // past the end reads as a line end
+    }
+    uint8_t c = source_byte(as.source_pos);
+    if (c == LF && !as.cr_presented && (as.source_pos == 0 || source_byte(as.source_pos - 1) != CR)) {
+        // A lone LF reads exactly as CR LF would.
+        as.cr_presented = true;
+        as.end_of_source = false;
+        return CR;
+    }
+    as.cr_presented = false;
+    as.source_pos++;
+    as.end_of_source = as.source_pos >= as.source_size;
+    return c;
+}
+
+void step_back() {
+    if (as.cr_presented)
+        as.cr_presented = false;
+    else if (as.source_pos > 0)
+        as.source_pos--;
+}
+
+void set_source_pos(uint32_t pos) {
+    as.source_pos = pos;
+    as.cr_presented = false;
+}
+
+bool at_source_end() { return as.source_pos >= as.source_size; }
+
+void skip_comment() {
+    for (;;) {
+        if (at_source_end()) return;
+        uint8_t c = next_char();
+        if (c == CR) break;
+        if (as.end_of_source) return;
+    }
+    if (!at_source_end()) next_char();
+}
+
+uint32_t parse_number(const char* word) {
+    size_t len = std::strlen(word);
+    const char* digits = word;
+    size_t n = len;
+    uint32_t base = 10;
+    if (len >= 1 && word[0] == '$') {
+        base = 16;
+        digits = word + 1;
+        n = len - 1;
+    } else if (len >= 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X')) {
+        base = 16;
+        digits = word + 2;
+        n = len - 2;
+    } else if (len >= 1 && (word[len - 1] == 'h' || word[len - 1] == 'H')) {
+        base = 16;
+        n = len - 1;
+    }
+    uint32_t value = 0, weight = 1;
+    for (size_t i = n; i-- > 0;) {
+        uint8_t c = static_cast<uint8_t>(digits[i]);
+        uint32_t d;
+        if (base == 16) {
+            if (c >= '0' && c <= '9')
+                d = c - '0';
+            else if (c < 'a')
+                d = static_cast<uint32_t>(c) - 55;
+            else
+                d = static_cast<uint32_t>(c) - 87;
+        } else {
+            d = static_cast<uint32_t>(c) - 48;
+        }
+        value += d * weight;
+        weight *= base;
+    }
+    return value;
+}
+
+bool substitute_equates(char* word) {
+    if (ix.equates.empty()) return true;
+    std::string original;
+    std::unordered_set<std::string> seen;
+    int steps = 0;
+    for (;;) {
+        auto it = ix.equates.find(word);
+        if (it == ix.equates.end()) return true;
+        if (steps == 0) original = word;
+        // Chains are short; only a long one is checked for a loop.
+        if (++steps > 16) {
+            if (!seen.insert(word).second) {
+                if (ix.loops_reported.insert(original).second) asm_error("Equate loop", original.c_str());
+                return false;
+            }
+        }
+        std::memcpy(word, it->second.c_str(), it->second.size() + 1);
+    }
+}
+
+void read_statement_word() {
+    char* word = as.statement_word;
+    uint32_t statement_start = as.source_pos;
+    int n = 0;
+    bool line_end = false;
+    while (n < WORD_MAX) {
+        uint8_t c = next_char();
+        if (is_blank(c)) {
+            line_end = c == CR || as.end_of_source;
+            break;
+        }
+        word[n++] = static_cast<char>(c);
+        if (as.end_of_source) {
+            line_end = true;
+            break;
+        }
+    }
+    word[n] = 0;
+    substitute_equates(word);
+
+    size_t len = std::strlen(word);
+    if (len > 0 && word[len - 1] == ':') {
+        char name[WORD_MAX + 1];
+        std::memcpy(name, word, len - 1);
+        name[len - 1] = 0;
+        define_label(name);
+        return;
+    }
+
+    int index = find_instruction(word);
+    if (index < 0) {
+        report_syntax_error(statement_start);
+        return;
+    }
+
+    // A fresh statement: positions it does not supply read as 0.
+    as.entry = &as.instruction_table[index];
+    std::memset(as.operand_value, 0, sizeof as.operand_value);
+    std::memset(as.operand_text, 0, sizeof as.operand_text);
+    std::memset(as.operand_is_string, 0, sizeof as.operand_is_string);
+    as.operand_count = 0;
+    as.move_register_pos = 0;
+    as.move_names = 0;
+    as.line_ended = line_end;
+
+    if (as.entry->cls != 0 && !line_end) {
+        for (int k = 0; k < 4; k++) {
+            as.operand_index = static_cast<uint8_t>(k);
+            uint32_t v = read_operand();
+            if (as.operand_status == OPERAND_NONE) break;
+            as.operand_value[k] = v;
+            as.operand_count++;
+            if (as.operand_status == OPERAND_LAST) break;
+        }
+    }
+    encode_statement();
+}
+
+uint32_t read_operand() {
+    int k = as.operand_index;
+    as.operand_status = OPERAND_NONE;
+    for (;;) {
+        if (at_source_end()) return 0;
+        uint8_t c = next_char();
+        if (c == CR) return 0;  // the LF is left to the code pass
+        if (c == ';') {
+            step_back();
+            return 0;
+        }
+        if (is_blank(c) || c == ')') {
+            if (as.end_of_source) return 0;
+            continue;
+        }
+        step_back();
+        break;
+    }
+    as.operand_text[k][0] = 0;
+
+    // Quoted string: up to 256 bytes, line ends included, no escapes.
+    {
+        uint8_t first = next_char();
+        if (first == '"') {
+            int n = 0;
+            while (n < STRING_MAX) {
+                if (as.end_of_source || at_source_end()) break;
+                uint8_t c = next_char();
+                if (c == '"') break;
+                as.operand_text[k][n++] = static_cast<char>(c);
+            }
+            as.operand_text[k][n] = 0;
+            as.operand_is_string[k] = true;
+            as.operand_status = OPERAND_LAST;
+            return 1;
+        }
+        step_back();
+    }
+
+    char word[WORD_MAX + 1];
+    as.line_ended = read_operand_word(word);
+    substitute_equates(word);
+    OperandStatus by_line = as.line_ended ? OPERAND_LAST : OPERAND_MORE;
+    uint8_t cls = as.entry->cls;
+
+    switch (cls) {
+    case 33:  // PROC
+    case 34:  // CALL
+        if (word[0] == 0)
+            asm_error("Missing name", as.statement_word);
+        else if (cls == 33)
+            add_proc(word, next_word_pos());
+        else
+            add_call(word);
+        as.operand_status = OPERAND_LAST;
+        return 1;
+    case 40:  // XPROC
+    case 41: {  // XVAR
+        char value_word[WORD_MAX + 1];
+        if (word[0] == 0) {
+            asm_error("Missing name", as.statement_word);
+        } else if (!read_value_word(value_word)) {
+            asm_error("Missing value", word);
+        } else {
+            uint32_t value = parse_number(value_word);
+            if (cls == 40)
+                add_proc(word, value);
+            else
+                add_var(word, value);
+        }
+        as.operand_status = OPERAND_LAST;
+        return 1;
+    }
+    case 38:  // MOVE, MOVEA
+        if (starts_register(word)) {
+            as.move_register_pos = static_cast<uint16_t>(k);
+            as.operand_status = by_line;
+            return parse_number(word);
+        }
+        if (word[0] == 0) {  // an empty operand names nothing
+            as.operand_status = by_line;
+            return 0;
+        }
+        if (as.move_names++ == 0)
+            add_seek(word);
+        else
+            asm_error("Two variable names", word);
+        as.operand_status = by_line;
+        return 1;
+    default:
+        break;
+    }
+    if ((cls == 2 && k == 2) || ((cls == 5 || cls == 6) && k == 1)) {
+        add_goto(word);
+        as.operand_status = OPERAND_LAST;
+        return 1;
+    }
+    as.operand_status = by_line;
+    return parse_number(word);
+}
+
+void code_pass() {
+    as.line_counter = 1;
+    for (;;) {
+        if (at_source_end()) break;
+        uint8_t c = next_char();
+        if (c == LF) {
+            as.line_counter++;
+        } else if (is_blank(c)) {
+        } else if (c == ';') {
+            skip_comment();
+            as.line_counter++;
+        } else {
+            step_back();
+            read_statement_word();
+        }
+        if (as.end_of_source) break;
+    }
+    as.line_count = as.line_counter - 1;
+}

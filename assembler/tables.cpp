@@ -1,0 +1,53 @@
+// The seven name tables in the table store, shown through window 2.
+#include <cstdio>
+#include <cstring>
+
+#include "asm_state.h"
+#include "objfmt.h"
+
+bool table_append(TableId t, const uint8_t* record) {
+    const TableLayout& l = TABLES[t];
+    uint32_t i = as.counts[t];
+    if (i >= l.capacity) {
+        if (!as.table_full[t]) {
+            as.table_full[t] = true;
+            char what[64];
+            std::snprintf(what, sizeof what, "Too many %s", l.name);
+            // The record's name leads every record layout.
+            char name[WORD_MAX + 1];
+            std::memcpy(name, record, WORD_MAX);
+            name[t == T_EQUATES ? EQUATE_FIELD : (t == T_LABELS || t == T_GOTOS ? LABEL_FIELD : SYMBOL_FIELD)] = 0;
+            asm_error(what, name);
+        }
+        return false;
+    }
+    ems_map(TABLE_WINDOW, static_cast<uint16_t>(l.first_page + i / l.per_page), as.table_handle);
+    std::memcpy(ems_window2 + (i % l.per_page) * l.record_size, record, l.record_size);
+    as.counts[t] = i + 1;
+    return true;
+}
+
+void table_read(TableId t, uint32_t i, uint8_t* record) {
+    const TableLayout& l = TABLES[t];
+    ems_map(TABLE_WINDOW, static_cast<uint16_t>(l.first_page + i / l.per_page), as.table_handle);
+    std::memcpy(record, ems_window2 + (i % l.per_page) * l.record_size, l.record_size);
+}
+
+bool add_symbol(TableId t, const char* name, uint32_t value) {
+    if (std::strlen(name) > SYMBOL_NAME_MAX) {
+        asm_error("Name too long", name);
+        return false;
+    }
+    uint8_t rec[32] = {};
+    std::strncpy(reinterpret_cast<char*>(rec), name, SYMBOL_FIELD);
+    store_be32(rec + SYMBOL_FIELD, value);
+    return table_append(t, rec);
+}
+
+void read_table_record(TableId t, uint32_t i, char name[WORD_MAX + 1], uint32_t* value) {
+    uint8_t rec[32];
+    table_read(t, i, rec);
+    std::memset(name, 0, WORD_MAX + 1);
+    std::memcpy(name, rec, SYMBOL_FIELD);
+    *value = load_be32(rec + SYMBOL_FIELD);
+}
