@@ -82,7 +82,13 @@ bool load_table(FILE* f, const char* path, LinkTable table, uint32_t base, uint1
         switch (table) {
             case TABLE_PROCS: value = absolute ? value : value + base; break;
             case TABLE_VARS: value = absolute ? value : value + base + IMAGE_BASE; break;
-            default: value += base; break;  // positions are always rebased
+            default: {
+                // Positions are always rebased; one that would wrap past
+                // 4 GiB stays out of the image instead of wrapping into it.
+                uint64_t at = static_cast<uint64_t>(value) + base;
+                value = at > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(at);
+                break;
+            }
         }
         add_record(table, name, value);
     }

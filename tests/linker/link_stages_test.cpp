@@ -1,0 +1,169 @@
+// The linker's stages driven in-process: rebasing of loaded records, the
+// instruction-pair patch, name matching and the image name.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "linker.h"
+#include "object_fixture.h"
+#include "runtime.h"
+
+namespace {
+
+class LinkStages : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ems_reset();
+        link_reset();
+        support_startup();
+        link_begin();
+        image_pos = 0;
+        write_start_stub();
+    }
+    void TearDown() override {
+        link_end();
+        support_shutdown();
+        EXPECT_EQ(ems_live_allocations(), 0u);
+    }
+    std::string object_file(const std::string& name, const ObjectSpec& spec) {
+        std::string path = scratch_dir("linker/stages_" + name) + "/" + name + ".obj";
+        write_object(path, spec);
+        return path;
+    }
+    uint32_t word(uint32_t pos) {
+        image_pos = pos;
+        return image_get_word();
+    }
+};
+
+TEST_F(LinkStages, RecordsAreRebasedByTheirTable) {
+    ObjectSpec main_obj{.kind = 'M',
+                        .procs = {{"rel", 0x10}, {"abs", 0x80001000}, {"high", 0x10000000}},
+                        .calls = {{"c", 0x90000000}},
+                        .vars = {{"v", 0x10}, {"va", 0x80001000}},
+                        .seeks = {{"s", 0xF0000004}},
+                        .code = code_words({1, 2, 3, 4, 5, 6})};
+    ObjectSpec empty_obj{};
+    ObjectSpec sub_obj{.procs = {{"sub", 0}}, .vars = {{"sv", 4}}, .code = code_words({7})};
+    ASSERT_TRUE(load_object(object_file("main", main_obj).c_str()));
+    ASSERT_TRUE(load_object(object_file("empty", empty_obj).c_str()));
+    ASSERT_TRUE(load_object(object_file("sub", sub_obj).c_str()));
+
+    EXPECT_EQ(table_record(TABLE_PROCS, 0).value, 0x4Cu);  // base 60 added
+    EXPECT_EQ(table_record(TABLE_PROCS, 1).value, 0x80001000u);
+    EXPECT_EQ(table_record(TABLE_PROCS, 2).value, 0x10000000u);
+    EXPECT_EQ(table_record(TABLE_CALLS, 0).value, STUB_MAIN_CALL);  // the stub's "main"
+    EXPECT_STREQ(table_record(TABLE_CALLS, 0).name, "main");
+    EXPECT_EQ(table_record(TABLE_CALLS, 1).value, 0x9000003Cu);  // rebased despite its top bits
+    EXPECT_EQ(table_record(TABLE_VARS, 0).value, 0x8020008Cu);
+    EXPECT_EQ(table_record(TABLE_VARS, 1).value, 0x80001000u);
+    EXPECT_EQ(table_record(TABLE_SEEKS, 0).value, 0xF0000040u);
+    // The empty object added nothing, so the SUB object starts right after
+    // the MAIN object's 24 bytes.
+    EXPECT_EQ(table_record(TABLE_PROCS, 3).value, 60u + 24u);
+    EXPECT_EQ(table_record(TABLE_VARS, 2).value, IMAGE_BASE + 60 + 24 + 4);
+    EXPECT_EQ(image_pos, 60u + 28u);
+    EXPECT_EQ(object_count, 3u);
+    ASSERT_EQ(object_tally.size(), 3u);
+    EXPECT_EQ(object_tally[0].procs, 3u);
+    EXPECT_EQ(object_tally[1].procs, 0u);
+    EXPECT_EQ(word(60), 1u);
+    EXPECT_EQ(word(84), 7u);
+}
+
+struct PairCase {
+    uint32_t address;
+    bool carry, gap;
+    uint32_t expect_first, expect_second, expect_third;
+};
+
+TEST_F(LinkStages, PatchPairWritesHalvesWithCarryAndGap) {
+    const PairCase cases[] = {
+        {0x80218010, true, false, 0x3C018022, 0x24218010, 0xAAAA5555},   // carry taken
+        {0x80218010, false, false, 0x3C018021, 0x24218010, 0xAAAA5555},  // carry not asked for
+        {0x80207FFF, true, false, 0x3C018020, 0x24217FFF, 0xAAAA5555},   // below 0x8000: no carry
+        {0x80208000, true, false, 0x3C018021, 0x24218000, 0xAAAA5555},
+        {0xFFFF8000, true, false, 0x3C010000, 0x24218000, 0xAAAA5555},   // high half wraps
+        {0x80208000, false, true, 0x3C018020, 0x2421FFFF, 0xAAAA8000},   // gap: middle word kept
+        {0x80208000, true, true, 0x3C018021, 0x2421FFFF, 0xAAAA8000},
+    };
+    for (const PairCase& c : cases) {
+        image_pos = 60;
+        image_put_word(0x3C01FFFF);
+        image_put_word(0x2421FFFF);
+        image_put_word(0xAAAA5555);
+        patch_pair(60, c.address, c.carry, c.gap);
+        EXPECT_EQ(image_pos, c.gap ? 72u : 68u);
+        EXPECT_EQ(word(60), c.expect_first) << std::hex << c.address << c.carry << c.gap;
+        EXPECT_EQ(word(64), c.expect_second) << std::hex << c.address << c.carry << c.gap;
+        EXPECT_EQ(word(68), c.expect_third) << std::hex << c.address << c.carry << c.gap;
+    }
+}
+
+TEST_F(LinkStages, WordAccessAtUnalignedPositionsUsesTheWordBelow) {
+    image_pos = 60;
+    image_put_word(0x11223344);
+    image_pos = 63;
+    EXPECT_EQ(image_get_word(), 0x11223344u);
+    EXPECT_EQ(image_pos, 67u);
+    patch_pair(62, 0x80208000, false, false);
+    EXPECT_EQ(word(60), 0x11228020u);
+}
+
+TEST_F(LinkStages, FixupsCarryAndStayInsideTheirObject) {
+    // Two pairs; targets are object-relative like the positions.
+    ObjectSpec obj{.kind = 'M',
+                   .fixups = {{0, 0x7FC0 - 60 + 0x10}, {8, 0x4}},
+                   .code = code_words({0x3C040000, 0x24840000, 0x3C050000, 0x34A50000})};
+    ASSERT_TRUE(load_object(object_file("fix", obj).c_str()));
+    // 0x7F94 + base 60 + IMAGE_BASE = 0x80208010: low half >= 0x8000.
+    EXPECT_EQ(word(60), 0x3C048021u);
+    EXPECT_EQ(word(64), 0x24848010u);
+    EXPECT_EQ(word(68), 0x3C058020u);
+    EXPECT_EQ(word(72), 0x34A50080u);
+    EXPECT_EQ(image_pos, 76u);
+}
+
+TEST_F(LinkStages, LongNamesMatchOnTheirFirst28Bytes) {
+    const std::string stem(28, 'n');
+    char a[33] = {}, b[33] = {}, c[33] = {};
+    std::strcpy(a, (stem + "AAAA").c_str());  // 32 bytes, no NUL in its first 28
+    std::strcpy(b, (stem + "B").c_str());
+    std::strcpy(c, std::string(26, 'n').append("X").c_str());  // 27 characters
+    add_proc(a, 0x100);
+    add_proc(c, 0x200);
+    ASSERT_TRUE(find_proc(b));
+    EXPECT_EQ(found_value, 0x100u);
+    EXPECT_EQ(std::string(table_record(TABLE_PROCS, 0).name, 28), stem);
+    EXPECT_FALSE(find_proc(std::string(26, 'n').append("Y").c_str()));
+    EXPECT_FALSE(find_proc(std::string(26, 'n').c_str()));
+    EXPECT_FALSE(find_proc("MAIN"));
+}
+
+TEST_F(LinkStages, A32ByteNameWithoutNulIsFollowedByItsValue) {
+    const std::string name(32, 'q');
+    ObjectSpec obj{.kind = 'M', .procs = {{name, 0x10}}, .code = code_words({0})};
+    std::vector<uint8_t> bytes = object_bytes(obj);
+    ASSERT_EQ(bytes.size(), 1u + 2 + 32 + 4 + 2 * 4 + 4 + 4);
+    ASSERT_TRUE(load_object(object_file("long", obj).c_str()));
+    EXPECT_EQ(table_record(TABLE_PROCS, 0).value, 0x4Cu);
+    ASSERT_TRUE(find_proc(std::string(28, 'q').c_str()));
+    EXPECT_EQ(found_value, 0x4Cu);
+}
+
+TEST(ImageName, DirectoryKeptFileNameUpperCasedToTheFirstDot) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"demo.obj", "DEMO.V64"},
+        {"work/game.obj", "work/GAME.V64"},
+        {"a.b.obj", "A.V64"},
+        {"game", "GAME.V64"},
+        {"src.d/Lib-1.o", "src.d/LIB-1.V64"},
+        {"/tmp/x/MAIN.OBJ", "/tmp/x/MAIN.V64"},
+        {"./deep/dir/a_very_long_object_file_name_beyond_32_chars.obj",
+         "./deep/dir/A_VERY_LONG_OBJECT_FILE_NAME_BEYOND_32_CHARS.V64"},
+        {".obj", ".V64"},
+    };
+    for (const auto& [arg, expected] : cases) EXPECT_EQ(make_output_name(arg), expected) << arg;
+}
+
+}  // namespace
