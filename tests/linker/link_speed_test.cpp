@@ -1,0 +1,80 @@
+// A link at the tables' capacity must stay linear in its size: the same
+// link at an eighth of the records may take at most a few times less.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "object_fixture.h"
+
+namespace {
+
+// objects objects with records records per table each; object i calls the
+// procedures and reads the variables of object i + 1 (the last one those of
+// the first), so every reference resolves.
+void write_link(const LinkDir& d, int objects, int records, std::vector<std::string>* args) {
+    auto proc = [](int i, int k) { return i == 0 && k == 0 ? std::string("main") : "p" + std::to_string(i) + "_" + std::to_string(k); };
+    auto var = [](int i, int k) { return "v" + std::to_string(i) + "_" + std::to_string(k); };
+    for (int i = 0; i < objects; i++) {
+        ObjectSpec obj{.kind = static_cast<uint8_t>(i == 0 ? 'M' : 'S')};
+        int next = (i + 1) % objects;
+        std::vector<uint32_t> words;
+        for (int k = 0; k < records; k++) {
+            obj.procs.push_back({proc(i, k), static_cast<uint32_t>(4 * k)});
+            // The start stub's call to main is the link's first CALLS record.
+            if (!(i == 0 && k == 0)) obj.calls.push_back({proc(next, k), static_cast<uint32_t>(4 * k)});
+            obj.vars.push_back({var(i, k), static_cast<uint32_t>(4 * k)});
+            obj.seeks.push_back({var(next, k), static_cast<uint32_t>(4 * records + 8 * k)});
+            words.push_back(0);
+        }
+        for (int k = 0; k < records; k++) {
+            words.push_back(0x3C041000);
+            words.push_back(0x24840000);
+        }
+        obj.code = code_words(words);
+        std::string name = "o" + std::to_string(i) + ".obj";
+        d.object(name, obj);
+        args->push_back(name);
+    }
+}
+
+double best_seconds(const LinkDir& d, const std::vector<std::string>& args, ToolResult* last) {
+    double best = 1e9;
+    for (int run = 0; run < 3; run++) {
+        auto start = std::chrono::steady_clock::now();
+        *last = d.run(args);
+        std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        best = std::min(best, took.count());
+    }
+    return best;
+}
+
+TEST(LinkSpeed, FullTablesLinkInLinearTime) {
+    LinkDir small("speed_small"), full("speed_full");
+    std::vector<std::string> small_args, full_args;
+    write_link(small, 32, 64, &small_args);
+    write_link(full, 32, 512, &full_args);
+    ToolResult r;
+    double small_time = best_seconds(small, small_args, &r);
+    ASSERT_EQ(r.status, 0) << r.output;
+    double full_time = best_seconds(full, full_args, &r);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("16384 PROCS & 16384 CALLS\n16384 VARS & 16384 SEEKS\n"), std::string::npos) << r.output;
+
+    // The last object's first call reaches main; its first seek reaches o0's v0_0.
+    std::vector<uint8_t> rom = read_file(full.path("O0.V64"));
+    uint32_t per_object = 512 * 12;
+    uint32_t last_base = 60 + 31 * per_object;
+    EXPECT_EQ(v64_word(rom, 0x1040 + last_base), 0x0C08001Fu);
+    uint32_t v = 0x80200040 + 60;
+    EXPECT_EQ(v64_word(rom, 0x1040 + last_base + 512 * 4), 0x3C040000u | (v >> 16));
+    EXPECT_EQ(v64_word(rom, 0x1040 + last_base + 512 * 4 + 4), 0x24840000u | (v & 0xFFFF));
+
+    // Eight times the records: a linear link takes at most eight times as
+    // long (less, as start-up and the image file cost the same); a search
+    // through the tables for every reference would take about 64 times.
+    std::printf("small link %.4f s, full link %.4f s, ratio %.2f\n", small_time, full_time, full_time / small_time);
+    EXPECT_LT(full_time, 12 * small_time);
+}
+
+}  // namespace
