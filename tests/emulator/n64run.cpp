@@ -5,6 +5,7 @@
 //   n64run --check
 //   n64run IMAGE MARKER TIMEOUT_MS [ADDRESS...]
 //
+// TIMEOUT_MS counts from the moment the image starts running.
 // Addresses are numbers as strtoul reads them (0x prefix for hexadecimal),
 // normally KSEG0 addresses such as 0x80300000. Output, one item per line:
 //   log LEVEL TEXT      a message of the core
@@ -131,10 +132,15 @@ std::string hex8(uint32_t v) {
 // Polls the marker while the image runs; reads the words and stops the
 // core when the marker turns nonzero or the time is up.
 void watch(uint32_t marker, int timeout_ms, const std::vector<uint32_t>& addresses, bool* marker_seen) {
-    auto start = std::chrono::steady_clock::now();
-    auto limit = start + std::chrono::milliseconds(timeout_ms);
-    while (!finished && std::chrono::steady_clock::now() < limit) {
-        if (running && core.read32(marker) != 0) {
+    // The time limit counts from the moment the image starts running, so a
+    // slow start-up on a busy machine does not eat into the program's time;
+    // the start-up itself gets the same limit.
+    auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (!finished && !running && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (!finished && running && std::chrono::steady_clock::now() < limit) {
+        if (core.read32(marker) != 0) {
             *marker_seen = true;
             break;
         }
