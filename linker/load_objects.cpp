@@ -154,94 +154,95 @@ void write_start_stub() {
     add_call("main", STUB_MAIN_CALL);
 }
 
-bool load_object(const char* path) {
-    image_size = image_pos;
-    const uint32_t base = image_size;
-    FILE* f = std::fopen(path, "rb");
-    if (!f) {
-        std::printf("\nError Can't open object file \"%s\"\n", path);
-        return false;
-    }
-    bool ok = false;
-    ObjectTally tally{};
+namespace {
+
+// Reads the object's fields after the file is open; base is its image offset.
+bool read_object(FILE* f, const char* path, uint32_t base) {
     uint8_t kind;
-    uint32_t length = 0;
-    uint32_t end = 0;
-    uint32_t raw_position[FIXUP_CAPACITY];  // as in the file, for the message
     if (!read_kind(f, &kind)) {  // the driver has judged the kind already
         report_truncated(path);
-        goto done;
+        return false;
     }
+    ObjectTally tally{};
     if (!load_table(f, path, TABLE_PROCS, base, &tally.procs) ||
         !load_table(f, path, TABLE_CALLS, base, &tally.calls) ||
         !load_table(f, path, TABLE_VARS, base, &tally.vars) ||
         !load_table(f, path, TABLE_SEEKS, base, &tally.seeks))
-        goto done;
+        return false;
     object_tally.push_back(tally);
 
     if (!read_count(f, &fixup_count)) {
         report_truncated(path);
-        goto done;
+        return false;
     }
     if (fixup_count > FIXUP_CAPACITY) {
         std::printf("\nError Too many FIXUPS in \"%s\" (%u, at most %u per object)\n", path,
                     static_cast<unsigned>(fixup_count), static_cast<unsigned>(FIXUP_CAPACITY));
         fixup_count = 0;
-        goto done;
+        return false;
     }
+    uint32_t raw_position[FIXUP_CAPACITY];  // as in the file, for the message
     for (uint16_t i = 0; i < fixup_count; i++) {
         uint32_t position, target;
         if (!read_fixup(f, &position, &target)) {
             report_truncated(path);
-            goto done;
+            return false;
         }
+        raw_position[i] = position;
         // A position that wraps past 4 GiB lies outside any image; keep it
         // out of reach instead of letting it wrap into the image.
-        raw_position[i] = position;
         uint64_t at = static_cast<uint64_t>(position) + base;
         fixup_list[i].position = at > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(at);
         fixup_list[i].address = target + base + IMAGE_BASE;
     }
 
+    uint32_t length;
     if (!read_code_length(f, &length)) {
         report_truncated(path);
-        goto done;
+        return false;
     }
     if (length > IMAGE_MAX - base) {
         std::printf("\nError Image too long: \"%s\" would end it at %llu bytes, a cartridge holds %lu\n",
                     path, static_cast<unsigned long long>(base) + length,
                     static_cast<unsigned long>(IMAGE_MAX));
-        goto done;
+        return false;
     }
-    {
-        uint8_t chunk[4096];
-        uint32_t left = length;
-        while (left > 0) {
-            uint32_t n = left < sizeof chunk ? left : static_cast<uint32_t>(sizeof chunk);
-            if (!read_bytes(f, chunk, n)) {
-                report_truncated(path);
-                goto done;
-            }
-            for (uint32_t i = 0; i < n; i++) image_put_byte(chunk[i]);
-            left -= n;
+    uint8_t chunk[4096];
+    for (uint32_t left = length; left > 0;) {
+        uint32_t n = left < sizeof chunk ? left : static_cast<uint32_t>(sizeof chunk);
+        if (!read_bytes(f, chunk, n)) {
+            report_truncated(path);
+            return false;
         }
+        for (uint32_t i = 0; i < n; i++) image_put_byte(chunk[i]);
+        left -= n;
     }
-    end = image_pos;
+    const uint32_t end = image_pos;
 
     // Both words of every pair must lie inside this object's code.
     for (uint16_t i = 0; i < fixup_count; i++) {
-        uint64_t first = fixup_list[i].position & ~3u;
-        if (first + 8 > end) {
+        if (static_cast<uint64_t>(fixup_list[i].position & ~3u) + 8 > end) {
             std::printf("\nError FIXUPS position outside the image in \"%s\" (entry %u at %lX)\n", path,
                         static_cast<unsigned>(i), static_cast<unsigned long>(raw_position[i]));
-            goto done;
+            return false;
         }
     }
     for (uint16_t i = 0; i < fixup_count; i++) patch_pair(fixup_list[i].position, fixup_list[i].address, true, false);
     image_pos = end;
-    object_count += 1;
-    ok = true;
-done:
+    return true;
+}
+
+}  // namespace
+
+bool load_object(const char* path) {
+    image_size = image_pos;
+    FILE* f = std::fopen(path, "rb");
+    if (!f) {
+        std::printf("\nError Can't open object file \"%s\"\n", path);
+        return false;
+    }
+    bool ok = read_object(f, path, image_size);
     std::fclose(f);
+    if (ok) object_count += 1;
     return ok;
 }
