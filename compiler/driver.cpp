@@ -1,0 +1,106 @@
+// The compiler's entry point: command line, stores, source loading, the
+// order of the phases and the summary lines.
+#include <cstdio>
+
+#include "karvel.h"
+#include "runtime.h"
+
+void alloc_stores() {
+    source_handle = ems_alloc(SOURCE_PAGES);
+    code_handle = ems_alloc(CODE_PAGES);
+    table_handle = ems_alloc(TABLE_PAGES);
+    source_window = ems_window0;
+    code_window = ems_window1;
+    table_window = ems_window2;
+    keyword_count = 0;
+    for (uint16_t& n : table_count) n = 0;
+    pending_bytes = 0;
+}
+
+void free_stores() {
+    ems_free(source_handle);
+    ems_free(code_handle);
+    ems_free(table_handle);
+}
+
+// Reads the file into the source store. A line feed that does not follow a
+// carriage return is stored as CR LF, so both line-end conventions compile
+// to the same bytes and the same console lines.
+bool load_source(const char* path) {
+    source_size = 0;
+    FILE* f = std::fopen(path, "rb");
+    if (!f) {
+        std::printf("Error: Can't open %s\n", path);
+        return false;
+    }
+    int previous = -1;
+    bool full = false;
+    auto store = [&](uint8_t b) {
+        ems_map(0, static_cast<uint16_t>(source_size >> 14), source_handle);
+        source_window[source_size & 0x3FFF] = b;
+        source_size++;
+        if (source_size == SOURCE_CAPACITY) full = true;
+    };
+    for (;;) {
+        int c = std::getc(f);
+        if (c == EOF) break;
+        if (c == 10 && previous != 13) store(13);
+        if (!full) store(static_cast<uint8_t>(c));
+        if (full) break;
+        previous = c;
+    }
+    bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (full) {
+        std::printf("FILE TOO BIG");
+        return false;
+    }
+    if (failed) {
+        std::printf("Error: Can't read %s\n", path);
+        return false;
+    }
+    return true;
+}
+
+int karvel_main(int argc, char** argv) {
+    support_startup();
+    std::printf("KARVEL Ver 1.00\n");
+    if (argc != 3) {
+        std::printf("\nUsage: %s [src.C] [dest.OBJ]\n", argv[0]);
+        support_shutdown();
+        return 1;
+    }
+    alloc_stores();
+    int status = 1;
+    if (load_source(argv[1])) {
+        error_count = 0;
+        line_count = 0;
+        warning_count = 0;
+        source_pos = 0;
+        code_pos = 0;
+        object_kind = 'S';
+        std::printf("Processing Code:");
+        compile_pass();
+        pad_to_word();
+        resolve_gotos();
+        std::printf("\nProcessed %d Labels & %d gotos\n", label_count, goto_count);
+        std::printf("Compiled:\n");
+        std::printf("\t%u line(s)\n", static_cast<unsigned>(line_count));
+        std::printf("\t%u warning(s)\n", static_cast<unsigned>(warning_count));
+        std::printf("\t%u error(s)\n", static_cast<unsigned>(error_count));
+        if (error_count == 0) {
+            std::printf("Writing %s:", argv[2]);
+            if (write_object(argv[2])) {
+                std::printf("\n\t%lu bytes (%lX)\n", static_cast<unsigned long>(code_size),
+                            static_cast<unsigned long>(code_size));
+                status = 0;
+            } else {
+                std::printf("\nError: Can't write %s\n", argv[2]);
+            }
+        }
+    }
+    free_stores();
+    support_shutdown();
+    std::fflush(stdout);
+    return status;
+}

@@ -1,0 +1,177 @@
+// Instruction emitters: every byte of the output goes through emit_word or
+// emit_byte, which keep instruction words on 4-byte boundaries in the code
+// store (stored most significant byte first, as the R4300 reads them).
+#include "karvel.h"
+
+namespace {
+
+uint8_t* code_byte(uint32_t pos) {
+    ems_map(1, static_cast<uint16_t>(pos >> 14), code_handle);
+    return code_window + (pos & 0x3FFF);
+}
+
+// False once the code no longer fits its store (reported once).
+bool code_room(uint32_t bytes) {
+    if (code_full) return false;
+    if (code_pos + bytes > CODE_CAPACITY) {
+        code_full = true;
+        report_once(ONCE_CODE, "code larger than %u bytes", static_cast<unsigned>(CODE_CAPACITY));
+        return false;
+    }
+    return true;
+}
+
+void emit_r_type(uint32_t s, uint32_t t, uint32_t d, uint32_t function) {
+    emit_word(s << 21 | t << 16 | d << 11 | function);
+}
+
+}  // namespace
+
+void emit_word(uint32_t v) {
+    if (pending_bytes != 0) {
+        if (!code_room(4 - pending_bytes)) return;
+        while (pending_bytes != 0) emit_byte(0);
+    }
+    if (!code_room(4)) return;
+    store_be32(code_byte(code_pos), v);
+    code_pos += 4;
+}
+
+void emit_byte(uint8_t b) {
+    if (!code_room(1)) return;
+    *code_byte(code_pos) = b;
+    pending_bytes = (pending_bytes + 1) % 4;
+    code_pos++;
+}
+
+void emit_zero_bytes(uint32_t count) {
+    for (uint32_t i = 0; i < count && !code_full; i++) emit_byte(0);
+}
+
+uint32_t next_word_pos() { return pending_bytes == 0 ? code_pos : code_pos + 4 - pending_bytes; }
+
+void pad_to_word() {
+    while (pending_bytes != 0 && !code_full) emit_byte(0);
+}
+
+uint32_t code_word_at(uint32_t pos) {
+    if (pos + 4 > CODE_CAPACITY) return 0;
+    return load_be32(code_byte(pos));
+}
+
+void code_patch_word(uint32_t pos, uint32_t v) {
+    if (pos + 4 > CODE_CAPACITY) return;
+    store_be32(code_byte(pos), v);
+}
+
+void patch_if_branch(uint32_t a) {
+    uint32_t off = ((code_pos - a) >> 2) - 1;
+    // The offset field is 16 bits; a longer block would carry into the
+    // register field and branch somewhere else entirely.
+    if (off > 0x7FFF) report_error("if block longer than 32767 words");
+    code_patch_word(a, 0x10080000 + off);
+}
+
+void emit_push(uint32_t r) {
+    emit_word(0x27BDFFFC);
+    emit_word(0xAFA00000 | r << 16);
+}
+
+void emit_pop(uint32_t r) {
+    emit_word(0x8FA00000 | r << 16);
+    emit_word(0x27BD0004);
+}
+
+void emit_return() { emit_word(0x03E00008); }
+
+void emit_li(uint32_t r, uint32_t v) {
+    // ADDIU sign-extends its immediate, so the upper half absorbs the borrow.
+    uint32_t lo = v & 0xFFFF;
+    uint32_t hi = (v >> 16) & 0xFFFF;
+    if (v & 0x8000) hi = (hi + 1) & 0xFFFF;
+    emit_word(0x3C000000 | r << 16 | hi);
+    emit_word(0x24000000 | r << 21 | r << 16 | lo);
+}
+
+void emit_add(uint32_t d, uint32_t s, uint32_t t) { emit_r_type(s, t, d, 0x20); }
+void emit_sub(uint32_t d, uint32_t s, uint32_t t) { emit_r_type(s, t, d, 0x22); }
+
+void emit_mul(uint32_t d, uint32_t s, uint32_t t) {
+    emit_word(s << 21 | t << 16 | 0x18);
+    emit_word(d << 11 | 0x12);
+}
+
+void emit_div(uint32_t d, uint32_t s, uint32_t t) {
+    emit_word(s << 21 | t << 16 | 0x1A);
+    emit_word(d << 11 | 0x12);
+}
+
+void emit_slt(uint32_t d, uint32_t s, uint32_t t) { emit_r_type(s, t, d, 0x2A); }
+void emit_and(uint32_t d, uint32_t s, uint32_t t) { emit_r_type(s, t, d, 0x24); }
+void emit_or(uint32_t d, uint32_t s, uint32_t t) { emit_r_type(s, t, d, 0x25); }
+void emit_xor(uint32_t d, uint32_t s, uint32_t t) { emit_r_type(s, t, d, 0x26); }
+void emit_srlv(uint32_t d, uint32_t t, uint32_t s) { emit_r_type(s, t, d, 0x06); }
+void emit_sllv(uint32_t d, uint32_t t, uint32_t s) { emit_r_type(s, t, d, 0x04); }
+
+void emit_sw(uint32_t t, uint16_t offset, uint32_t base) { emit_word(0xAC000000 | base << 21 | t << 16 | offset); }
+void emit_lw(uint32_t t, uint16_t offset, uint32_t base) { emit_word(0x8C000000 | base << 21 | t << 16 | offset); }
+void emit_addiu(uint32_t t, uint32_t s, uint16_t imm) { emit_word(0x24000000 | s << 21 | t << 16 | imm); }
+
+// Address pairs carry a placeholder for the linker: 0x15E9 (the second word
+// sign-extends) or 0x35E9 (and one ADD lies between the two), then 0x00FF.
+void emit_load_var(uint32_t r) {
+    emit_word(0x3C0115E9);
+    emit_word(0x8C2000FF | r << 16);
+}
+
+void emit_store_var(uint32_t r) {
+    emit_word(0x3C0115E9);
+    emit_word(0xAC2000FF | r << 16);
+}
+
+void emit_var_address(uint32_t r) {
+    emit_word(0x3C0015E9 | r << 16);
+    emit_word(0x240000FF | r << 21 | r << 16);
+}
+
+void emit_load_var_indexed(uint32_t r) {
+    emit_word(0x3C0135E9);
+    emit_word(0x00220820);
+    emit_word(0x8C2000FF | r << 16);
+}
+
+void emit_store_var_indexed(uint32_t r) {
+    emit_word(0x3C0135E9);
+    emit_word(0x00230820);
+    emit_word(0xAC2000FF | r << 16);
+}
+
+void emit_var_address_indexed(uint32_t r) {
+    emit_word(0x3C0035E9 | r << 16);
+    emit_word(r << 21 | 0x00020020 | r << 11);
+    emit_word(0x240000FF | r << 21 | r << 16);
+}
+
+void emit_if_branch() {
+    emit_word(0x10080000);
+    emit_word(0);
+}
+
+void emit_goto_branch() {
+    emit_word(0x10000000);
+    emit_word(0);
+}
+
+void emit_prologue() {
+    uint32_t n = saved_param_count < 4 ? saved_param_count : 4;
+    emit_word(0x27BDFFD8);  // ADDIU sp,sp,-40
+    emit_word(0xAFBF0024);  // SW ra,36(sp)
+    for (uint32_t i = 0; i < n; i++) emit_sw(REG_A0 + i, static_cast<uint16_t>(FRAME_SIZE + 4 * i), REG_SP);
+    emit_word(0xAFB00020);  // SW s0,32(sp)
+}
+
+void emit_epilogue() {
+    emit_word(0x8FBF0024);  // LW ra,36(sp)
+    emit_word(0x8FB00020);  // LW s0,32(sp)
+    emit_word(0x27BD0028);  // ADDIU sp,sp,40
+}

@@ -1,0 +1,263 @@
+// Expressions: a sum of terms read strictly left to right. "+" and "-"
+// close the term in t1 into the target register and start a new one; every
+// other operator combines the term with the next operand, loaded into t2.
+#include <cstdio>
+#include <cstring>
+
+#include "decimal.h"
+#include "karvel.h"
+
+namespace {
+
+constexpr uint8_t SHIFT_LEFT = '<' + 128;   // "<<"
+constexpr uint8_t SHIFT_RIGHT = '>' + 128;  // ">>"
+
+bool is_operator(uint8_t c) { return c != 0 && std::strchr("*/-+;<>&|^(),[]", c) != nullptr; }
+
+void undefined_symbol(const char* text) {
+    std::printf("Error:Undefined symbol '%s'\n", text);
+    error_count++;
+}
+
+// The literal's characters up to the closing quote go into the string pool;
+// t2 receives its address. False when the source ended inside it.
+bool read_string_literal() {
+    if (block_depth == 0) report_error("string literal outside a procedure");
+    bool has_slot = string_count < STRING_ROOM;
+    if (!has_slot) report_once(ONCE_STRINGS, "more than %d string literals", STRING_ROOM);
+    uint32_t start = string_pool_length;
+    if (has_slot) string_table[string_count] = {next_word_pos(), start};
+    uint32_t length = 0;
+    for (;;) {
+        uint8_t c = next_char();
+        if (end_of_source) {
+            report_end_of_source("inside a string literal");
+            return false;
+        }
+        if (c == '"') break;
+        if (start + length < STRING_POOL_SIZE) string_pool[start + length] = c;
+        length++;
+    }
+    // The pool is rounded up by 1 to 4 bytes when it is placed, so its
+    // strings and NULs may take at most 16,383 bytes.
+    if (start + length + 1 > STRING_POOL_SIZE - 1) {
+        if (!pool_reported) report_error("more than %u bytes of strings in one procedure", static_cast<unsigned>(STRING_POOL_SIZE));
+        pool_reported = true;
+    } else {
+        string_pool[start + length] = 0;
+        string_pool_length = start + length + 1;
+    }
+    if (has_slot) string_count++;
+    emit_var_address(REG_T2);
+    return true;
+}
+
+// The store that ends an assignment (value in t0); a compound assignment
+// first combines the target's current value with it.
+void store_assignment() {
+    const char* name = statement_token;
+    if (compound_op != 0) {
+        if (!find_var(name, 0)) {
+            undefined_symbol(name);
+            target_reported = true;
+        }
+        if (indexed_target) emit_add(REG_V0, REG_V1, REG_ZERO);
+        add_seek(name, next_word_pos());
+        if (indexed_target)
+            emit_load_var_indexed(REG_T2);
+        else
+            emit_load_var(REG_T2);
+        switch (compound_op) {
+            case '+': emit_add(REG_T0, REG_T2, REG_T0); break;
+            case '-': emit_sub(REG_T0, REG_T2, REG_T0); break;
+            case '*': emit_mul(REG_T0, REG_T2, REG_T0); break;
+            case '/': emit_div(REG_T0, REG_T2, REG_T0); break;
+        }
+    }
+    uint32_t position = next_word_pos();
+    if (!find_var(name, 0) && !target_reported) undefined_symbol(name);
+    add_seek(name, position);
+    if (indexed_target)
+        emit_store_var_indexed(REG_T0);
+    else
+        emit_store_var(REG_T0);
+}
+
+bool ends_expression(uint8_t c) {
+    switch (expr_mode) {
+        case 0: return c == ';';
+        case 1: return c == ')';
+        case 2: return c == ']';
+        case 3: return c == ',' || c == ')';
+    }
+    return false;
+}
+
+// The code of the previous operator with the operand just read.
+void combine(uint8_t previous, const char* text, bool loaded) {
+    auto load = [&] {
+        if (!loaded) load_operand(text);
+    };
+    switch (previous) {
+        case 0: load(); emit_add(REG_T1, REG_ZERO, REG_T2); break;
+        case '+': emit_add(target_reg, target_reg, REG_T1); load(); emit_add(REG_T1, REG_ZERO, REG_T2); break;
+        case '-': emit_add(target_reg, target_reg, REG_T1); load(); emit_sub(REG_T1, REG_ZERO, REG_T2); break;
+        case '*': load(); emit_mul(REG_T1, REG_T1, REG_T2); break;
+        case '/': load(); emit_div(REG_T1, REG_T1, REG_T2); break;
+        case '<': load(); emit_slt(REG_T1, REG_T1, REG_T2); break;
+        case '>': load(); emit_slt(REG_T1, REG_T2, REG_T1); break;
+        case '&': load(); emit_and(REG_T1, REG_T1, REG_T2); break;
+        case '|': load(); emit_or(REG_T1, REG_T1, REG_T2); break;
+        case '^': load(); emit_xor(REG_T1, REG_T1, REG_T2); break;
+        case SHIFT_RIGHT: load(); emit_srlv(REG_T1, REG_T1, REG_T2); break;
+        case SHIFT_LEFT: load(); emit_sllv(REG_T1, REG_T1, REG_T2); break;
+        default: break;  // no code, and the operand is not loaded
+    }
+}
+
+}  // namespace
+
+void compile_expression() {
+    emit_add(target_reg, REG_ZERO, REG_ZERO);
+    char text[OPERAND_MAX + 1];
+    int n = 0;
+    uint8_t previous = 0;
+    bool string_loaded = false;
+    bool reported = false;  // this operand's error was already reported
+    for (;;) {
+        uint8_t c = next_char();
+        if (end_of_source) {
+            report_end_of_source("inside an expression");
+            return;
+        }
+        if (c <= 32) continue;
+        if (c == '/') {
+            uint8_t d = next_char();
+            if (!end_of_source && d == '/') {
+                skip_line_comment();
+                continue;
+            }
+            if (!end_of_source && d == '*') {
+                skip_block_comment();
+                continue;
+            }
+            unread_char();
+        }
+        if (string_loaded) {
+            // Only white space and comments may stand between a string
+            // literal and its operator: there is no room for more text.
+            if (!is_operator(c)) {
+                if (!reported) report_error("string literal not followed by an operator");
+                reported = true;
+                continue;
+            }
+        } else if (n == 0) {
+            text[n++] = static_cast<char>(c);  // the first character is never an operator
+            if (c != '"') continue;
+            if (!read_string_literal()) return;
+            string_loaded = true;
+            c = next_char();
+            if (end_of_source) {
+                report_end_of_source("inside an expression");
+                return;
+            }
+            if (!is_operator(c)) {
+                if (c > 32) {
+                    report_error("string literal not followed by an operator");
+                    reported = true;
+                }
+                continue;
+            }
+        } else if (!is_operator(c)) {
+            if (n < OPERAND_MAX) {
+                text[n++] = static_cast<char>(c);
+            } else if (!reported) {
+                report_error("operand longer than %d characters", OPERAND_MAX);
+                reported = true;
+            }
+            continue;
+        }
+        text[n] = 0;
+
+        // c ends the operand.
+        if (c == '[') {
+            // An array element: the index goes to t0 while t0 to t2 wait on the stack.
+            uint8_t saved_mode = expr_mode;
+            uint8_t saved_reg = target_reg;
+            uint16_t saved_offset = arg_offset;
+            emit_push(REG_T0);
+            emit_push(REG_T1);
+            emit_push(REG_T2);
+            expr_mode = 2;
+            target_reg = REG_T0;
+            compile_expression();
+            if (end_of_source) return;
+            do c = next_char();
+            while (c == ' ' && !end_of_source);
+            if (end_of_source) {
+                report_end_of_source("inside an expression");
+                return;
+            }
+            uint32_t size = element_size(text);
+            emit_addiu(REG_V0, REG_ZERO, static_cast<uint16_t>(size));
+            emit_mul(REG_V0, REG_V0, REG_T0);
+            emit_pop(REG_T2);
+            emit_pop(REG_T1);
+            emit_pop(REG_T0);
+            expr_mode = saved_mode;
+            target_reg = saved_reg;
+            arg_offset = saved_offset;
+            indexed_operand = true;
+        } else {
+            indexed_operand = false;
+        }
+        uint8_t d = next_char();
+        if (!end_of_source && d == c)
+            c = static_cast<uint8_t>(c + 128);  // a doubled operator
+        else
+            unread_char();
+
+        combine(previous, text, string_loaded);
+
+        if (ends_expression(c)) {
+            emit_add(target_reg, target_reg, REG_T1);
+            if (expr_mode == 0) store_assignment();
+            if (expr_mode == 3) {
+                if (target_reg == REG_S0) emit_sw(REG_S0, arg_offset, REG_SP);
+                last_arg = c == ')';
+            }
+            return;
+        }
+        previous = c;
+        n = 0;
+        string_loaded = false;
+        reported = false;
+    }
+}
+
+void load_operand(const char* text) {
+    if (text[0] >= '0' && text[0] <= '9') {
+        emit_li(REG_T2, static_cast<uint32_t>(parse_decimal(text, 0)));
+        return;
+    }
+    uint32_t position = next_word_pos();
+    if (text[0] == '&') {
+        if (!find_var(text, 1)) undefined_symbol(text);
+        add_seek(text + 1, position);
+        if (indexed_operand)
+            emit_var_address_indexed(REG_T2);
+        else
+            emit_var_address(REG_T2);
+        return;
+    }
+    if (find_param(text)) {
+        emit_lw(REG_T2, static_cast<uint16_t>(FRAME_SIZE + 4 * found_index), REG_SP);
+        return;
+    }
+    if (!find_var(text, 0)) undefined_symbol(text);
+    add_seek(text, position);
+    if (indexed_operand)
+        emit_load_var_indexed(REG_T2);
+    else
+        emit_load_var(REG_T2);
+}

@@ -1,0 +1,231 @@
+// KARVEL: the compiler's global state and the functions of its stages.
+//
+// One pass over the source generates R4300 code directly into the code
+// store; gotos are resolved at the end and the object file is written only
+// when no error was counted. All state lives in plain globals (state.cpp) so
+// that tests can reset it with karvel_reset().
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "objfmt.h"
+#include "page_store.h"
+
+// ---- Stores and tables -----------------------------------------------------
+
+constexpr uint16_t SOURCE_PAGES = 64;
+constexpr uint16_t CODE_PAGES = 64;
+constexpr uint16_t TABLE_PAGES = 256;
+constexpr uint32_t SOURCE_CAPACITY = SOURCE_PAGES * EMS_PAGE_SIZE;  // 1,048,576
+constexpr uint32_t CODE_CAPACITY = CODE_PAGES * EMS_PAGE_SIZE;      // 1,048,576
+
+constexpr uint32_t RECORD_SIZE = 32;
+constexpr uint32_t RECORDS_PER_PAGE = EMS_PAGE_SIZE / RECORD_SIZE;  // 512
+
+// The six tables of the table store: first page and capacity in records.
+enum TableId { TABLE_LABELS, TABLE_GOTOS, TABLE_PROCS, TABLE_CALLS, TABLE_VARS, TABLE_SEEKS, TABLE_COUNT };
+struct TableInfo {
+    uint16_t first_page;
+    uint16_t capacity;
+    const char* what;  // for the "too many" message
+};
+extern const TableInfo table_info[TABLE_COUNT];
+
+// Name field sizes of the records (a name fits when its NUL fits too).
+constexpr int LABEL_NAME_BYTES = 30;   // LabelSlot
+constexpr int SYMBOL_NAME_BYTES = 28;  // SymbolSlot
+constexpr int VAR_NAME_BYTES = 26;     // VarSlot, ParamSlot
+constexpr int NAME_BUFFER = 32;
+
+constexpr uint32_t EXTERN_VALUE = 0xFFFFFFFF;
+
+struct KeywordEntry {
+    char name[28];
+    uint32_t value;  // element size in bytes
+    uint8_t flag;    // 1: extern
+};
+struct ParamSlot {
+    char name[VAR_NAME_BYTES];
+    uint16_t words[3];
+};
+struct StringEntry {
+    uint32_t pair_pos;  // the LUI of the address pair
+    uint32_t target;    // offset in the pool until the procedure ends, then code position
+};
+
+constexpr int KEYWORD_ROOM = 16;
+constexpr int PARAM_ROOM = 16;
+constexpr int IF_STACK_ROOM = 16;
+constexpr int STRING_ROOM = 256;
+constexpr uint32_t STRING_POOL_SIZE = 16384;
+constexpr int OPERAND_MAX = 31;  // characters of one operand (its buffer holds 32 with the operator)
+
+// Registers of the generated code.
+constexpr uint32_t REG_ZERO = 0, REG_AT = 1, REG_V0 = 2, REG_V1 = 3, REG_A0 = 4, REG_T0 = 8, REG_T1 = 9,
+                   REG_T2 = 10, REG_S0 = 16, REG_SP = 29, REG_RA = 31;
+constexpr uint32_t FRAME_SIZE = 40;
+
+// ---- Global state (state.cpp) ---------------------------------------------
+
+extern EmsHandle source_handle, code_handle, table_handle;
+extern PageWindow source_window, code_window, table_window;
+
+extern KeywordEntry keyword_table[KEYWORD_ROOM];
+extern ParamSlot param_table[PARAM_ROOM];
+extern uint32_t if_stack[IF_STACK_ROOM];
+extern StringEntry string_table[STRING_ROOM];
+extern uint8_t string_pool[STRING_POOL_SIZE];
+extern char statement_token[NAME_BUFFER + 1];  // one spare byte for the NUL behind 32 characters
+
+extern uint32_t source_size, source_pos;
+extern bool end_of_source;
+extern uint32_t code_pos;
+extern bool code_full;  // the code outgrew its store; nothing more is stored
+extern uint16_t pending_bytes;
+extern uint8_t object_kind;
+extern uint16_t keyword_count;
+extern uint16_t table_count[TABLE_COUNT];  // records in each table
+extern uint16_t &label_count, &goto_count, &proc_count, &call_count, &var_count, &seek_count;
+extern uint16_t param_count, saved_param_count;
+extern uint16_t string_count, first_function_string;
+extern uint32_t string_pool_length;
+extern uint32_t line_count, error_count, warning_count;  // whole counts: a wrapped error count would hide errors
+extern uint32_t code_size;
+extern uint16_t found_index;
+extern uint16_t current_type;
+
+// Expression and statement state.
+extern uint8_t expr_mode, target_reg;
+extern uint16_t arg_offset;
+extern bool last_arg, has_params, indexed_target, indexed_operand;
+extern uint8_t compound_op;  // '+', '-', '*', '/' for a compound assignment, else 0
+extern bool target_reported;  // the assignment target was already reported undefined
+extern uint16_t block_depth;
+enum BlockKind : uint8_t { BLOCK_PROCEDURE, BLOCK_IF };
+extern BlockKind block_kind[IF_STACK_ROOM];  // what each if_stack entry opened
+extern bool pool_reported;                   // the string pool overflow of this procedure was reported
+extern uint32_t saved_source_pos;
+
+// Upper halves of label and goto positions (the LabelSlot keeps 16 bits),
+// and the source line of each goto for its messages.
+extern uint16_t label_pos_high[8192];
+extern uint16_t goto_pos_high[16384];
+extern uint32_t goto_line[16384];
+
+// Indexes over the append-only tables: the first record of each name, so
+// look-ups keep first-match results without a linear search. var_index maps
+// a name to its VARS record (low 16 bits) and that record's type (high 16);
+// label_index maps a label name to its position.
+struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+using NameIndex = std::unordered_map<std::string, uint32_t, NameHash, std::equal_to<>>;
+extern NameIndex var_index;
+extern NameIndex label_index;
+
+// Program-start state of everything above (and of the name indexes).
+void karvel_reset();
+
+// ---- Driver (driver.cpp) ---------------------------------------------------
+
+void alloc_stores();
+void free_stores();
+bool load_source(const char* path);
+int karvel_main(int argc, char** argv);
+
+// ---- Messages (errors.cpp) -------------------------------------------------
+
+// Source line (from 1) of a source position; cheap for nearby positions.
+uint32_t source_line(uint32_t pos);
+// "Error (Line %d): ...\n" for the line of source_pos; counts the error.
+void report_error(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// As report_error, once per run for each limit (further overflows are silent).
+enum OnceId { ONCE_EOS, ONCE_CODE, ONCE_STRINGS, ONCE_TABLE_FIRST, ONCE_COUNT = ONCE_TABLE_FIRST + TABLE_COUNT };
+void report_once(OnceId id, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+void report_end_of_source(const char* where);
+
+// ---- Scanner, declarations, symbols (scanner.cpp) ---------------------------
+
+uint8_t next_char();
+void unread_char();
+void skip_line_comment();
+void skip_block_comment();
+bool skip_to_char(uint8_t c);  // false when the source ended first (reported)
+bool names_equal(const char* a, const char* b);
+void add_keyword(const char* name, uint32_t value, uint8_t flag);
+bool find_keyword(const char* word);
+void add_param(const char* name);
+bool find_param(const char* name);
+void add_var(const char* name, uint32_t value, uint16_t type);
+bool find_var(const char* name, int skip);
+int32_t variable_type(const char* name);
+uint32_t element_size(const char* name);
+enum ParenResult { PARENS_CALL, PARENS_DEFINITION, PARENS_ENDED };
+ParenResult scan_parens();
+void parse_params();
+void compile_pass();
+
+// Table store records.
+void table_append(TableId table, const char* name, int name_bytes, uint32_t value, int value_at, uint16_t extra);
+void read_table_record(TableId table, uint16_t i, char name[NAME_BUFFER + 1], uint32_t* value);
+
+// ---- Statements and expressions (statements.cpp, expressions.cpp) -----------
+
+void compile_statement(uint8_t op);
+void close_block();
+void compile_expression();
+void load_operand(const char* text);
+void flush_string_pool();
+void add_proc(const char* name, uint32_t position);
+void add_call(const char* name, uint32_t position);
+void add_seek(const char* name, uint32_t position);
+
+// ---- Emitters (emit.cpp) ---------------------------------------------------
+
+void emit_word(uint32_t v);
+void emit_byte(uint8_t b);
+void emit_zero_bytes(uint32_t count);
+uint32_t next_word_pos();
+void pad_to_word();
+void patch_if_branch(uint32_t a);
+uint32_t code_word_at(uint32_t pos);
+void code_patch_word(uint32_t pos, uint32_t v);
+void emit_push(uint32_t r);
+void emit_pop(uint32_t r);
+void emit_return();
+void emit_li(uint32_t r, uint32_t v);
+void emit_add(uint32_t d, uint32_t s, uint32_t t);
+void emit_sub(uint32_t d, uint32_t s, uint32_t t);
+void emit_mul(uint32_t d, uint32_t s, uint32_t t);
+void emit_div(uint32_t d, uint32_t s, uint32_t t);
+void emit_slt(uint32_t d, uint32_t s, uint32_t t);
+void emit_and(uint32_t d, uint32_t s, uint32_t t);
+void emit_or(uint32_t d, uint32_t s, uint32_t t);
+void emit_xor(uint32_t d, uint32_t s, uint32_t t);
+void emit_srlv(uint32_t d, uint32_t t, uint32_t s);
+void emit_sllv(uint32_t d, uint32_t t, uint32_t s);
+void emit_sw(uint32_t t, uint16_t offset, uint32_t base);
+void emit_lw(uint32_t t, uint16_t offset, uint32_t base);
+void emit_addiu(uint32_t t, uint32_t s, uint16_t imm);
+void emit_load_var(uint32_t r);
+void emit_store_var(uint32_t r);
+void emit_var_address(uint32_t r);
+void emit_load_var_indexed(uint32_t r);
+void emit_store_var_indexed(uint32_t r);
+void emit_var_address_indexed(uint32_t r);
+void emit_if_branch();
+void emit_goto_branch();
+void emit_prologue();
+void emit_epilogue();
+
+// ---- Labels, gotos and the object file (labels.cpp, object_writer.cpp) -----
+
+void add_label(const char* name);
+void emit_goto(const char* name);
+bool find_label(const char* name, uint32_t* position);
+void resolve_gotos();
+uint16_t count_exported_vars();
+bool write_object(const char* path);

@@ -1,0 +1,105 @@
+// Every global of the compiler, and their program-start state.
+#include <cstring>
+
+#include "karvel.h"
+
+const TableInfo table_info[TABLE_COUNT] = {
+    {16, 8192, "labels"},
+    {32, 16384, "gotos"},
+    {64, 16384, "procedures"},
+    {96, 16384, "calls"},
+    {128, 16384, "variables"},
+    {160, 16384, "variable references"},
+};
+
+EmsHandle source_handle, code_handle, table_handle;
+PageWindow source_window, code_window, table_window;
+
+KeywordEntry keyword_table[KEYWORD_ROOM];
+ParamSlot param_table[PARAM_ROOM];
+uint32_t if_stack[IF_STACK_ROOM];
+StringEntry string_table[STRING_ROOM];
+uint8_t string_pool[STRING_POOL_SIZE];
+char statement_token[NAME_BUFFER + 1];
+
+uint32_t source_size, source_pos;
+bool end_of_source;
+uint32_t code_pos;
+bool code_full;
+uint16_t pending_bytes;
+uint8_t object_kind;
+uint16_t keyword_count;
+uint16_t table_count[TABLE_COUNT];
+uint16_t& label_count = table_count[TABLE_LABELS];
+uint16_t& goto_count = table_count[TABLE_GOTOS];
+uint16_t& proc_count = table_count[TABLE_PROCS];
+uint16_t& call_count = table_count[TABLE_CALLS];
+uint16_t& var_count = table_count[TABLE_VARS];
+uint16_t& seek_count = table_count[TABLE_SEEKS];
+uint16_t param_count, saved_param_count;
+uint16_t string_count, first_function_string;
+uint32_t string_pool_length;
+uint32_t line_count, error_count, warning_count;
+uint32_t code_size;
+uint16_t found_index;
+uint16_t current_type;
+
+uint8_t expr_mode, target_reg;
+uint16_t arg_offset;
+bool last_arg, has_params, indexed_target, indexed_operand;
+uint8_t compound_op;
+bool target_reported;
+uint16_t block_depth;
+BlockKind block_kind[IF_STACK_ROOM];
+bool pool_reported;
+uint32_t saved_source_pos;
+
+uint16_t label_pos_high[8192];
+uint16_t goto_pos_high[16384];
+uint32_t goto_line[16384];
+
+NameIndex var_index;
+NameIndex label_index;
+
+void errors_reset();  // errors.cpp keeps its own small state
+
+void karvel_reset() {
+    source_handle = code_handle = table_handle = 0;
+    source_window = code_window = table_window = nullptr;
+    std::memset(keyword_table, 0, sizeof keyword_table);
+    std::memset(param_table, 0, sizeof param_table);
+    std::memset(if_stack, 0, sizeof if_stack);
+    std::memset(string_table, 0, sizeof string_table);
+    std::memset(string_pool, 0, sizeof string_pool);
+    std::memset(statement_token, 0, sizeof statement_token);
+    source_size = source_pos = 0;
+    end_of_source = false;
+    code_pos = 0;
+    code_full = false;
+    pending_bytes = 0;
+    object_kind = 'S';
+    keyword_count = 0;
+    std::memset(table_count, 0, sizeof table_count);
+    param_count = saved_param_count = 0;
+    string_count = first_function_string = 0;
+    string_pool_length = 0;
+    line_count = error_count = warning_count = 0;
+    code_size = 0;
+    found_index = 0;
+    current_type = 0;
+    expr_mode = target_reg = 0;
+    arg_offset = 0;
+    last_arg = has_params = indexed_target = indexed_operand = false;
+    compound_op = 0;
+    target_reported = false;
+    block_depth = 0;
+    std::memset(block_kind, 0, sizeof block_kind);
+    pool_reported = false;
+    saved_source_pos = 0;
+    std::memset(label_pos_high, 0, sizeof label_pos_high);
+    std::memset(goto_pos_high, 0, sizeof goto_pos_high);
+    std::memset(goto_line, 0, sizeof goto_line);
+    var_index.clear();
+    label_index.clear();
+    errors_reset();
+}
