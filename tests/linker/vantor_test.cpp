@@ -147,21 +147,22 @@ TEST(Vantor, UnresolvedNamesAreAllReportedAndNothingIsWritten) {
     LinkDir d("unresolved");
     ObjectSpec obj{.kind = 'M',
                    .procs = {{"Main", 0}},
-                   .calls = {{"helper", 0}},
+                   .calls = {{"helper", 0}, {std::string(28, 'h') + "tail", 0}},
                    .seeks = {{"counter", 4}},
                    .code = code_words({0, 0x3C010000, 0x24210000})};
     d.object("main.obj", obj);
     write_text(d.path("MAIN.V64"), "old image");
     ToolResult r = d.run({"main.obj"});
-    EXPECT_EQ(r.output, BANNER + counts_text(1, 2, 0, 1, 72) +
+    EXPECT_EQ(r.output, BANNER + counts_text(1, 3, 0, 1, 72) +
                             "Connecting PROCS & CALLS:\n"
                             "Error Can't find PROC (main) [0:0]\n"
                             "Error Can't find PROC (helper) [0:1]\n"
+                            "Error Can't find PROC (" + std::string(28, 'h') + ") [0:2]\n"
                             "Done\n"
                             "Connecting VARS & SEEKS:\n"
                             "Error Can't find VARS (counter) [0:0]\n"
                             "Done\n"
-                            "\n3 error(s)\n");
+                            "\n4 error(s)\n");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(read_text(d.path("MAIN.V64")), "old image");
     EXPECT_EQ(d.outputs(), std::vector<std::string>{"MAIN.V64"});
