@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 
 #include "object_fixture.h"
 
@@ -13,10 +14,15 @@ namespace {
 // procedures and reads the variables of object i + 1 (the last one those of
 // the first), so every reference resolves.
 void write_link(const LinkDir& d, int objects, int records, std::vector<std::string>* args) {
-    auto proc = [](int i, int k) { return i == 0 && k == 0 ? std::string("main") : "p" + std::to_string(i) + "_" + std::to_string(k); };
-    auto var = [](int i, int k) { return "v" + std::to_string(i) + "_" + std::to_string(k); };
+    auto name = [](char kind, int i, int k) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%c%d_%d", kind, i, k);
+        return std::string(buf);
+    };
+    auto proc = [&](int i, int k) { return i == 0 && k == 0 ? std::string("main") : name('p', i, k); };
+    auto var = [&](int i, int k) { return name('v', i, k); };
     for (int i = 0; i < objects; i++) {
-        ObjectSpec obj{.kind = static_cast<uint8_t>(i == 0 ? 'M' : 'S')};
+        ObjectFixture obj{.kind = static_cast<uint8_t>(i == 0 ? 'M' : 'S')};
         int next = (i + 1) % objects;
         std::vector<uint32_t> words;
         for (int k = 0; k < records; k++) {
@@ -32,9 +38,9 @@ void write_link(const LinkDir& d, int objects, int records, std::vector<std::str
             words.push_back(0x24840000);
         }
         obj.code = code_words(words);
-        std::string name = "o" + std::to_string(i) + ".obj";
-        d.object(name, obj);
-        args->push_back(name);
+        std::string file = name('o', i, 0) + ".obj";
+        d.object(file, obj);
+        args->push_back(file);
     }
 }
 
@@ -62,7 +68,7 @@ TEST(LinkSpeed, FullTablesLinkInLinearTime) {
     EXPECT_NE(r.output.find("16384 PROCS & 16384 CALLS\n16384 VARS & 16384 SEEKS\n"), std::string::npos) << r.output;
 
     // The last object's first call reaches main; its first seek reaches o0's v0_0.
-    std::vector<uint8_t> rom = read_file(full.path("O0.V64"));
+    std::vector<uint8_t> rom = read_file(full.path("O0_0.V64"));
     uint32_t per_object = 512 * 12;
     uint32_t last_base = 60 + 31 * per_object;
     EXPECT_EQ(v64_word(rom, 0x1040 + last_base), 0x0C08001Fu);

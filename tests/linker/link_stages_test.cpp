@@ -25,9 +25,9 @@ protected:
         support_shutdown();
         EXPECT_EQ(ems_live_allocations(), 0u);
     }
-    std::string object_file(const std::string& name, const ObjectSpec& spec) {
+    std::string object_file(const std::string& name, const ObjectFixture& object) {
         std::string path = scratch_dir("linker/stages_" + name) + "/" + name + ".obj";
-        write_object(path, spec);
+        write_object(path, object);
         return path;
     }
     uint32_t word(uint32_t pos) {
@@ -37,14 +37,14 @@ protected:
 };
 
 TEST_F(LinkStages, RecordsAreRebasedByTheirTable) {
-    ObjectSpec main_obj{.kind = 'M',
+    ObjectFixture main_obj{.kind = 'M',
                         .procs = {{"rel", 0x10}, {"abs", 0x80001000}, {"high", 0x10000000}},
                         .calls = {{"c", 0x90000000}},
                         .vars = {{"v", 0x10}, {"va", 0x80001000}},
                         .seeks = {{"s", 0xF0000004}},
                         .code = code_words({1, 2, 3, 4, 5, 6})};
-    ObjectSpec empty_obj{};
-    ObjectSpec sub_obj{.procs = {{"sub", 0}}, .vars = {{"sv", 4}}, .code = code_words({7})};
+    ObjectFixture empty_obj{};
+    ObjectFixture sub_obj{.procs = {{"sub", 0}}, .vars = {{"sv", 4}}, .code = code_words({7})};
     ASSERT_TRUE(load_object(object_file("main", main_obj).c_str()));
     ASSERT_TRUE(load_object(object_file("empty", empty_obj).c_str()));
     ASSERT_TRUE(load_object(object_file("sub", sub_obj).c_str()));
@@ -112,7 +112,7 @@ TEST_F(LinkStages, WordAccessAtUnalignedPositionsUsesTheWordBelow) {
 
 TEST_F(LinkStages, FixupsCarryAndStayInsideTheirObject) {
     // Two pairs; targets are object-relative like the positions.
-    ObjectSpec obj{.kind = 'M',
+    ObjectFixture obj{.kind = 'M',
                    .fixups = {{0, 0x7FC0 - 60 + 0x10}, {8, 0x4}},
                    .code = code_words({0x3C040000, 0x24840000, 0x3C050000, 0x34A50000})};
     ASSERT_TRUE(load_object(object_file("fix", obj).c_str()));
@@ -142,7 +142,7 @@ TEST_F(LinkStages, LongNamesMatchOnTheirFirst28Bytes) {
 
 TEST_F(LinkStages, A32ByteNameWithoutNulIsFollowedByItsValue) {
     const std::string name(32, 'q');
-    ObjectSpec obj{.kind = 'M', .procs = {{name, 0x10}}, .code = code_words({0})};
+    ObjectFixture obj{.kind = 'M', .procs = {{name, 0x10}}, .code = code_words({0})};
     std::vector<uint8_t> bytes = object_bytes(obj);
     ASSERT_EQ(bytes.size(), 1u + 2 + 32 + 4 + 2 * 4 + 4 + 4);
     ASSERT_TRUE(load_object(object_file("long", obj).c_str()));

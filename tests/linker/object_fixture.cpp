@@ -9,25 +9,25 @@
 
 const char* const BANNER = "VANTOR Ver 1.00\n";
 
-std::vector<uint8_t> object_bytes(const ObjectSpec& spec) {
+std::vector<uint8_t> object_bytes(const ObjectFixture& object) {
     char* buf = nullptr;
     size_t size = 0;
     FILE* f = open_memstream(&buf, &size);
-    write_kind(f, spec.kind);
-    for (const std::vector<NamedValue>* table : {&spec.procs, &spec.calls, &spec.vars, &spec.seeks}) {
+    write_kind(f, object.kind);
+    for (const std::vector<NamedValue>* table : {&object.procs, &object.calls, &object.vars, &object.seeks}) {
         write_count(f, static_cast<uint16_t>(table->size()));
         for (const NamedValue& r : *table) write_link_record(f, r.name.c_str(), r.value);
     }
-    write_count(f, static_cast<uint16_t>(spec.fixups.size()));
-    for (const auto& [position, target] : spec.fixups) write_fixup(f, position, target);
-    write_code(f, static_cast<uint32_t>(spec.code.size()), spec.code.data());
+    write_count(f, static_cast<uint16_t>(object.fixups.size()));
+    for (const auto& [position, target] : object.fixups) write_fixup(f, position, target);
+    write_code(f, static_cast<uint32_t>(object.code.size()), object.code.data());
     std::fclose(f);
     std::vector<uint8_t> bytes(buf, buf + size);
     std::free(buf);
     return bytes;
 }
 
-void write_object(const std::string& path, const ObjectSpec& spec) { write_file(path, object_bytes(spec)); }
+void write_object(const std::string& path, const ObjectFixture& object) { write_file(path, object_bytes(object)); }
 
 std::vector<uint8_t> code_words(const std::vector<uint32_t>& words) {
     std::vector<uint8_t> bytes;

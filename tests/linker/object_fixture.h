@@ -14,15 +14,15 @@ struct NamedValue {
     uint32_t value;
 };
 
-struct ObjectSpec {
+struct ObjectFixture {
     uint8_t kind = 'S';
     std::vector<NamedValue> procs{}, calls{}, vars{}, seeks{};
     std::vector<std::pair<uint32_t, uint32_t>> fixups{};  // position, target
     std::vector<uint8_t> code{};
 };
 
-std::vector<uint8_t> object_bytes(const ObjectSpec& spec);
-void write_object(const std::string& path, const ObjectSpec& spec);
+std::vector<uint8_t> object_bytes(const ObjectFixture& object);
+void write_object(const std::string& path, const ObjectFixture& object);
 // Instruction words, most significant byte first.
 std::vector<uint8_t> code_words(const std::vector<uint32_t>& words);
 
@@ -35,7 +35,7 @@ struct LinkDir {
     std::string dir;
     explicit LinkDir(const std::string& name, bool with_boot_image = true);
     std::string path(const std::string& file) const { return dir + "/" + file; }
-    void object(const std::string& file, const ObjectSpec& spec) const { write_object(path(file), spec); }
+    void object(const std::string& file, const ObjectFixture& contents) const { write_object(path(file), contents); }
     ToolResult run(const std::vector<std::string>& args) const;
     // Names of the files in the directory apart from vantor and START.V64.
     std::vector<std::string> outputs() const;

@@ -15,7 +15,7 @@
 
 namespace {
 
-ObjectSpec minimal_main() { return ObjectSpec{.kind = 'M', .procs = {{"main", 0}}, .code = code_words({0x03E00008})}; }
+ObjectFixture minimal_main() { return ObjectFixture{.kind = 'M', .procs = {{"main", 0}}, .code = code_words({0x03E00008})}; }
 
 std::string counts_text(int procs, int calls, int vars, int seeks, unsigned long size) {
     char buf[200];
@@ -44,12 +44,12 @@ TEST(Vantor, KindCheckAndMainCount) {
     LinkDir d("kinds");
     d.object("m1.obj", minimal_main());
     d.object("m2.obj", minimal_main());
-    d.object("s1.obj", ObjectSpec{});
-    d.object("s2.obj", ObjectSpec{});
-    ObjectSpec lower_m = minimal_main();
+    d.object("s1.obj", ObjectFixture{});
+    d.object("s2.obj", ObjectFixture{});
+    ObjectFixture lower_m = minimal_main();
     lower_m.kind = 'm';
     d.object("lower_m.obj", lower_m);
-    ObjectSpec lower_s{};
+    ObjectFixture lower_s{};
     lower_s.kind = 's';
     d.object("lower_s.obj", lower_s);
     write_file(d.path("empty.obj"), {});
@@ -105,7 +105,7 @@ TEST(Vantor, MinimalLinkLayout) {
 
 TEST(Vantor, ResolvesCallsAndSeeksAcrossObjects) {
     LinkDir d("resolve");
-    ObjectSpec main_obj{
+    ObjectFixture main_obj{
         .kind = 'M',
         .procs = {{"main", 0}, {"dup", 4}},
         .calls = {{"sub", 0x08}, {"dup", 0x0C}, {"ext", 0x10}},
@@ -117,10 +117,10 @@ TEST(Vantor, ResolvesCallsAndSeeksAcrossObjects) {
                             0x3C0635E9, 0xDEADBEEF, 0x24C60000,        // carry and gap
                             0x3C0725E9, 0xCAFEF00D, 0x34E70000}),      // gap
     };
-    ObjectSpec sub1{.procs = {{"sub", 0}, {"dup", 4}, {"ext", 0x80001000}},
+    ObjectFixture sub1{.procs = {{"sub", 0}, {"dup", 4}, {"ext", 0x80001000}},
                     .vars = {{"big", 0x80208000}},
                     .code = code_words({0x03E00008, 0})};
-    ObjectSpec sub2{.procs = {{"sub", 0}}, .code = code_words({0x03E00008})};
+    ObjectFixture sub2{.procs = {{"sub", 0}}, .code = code_words({0x03E00008})};
     d.object("main.obj", main_obj);
     d.object("sub1.obj", sub1);
     d.object("sub2.obj", sub2);
@@ -145,7 +145,7 @@ TEST(Vantor, ResolvesCallsAndSeeksAcrossObjects) {
 
 TEST(Vantor, UnresolvedNamesAreAllReportedAndNothingIsWritten) {
     LinkDir d("unresolved");
-    ObjectSpec obj{.kind = 'M',
+    ObjectFixture obj{.kind = 'M',
                    .procs = {{"Main", 0}},
                    .calls = {{"helper", 0}, {std::string(28, 'h') + "tail", 0}},
                    .seeks = {{"counter", 4}},
@@ -170,7 +170,7 @@ TEST(Vantor, UnresolvedNamesAreAllReportedAndNothingIsWritten) {
 
 TEST(Vantor, RecordNumbersNamePageAndSlot) {
     LinkDir d("numbers");
-    ObjectSpec obj = minimal_main();
+    ObjectFixture obj = minimal_main();
     obj.code = code_words(std::vector<uint32_t>(512, 0));
     for (uint32_t k = 1; k < 512; k++) obj.calls.push_back({"main", 4 * k});
     obj.calls.push_back({"missing", 0});  // CALLS record 512, after the stub's
@@ -186,7 +186,7 @@ TEST(Vantor, RecordNumbersNamePageAndSlot) {
 
 TEST(Vantor, TruncatedObjectsAreRefusedAtEveryField) {
     LinkDir d("truncated");
-    ObjectSpec obj{.kind = 'M',
+    ObjectFixture obj{.kind = 'M',
                    .procs = {{"main", 0}},
                    .calls = {{"main", 4}},
                    .vars = {{"v", 8}},
@@ -214,26 +214,26 @@ TEST(Vantor, CapacitiesAndPositionsAreChecked) {
         for (size_t i = 0; i < n; i++) v.push_back({stem + std::to_string(i), static_cast<uint32_t>(i * step)});
         return v;
     };
-    ObjectSpec full_procs = minimal_main();
+    ObjectFixture full_procs = minimal_main();
     full_procs.procs = many("p", 16384, 0);
     full_procs.procs[0].name = "main";
     d.object("full_procs.obj", full_procs);
-    d.object("one_proc.obj", ObjectSpec{.procs = {{"x", 0}}});
-    ObjectSpec full_calls = minimal_main();
+    d.object("one_proc.obj", ObjectFixture{.procs = {{"x", 0}}});
+    ObjectFixture full_calls = minimal_main();
     full_calls.calls = std::vector<NamedValue>(16384, NamedValue{"main", 0});  // 16385 with the stub's
     d.object("full_calls.obj", full_calls);
-    ObjectSpec fixups_256{.kind = 'M', .procs = {{"main", 0}}, .code = code_words({0, 0})};
+    ObjectFixture fixups_256{.kind = 'M', .procs = {{"main", 0}}, .code = code_words({0, 0})};
     fixups_256.fixups.assign(256, {0, 0});
     d.object("fixups_256.obj", fixups_256);
-    ObjectSpec fixups_257 = fixups_256;
+    ObjectFixture fixups_257 = fixups_256;
     fixups_257.fixups.push_back({0, 0});
     d.object("fixups_257.obj", fixups_257);
-    ObjectSpec fixup_out{.kind = 'M', .procs = {{"main", 0}}, .fixups = {{0, 0}, {4, 0}}, .code = code_words({0, 0})};
+    ObjectFixture fixup_out{.kind = 'M', .procs = {{"main", 0}}, .fixups = {{0, 0}, {4, 0}}, .code = code_words({0, 0})};
     d.object("fixup_out.obj", fixup_out);
-    ObjectSpec fixup_wrap = fixup_out;
+    ObjectFixture fixup_wrap = fixup_out;
     fixup_wrap.fixups = {{0xFFFFFFF0, 0}};
     d.object("fixup_wrap.obj", fixup_wrap);
-    ObjectSpec too_long = minimal_main();
+    ObjectFixture too_long = minimal_main();
     too_long.code.clear();
     std::vector<uint8_t> too_long_bytes = object_bytes(too_long);
     store_be32(too_long_bytes.data() + too_long_bytes.size() - 4, 0x13EFC0 - 60 + 1);
@@ -270,7 +270,7 @@ TEST(Vantor, CapacitiesAndPositionsAreChecked) {
 
 TEST(Vantor, ReferencePositionsOutsideTheImageAreErrors) {
     LinkDir d("positions");
-    ObjectSpec obj{.kind = 'M',
+    ObjectFixture obj{.kind = 'M',
                    .procs = {{"main", 0}},
                    .calls = {{"main", 4}, {"main", 0xFFFFFFF0}, {"main", 6}},
                    .vars = {{"v", 0}},
@@ -292,7 +292,7 @@ TEST(Vantor, ReferencePositionsOutsideTheImageAreErrors) {
     EXPECT_TRUE(d.outputs().empty());
 
     // A gap flag that pushes the second word past the end.
-    ObjectSpec gap{.kind = 'M', .procs = {{"main", 0}}, .vars = {{"v", 0}}, .seeks = {{"v", 4}},
+    ObjectFixture gap{.kind = 'M', .procs = {{"main", 0}}, .vars = {{"v", 0}}, .seeks = {{"v", 4}},
                    .code = code_words({0, 0x00002000, 0})};
     d.object("gap.obj", gap);
     r = d.run({"gap.obj"});
@@ -306,7 +306,7 @@ TEST(Vantor, ReferencePositionsOutsideTheImageAreErrors) {
 
 TEST(Vantor, ImageOfExactlyCartridgeSizeHasNoFill) {
     LinkDir d("exact");
-    ObjectSpec obj = minimal_main();
+    ObjectFixture obj = minimal_main();
     obj.code.assign(0x13EFC0 - 60, 0x5A);
     obj.code[obj.code.size() - 2] = 0x12;
     obj.code[obj.code.size() - 1] = 0x34;
@@ -322,7 +322,7 @@ TEST(Vantor, ImageOfExactlyCartridgeSizeHasNoFill) {
 
 TEST(Vantor, OddLengthImageKeepsItsLastByte) {
     LinkDir d("odd");
-    ObjectSpec main_obj = minimal_main();
+    ObjectFixture main_obj = minimal_main();
     main_obj.code = hex_bytes("11 22 33");
     d.object("odd.obj", main_obj);
     ToolResult r = d.run({"odd.obj"});
@@ -332,7 +332,7 @@ TEST(Vantor, OddLengthImageKeepsItsLastByte) {
 
     // A SUB object behind it starts off the word grid, at 63: its call at 0
     // and its procedure's address both round down to the word at 60.
-    d.object("sub.obj", ObjectSpec{.procs = {{"s", 0}}, .calls = {{"s", 0}}, .code = {0x44}});
+    d.object("sub.obj", ObjectFixture{.procs = {{"s", 0}}, .calls = {{"s", 0}}, .code = {0x44}});
     r = d.run({"odd.obj", "sub.obj"});
     EXPECT_EQ(r.output, success_text(2, 2, 0, 0, 64, "ODD.V64"));
     rom = read_file(d.path("ODD.V64"));
