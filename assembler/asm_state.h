@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -105,11 +106,20 @@ struct AsmState {
 };
 extern AsmState as;
 
+// Hashing that finds a std::string key from a plain C string without
+// building a temporary string.
+struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+using NameMap = std::unordered_map<std::string, std::string, NameHash, std::equal_to<>>;
+using PositionMap = std::unordered_map<std::string, uint32_t, NameHash, std::equal_to<>>;
+
 // In-memory indexes over the table store (first record of a name wins), so
 // that look-ups never scan the pages.
 struct AsmIndexes {
-    std::unordered_map<std::string, std::string> equates;   // name -> text
-    std::unordered_map<std::string, uint32_t> labels;       // name -> position
+    NameMap equates;                                        // name -> text
+    PositionMap labels;                                     // name -> position
     std::vector<uint16_t> goto_high;                        // upper halves of goto positions
     std::unordered_set<std::string> loops_reported;         // equate loops already reported
 };

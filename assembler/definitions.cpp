@@ -72,7 +72,7 @@ void add_equate(const char* name, const char* text) {
 }
 
 bool find_equate(const char* word, char text[WORD_MAX + 1]) {
-    auto it = ix.equates.find(word);
+    auto it = ix.equates.find(std::string_view(word));
     if (it == ix.equates.end()) return false;
     std::memcpy(text, it->second.c_str(), it->second.size() + 1);
     return true;

@@ -33,7 +33,7 @@ void add_goto(const char* name) {
 }
 
 bool find_label(const char* name, uint32_t* position) {
-    auto it = ix.labels.find(name);
+    auto it = ix.labels.find(std::string_view(name));
     if (it == ix.labels.end()) return false;
     *position = it->second;
     return true;

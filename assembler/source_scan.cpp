@@ -164,23 +164,21 @@ uint32_t parse_number(const char* word) {
 }
 
 bool substitute_equates(char* word) {
-    if (ix.equates.empty()) return true;
-    std::string original;
-    std::unordered_set<std::string> seen;
-    int steps = 0;
-    for (;;) {
-        auto it = ix.equates.find(word);
-        if (it == ix.equates.end()) return true;
-        if (steps == 0) original = word;
-        // Chains are short; only a long one is checked for a loop.
-        if (++steps > 16) {
-            if (!seen.insert(word).second) {
-                if (ix.loops_reported.insert(original).second) asm_error("Equate loop", original.c_str());
-                return false;
-            }
+    auto it = ix.equates.find(std::string_view(word));
+    if (it == ix.equates.end()) return true;
+    const std::string original = word;
+    // Chains are short; only a long one is checked for a loop.
+    static std::unordered_set<std::string> seen;
+    seen.clear();
+    for (int steps = 1; it != ix.equates.end(); steps++) {
+        if (steps > 16 && !seen.insert(word).second) {
+            if (ix.loops_reported.insert(original).second) asm_error("Equate loop", original.c_str());
+            return false;
         }
         std::memcpy(word, it->second.c_str(), it->second.size() + 1);
+        it = ix.equates.find(std::string_view(word));
     }
+    return true;
 }
 
 void read_statement_word() {

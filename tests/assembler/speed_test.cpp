@@ -1,0 +1,67 @@
+// A source of the largest size, full of equates, labels and branches,
+// assembles in time linear in its size: compared with a source one sixteenth
+// as large, within this one test run.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "asm_run.h"
+#include "tool_run.h"
+
+namespace {
+
+// scale 16 gives thousands of each: 4000 equates, 8000 labels, 16000 branches.
+std::string make_source(int scale, size_t size) {
+    int equates = 250 * scale, labels = 500 * scale;
+    std::string s;
+    for (int i = 0; i < equates; i++) s += "R" + std::to_string(i) + " EQU " + std::to_string(i % 32) + "\r\n";
+    for (int i = 0; i < 6 * scale; i++) s += "DW V" + std::to_string(i) + "\r\n";
+    for (int i = 0; i < labels; i++) {
+        std::string l = "L" + std::to_string(i);
+        s += l + ": ADDU R" + std::to_string(i % equates) + ",R" + std::to_string((i + 7) % equates) + ",5\r\n";
+        s += " BEQ R" + std::to_string(i % equates) + ",0," + l + "\r\n";
+        s += " BNE 1,2,L" + std::to_string(i + 1 < labels ? i + 1 : i) + "\r\n";
+        s += " MOVE 4,V" + std::to_string(i % (6 * scale)) + "\r\n";
+        s += " CALL proc" + std::to_string(i % 100) + "\r\n";
+    }
+    const std::string filler = " ADDIU 4,4,0x10 ; filler\r\n";
+    while (s.size() + filler.size() + 2 <= size) s += filler;
+    s += std::string(size - s.size() - 2, ';') + "\r\n";
+    return s;
+}
+
+double seconds(const std::string& dir) {
+    double best = 1e9;
+    for (int i = 0; i < 3; i++) {
+        auto t0 = std::chrono::steady_clock::now();
+        ToolResult r = run_tool(tool_path("mixor"), {"src.asm", "out.obj"}, dir);
+        auto t1 = std::chrono::steady_clock::now();
+        EXPECT_EQ(r.status, 0) << r.output.substr(0, 2000);
+        best = std::min(best, std::chrono::duration<double>(t1 - t0).count());
+    }
+    return best;
+}
+
+}  // namespace
+
+TEST(AssemblerSpeed, LargestSourceScalesLinearly) {
+    std::string big_dir = scratch_dir("asm_speed_big"), small_dir = scratch_dir("asm_speed_small");
+    std::string big = make_source(16, 1048575);
+    ASSERT_EQ(big.size(), 1048575u);
+    write_text(big_dir + "/src.asm", big);
+    write_text(small_dir + "/src.asm", make_source(1, 1048575 / 16));
+
+    double t_small = seconds(small_dir);
+    double t_big = seconds(big_dir);
+    // Sixteen times the input; a look-up that scans its table would make
+    // this about 256 times slower.
+    EXPECT_LT(t_big, 48 * t_small) << "big " << t_big << " s, small " << t_small << " s";
+
+    ObjView v = parse_obj(read_file(big_dir + "/out.obj"));
+    ASSERT_TRUE(v.ok);
+    EXPECT_EQ(v.vars.size(), 96u);
+    EXPECT_EQ(v.seeks.size(), 8000u);
+    EXPECT_EQ(v.calls.size(), 8000u);
+    // The first label's ADDU is at 96 * 4 and its BEQ branches back to it.
+    EXPECT_EQ(word_at(v.code, 96 * 4 + 4), 0x1000FFFEu);
+}
