@@ -261,11 +261,28 @@ TEST(Vantor, CapacitiesAndPositionsAreChecked) {
         EXPECT_EQ(r.status, 1) << c.args[0];
         EXPECT_TRUE(d.outputs().empty()) << c.args[0];
     }
-    // Exactly at capacity links.
+    // Exactly at capacity links, and the number of objects has no limit.
     ToolResult r = d.run({"full_procs.obj"});
     EXPECT_EQ(r.status, 0) << r.output;
     r = d.run({"fixups_256.obj"});
     EXPECT_EQ(r.status, 0) << r.output;
+    std::vector<std::string> forty{"fixups_256.obj"};
+    for (int i = 0; i < 40; i++) forty.push_back("one_proc.obj");
+    r = d.run(forty);
+    EXPECT_EQ(r.output, success_text(41, 1, 0, 0, 68, "FIXUPS_256.V64"));
+}
+
+TEST(Vantor, FailedRenameLeavesNothingBehind) {
+    LinkDir d("rename");
+    d.object("game.obj", minimal_main());
+    std::filesystem::create_directories(d.path("GAME.V64/inside"));
+    ToolResult r = d.run({"game.obj"});
+    EXPECT_EQ(r.output, BANNER + counts_text(1, 1, 0, 0, 64) +
+                            "Connecting PROCS & CALLS:Done\nConnecting VARS & SEEKS:Done\n\n0 error(s)\n"
+                            "Saving GAME.V64:\nError Can't write image file \"GAME.V64\"\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(d.outputs(), std::vector<std::string>{"GAME.V64"});
+    EXPECT_TRUE(std::filesystem::is_directory(d.path("GAME.V64/inside")));
 }
 
 TEST(Vantor, ReferencePositionsOutsideTheImageAreErrors) {
