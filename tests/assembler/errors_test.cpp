@@ -2,8 +2,6 @@
 // object file is written.
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "asm_run.h"
 #include "tool_run.h"
 
@@ -11,9 +9,14 @@ namespace {
 
 using Files = std::vector<std::pair<std::string, std::vector<uint8_t>>>;
 
-std::string repeat(int n, const std::function<std::string(int)>& line) {
+// n lines "<before><i><after>", or "<before><after>" when numbered is false.
+std::string repeat(int n, const std::string& before, const std::string& after, bool numbered) {
     std::string s;
-    for (int i = 0; i < n; i++) s += line(i);
+    for (int i = 0; i < n; i++) {
+        s += before;
+        if (numbered) s += std::to_string(i);
+        s += after;
+    }
     return s;
 }
 
@@ -36,19 +39,19 @@ std::vector<ErrorCase> cases() {
         {"file missing", " .FILE \"nope.bin\"\n", "Error Can't open file (Line 1): 'nope.bin'\n", {}},
         {"file without string", " NOP\n .file nope.bin\n", "Error Missing quoted string (Line 2): '.file'\n", {}},
         {"tag without string", " .TAG 5\n", "Error Missing quoted string (Line 1): '.TAG'\n", {}},
-        {"too many equates", repeat(4098, [](int i) { return "E" + std::to_string(i) + " EQU 1\n"; }),
+        {"too many equates", repeat(4098, "E", " EQU 1\n", true),
          "Error Too many equates (Line 4097): 'E4096'\n", {}},
-        {"too many labels", repeat(8194, [](int i) { return "L" + std::to_string(i) + ":\n"; }),
+        {"too many labels", repeat(8194, "L", ":\n", true),
          "Error Too many labels (Line 8193): 'L8192'\n", {}},
-        {"too many gotos", "L:\n" + repeat(16386, [](int) { return " BEQ 0,0,L\n"; }),
+        {"too many gotos", "L:\n" + repeat(16386, " BEQ 0,0,L\n", "", false),
          "Error Too many gotos (Line 16386): 'L'\n", {}},
-        {"too many procs", repeat(16386, [](int i) { return " PROC p" + std::to_string(i) + "\n"; }),
+        {"too many procs", repeat(16386, " PROC p", "\n", true),
          "Error Too many PROCS (Line 16385): 'p16384'\n", {}},
-        {"too many calls", repeat(16386, [](int) { return " CALL c\n"; }),
+        {"too many calls", repeat(16386, " CALL c\n", "", false),
          "Error Too many CALLS (Line 16385): 'c'\n", {}},
-        {"too many vars", repeat(16386, [](int i) { return " XVAR v" + std::to_string(i) + " 1\n"; }),
+        {"too many vars", repeat(16386, " XVAR v", " 1\n", true),
          "Error Too many VARS (Line 16385): 'v16384'\n", {}},
-        {"too many seeks", repeat(16386, [](int) { return " MOVEA 4,s\n"; }),
+        {"too many seeks", repeat(16386, " MOVEA 4,s\n", "", false),
          "Error Too many SEEKS (Line 16385): 's'\n", {}},
         {"code too big after a file", " .FILE \"big.bin\"\n NOP\n NOP\n", "Error Code too big (Line 2): 'NOP'\n",
          {{"big.bin", std::vector<uint8_t>(1048576, 0)}}},
