@@ -167,3 +167,25 @@ TEST(AssemblerObject, FailedRunKeepsTheExistingObject) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(read_file(dir + "/out.obj").size(), 19u);
 }
+
+TEST(AssemblerObject, TheDocumentedExampleAssembles) {
+    // The complete example of docs/assembler.md, taken from its indented block.
+    std::string doc = read_text(std::string(TEST_SOURCE_DIR) + "/../docs/assembler.md");
+    size_t start = doc.find("`blink.asm`");
+    ASSERT_NE(start, std::string::npos);
+    start = doc.find("\n\n", start) + 2;
+    size_t end = doc.find("\n\n", start);
+    std::string src;
+    for (size_t at = start; at < end;) {
+        size_t nl = doc.find('\n', at);
+        if (nl == std::string::npos || nl > end) nl = end;
+        src += doc.substr(at + 4, nl - at - 4) + "\n";
+        at = nl + 1;
+    }
+    ObjView v = assemble_ok("obj_doc_example", src);
+    EXPECT_EQ(v.procs, (std::vector<ObjRecord>{{"blink", 4}}));
+    EXPECT_EQ(v.calls, (std::vector<ObjRecord>{{"show", 0x2C}}));
+    EXPECT_EQ(v.vars, (std::vector<ObjRecord>{{"ticks", 0}, {"vi_status", 0xA4400000}}));
+    EXPECT_EQ(v.seeks, (std::vector<ObjRecord>{{"ticks", 0x0C}, {"ticks", 0x24}}));
+    EXPECT_EQ(word_at(v.code, 0x18), 0x1C80FFFDu);  // BGTZ back to "again"
+}
