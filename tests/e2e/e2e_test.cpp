@@ -1,0 +1,136 @@
+// End-to-end: a MAIN object and two SUB objects (programs/*.asm) are
+// assembled, linked and checksummed by the built tools, then booted in the
+// emulator; the program leaves its results in RDRAM.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "emulator_run.h"
+#include "tool_run.h"
+
+namespace {
+
+const std::string PROGRAMS = std::string(TEST_SOURCE_DIR) + "/e2e/programs";
+constexpr uint32_t MARKER = 0x80300000;
+constexpr size_t IMAGE_SIZE = 0x140000;
+
+// What main.asm stores from 0x80300004 on, and the word the carry case
+// writes at 0x8030FFF0.
+const std::vector<uint32_t> RESULT_ADDRESSES = {0x80300004, 0x80300008, 0x8030000C, 0x80300010,
+                                                0x80300014, 0x80300018, 0x8030001C, 0x80300020,
+                                                0x80300024, 0x8030FFF0};
+
+uint32_t byte_sum(const std::string& s) {
+    uint32_t sum = 0;
+    for (unsigned char c : s) sum += c;
+    return sum;
+}
+
+const std::vector<uint32_t> EXPECTED = {
+    10,                       // length of "HELLO, N64", found through the tag
+    byte_sum("HELLO, N64"),   // its bytes, summed in a loop of backward and forward branches
+    0x48454C4C,               // its first word, "HELL"
+    63,                       // 9 * 7: two calls through the absolute procedure address
+    3,                        // the MAIN counter after three cross-object calls
+    0xABCD,                   // the other SUB's first data word, by name
+    0xABCD,                   // the same word, through an XVAR offset
+    0x8030FFF0,               // MOVEA of an absolute address whose low half needs the carry
+    0x600D,                   // a forward branch skipped the store of 0x0BAD
+    0x5A5A,                   // MOVE stored into that address
+};
+
+// Builds the image in dir: sources copied in (optionally with CR LF line
+// ends), each assembled, then linked in the given order and checksummed.
+// Returns the image's path, or "" after reporting the failing step.
+std::string build_image(const std::string& dir, const std::vector<std::string>& link_order, bool dos_lines) {
+    for (const char* name : {"main", "strings", "counter"}) {
+        std::string text = read_text(PROGRAMS + "/" + name + ".asm");
+        std::string src = dir + "/" + name + ".asm";
+        write_text(src, dos_lines ? crlf(text) : text);
+        std::string obj = std::string(name) + ".obj";
+        ToolResult r = run_tool(tool_path("mixor"), {src, dir + "/" + obj});
+        EXPECT_EQ(r.status, 0) << r.output;
+        if (r.status != 0) return "";
+    }
+    ToolResult link = run_tool(tool_path("vantor"), link_order, dir);
+    EXPECT_EQ(link.status, 0) << link.output;
+    std::string image = dir + "/MAIN.V64";
+    EXPECT_EQ(read_file(image).size(), IMAGE_SIZE) << link.output;
+    ToolResult sum = run_tool(tool_path("sumtik"), {image});
+    EXPECT_EQ(sum.status, 0) << sum.output;
+    if (link.status != 0 || sum.status != 0) return "";
+    return image;
+}
+
+bool tools_built() {
+    for (const char* t : {"mixor", "vantor", "sumtik", "START.V64"})
+        if (!file_exists(tool_path(t))) return false;
+    return true;
+}
+
+TEST(EndToEnd, LinkedProgramLeavesItsResultsInRdram) {
+    if (!tools_built()) GTEST_SKIP() << "mixor, vantor, sumtik or START.V64 has not been built";
+    struct Case {
+        const char* what;
+        std::vector<std::string> order;
+        bool dos_lines;
+    };
+    // The MAIN object is loaded first wherever it is named; the SUB objects
+    // follow in command-line order, so the last case moves them around.
+    const std::vector<Case> cases = {
+        {"MAIN first", {"main.obj", "strings.obj", "counter.obj"}, false},
+        {"CR LF sources, MAIN last", {"counter.obj", "strings.obj", "main.obj"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string dir = scratch_dir(std::string("e2e_") + (c.dos_lines ? "crlf" : "lf"));
+        std::string image = build_image(dir, c.order, c.dos_lines);
+        ASSERT_FALSE(image.empty());
+        if (!emulator_available()) GTEST_SKIP() << "the mupen64plus core is not available";
+        EmulatorRun run = run_in_emulator(image, MARKER, RESULT_ADDRESSES);
+        ASSERT_TRUE(run.ran) << run.log;
+        EXPECT_TRUE(run.marker_seen) << run.log;
+        EXPECT_EQ(run.words, EXPECTED) << run.log;
+    }
+}
+
+TEST(EndToEnd, LineEndsAndMainPositionDoNotChangeTheImage) {
+    if (!tools_built()) GTEST_SKIP() << "mixor, vantor, sumtik or START.V64 has not been built";
+    std::string a = build_image(scratch_dir("e2e_same_lf"), {"main.obj", "strings.obj", "counter.obj"}, false);
+    std::string b = build_image(scratch_dir("e2e_same_crlf"), {"strings.obj", "main.obj", "counter.obj"}, true);
+    ASSERT_FALSE(a.empty());
+    ASSERT_FALSE(b.empty());
+    EXPECT_EQ(read_file(a), read_file(b));
+}
+
+// The sample of examples/: eight bars of 30 lines on a 320 x 240 screen of
+// 16-bit pixels (5 bits red, green, blue, 1 opaque bit) at 0x80100000.
+TEST(Example, ColourBarsAreDrawn) {
+#ifndef EXAMPLE_IMAGE
+    GTEST_SKIP() << "the sample image is not built (it needs mixor, vantor and sumtik)";
+#else
+    ASSERT_EQ(read_file(EXAMPLE_IMAGE).size(), IMAGE_SIZE);
+    if (!emulator_available()) GTEST_SKIP() << "the mupen64plus core is not available";
+    const uint32_t R = 0xF800, G = 0x07C0, B = 0x003E, OPAQUE = 1;
+    const uint32_t bars[8] = {R | G | B, R | G, G | B, G, R | B, R, B, 0};
+    constexpr uint32_t FRAME = 0x80100000, LINE = 320 * 2, BAR = 30 * LINE;
+    std::vector<uint32_t> addresses, expected;
+    for (uint32_t i = 0; i < 8; i++) {
+        uint32_t pixel = bars[i] | OPAQUE;
+        // The first and the last word of every bar.
+        for (uint32_t a : {FRAME + i * BAR, FRAME + (i + 1) * BAR - 4}) {
+            addresses.push_back(a);
+            expected.push_back(pixel << 16 | pixel);
+        }
+    }
+    addresses.push_back(0xA4400004);  // the video interface shows that frame buffer
+    expected.push_back(0x00100000);
+    EmulatorRun run = run_in_emulator(EXAMPLE_IMAGE, MARKER, addresses);
+    ASSERT_TRUE(run.ran) << run.log;
+    EXPECT_TRUE(run.marker_seen) << run.log;
+    EXPECT_EQ(run.words, expected) << run.log;
+#endif
+}
+
+}  // namespace
