@@ -65,6 +65,7 @@ void code_patch_word(uint32_t pos, uint32_t v) {
 }
 
 void patch_if_branch(uint32_t a) {
+    if (code_full) return;  // positions stopped growing; the run has failed already
     uint32_t off = ((code_pos - a) >> 2) - 1;
     // The offset field is 16 bits; a longer block would carry into the
     // register field and branch somewhere else entirely.

@@ -198,7 +198,9 @@ void compile_expression() {
                 report_end_of_source("inside an expression");
                 return;
             }
-            uint32_t size = element_size(text);
+            // The element size of "&name[i]" is that of name: the address
+            // of an element moves with the index like its value does.
+            uint32_t size = element_size(text[0] == '&' ? text + 1 : text);
             emit_addiu(REG_V0, REG_ZERO, static_cast<uint16_t>(size));
             emit_mul(REG_V0, REG_V0, REG_T0);
             emit_pop(REG_T2);

@@ -58,6 +58,7 @@ void resolve_gotos() {
             error_count++;
             continue;
         }
+        if (code_full) continue;  // positions stopped growing; the run has failed already
         // Words from the delay slot to the target. Positions are kept whole,
         // so a branch that cannot reach its label is found, not truncated.
         int64_t off = static_cast<int64_t>(static_cast<int32_t>(l) >> 2) - static_cast<int64_t>(p >> 2);

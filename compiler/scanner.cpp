@@ -419,8 +419,8 @@ void compile_pass() {
 
         if (statement_token[0] == '}' && kind == KIND_NONE) {
             // Only the brace counts; scanning goes on right behind it.
-            close_block();
             source_pos = start + 1;
+            close_block();
             continue;
         }
         if (i == NAME_BUFFER) {
@@ -441,5 +441,7 @@ void compile_pass() {
         statement_token[i] = 0;
         compile_statement(op);
     }
+    // A procedure without its closing brace would run off its end.
+    if (block_depth != 0) report_end_of_source("inside a block");
     line_count = lines;
 }
