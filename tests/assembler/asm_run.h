@@ -1,6 +1,7 @@
 // Running mixor on a source text and taking its object file apart.
 #pragma once
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +23,9 @@ struct ObjRecord {
     uint32_t value;
     bool operator==(const ObjRecord&) const = default;
 };
+inline void PrintTo(const ObjRecord& r, std::ostream* os) {
+    *os << "{\"" << r.name << "\", 0x" << std::hex << r.value << std::dec << "}";
+}
 
 struct ObjView {
     bool ok = false;  // the file parsed completely, with nothing after the code

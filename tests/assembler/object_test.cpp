@@ -174,12 +174,13 @@ TEST(AssemblerObject, TheDocumentedExampleAssembles) {
     size_t start = doc.find("`blink.asm`");
     ASSERT_NE(start, std::string::npos);
     start = doc.find("\n\n", start) + 2;
-    size_t end = doc.find("\n\n", start);
+    size_t end = doc.find("\nAssemble it", start);
+    ASSERT_NE(end, std::string::npos);
     std::string src;
     for (size_t at = start; at < end;) {
         size_t nl = doc.find('\n', at);
-        if (nl == std::string::npos || nl > end) nl = end;
-        src += doc.substr(at + 4, nl - at - 4) + "\n";
+        std::string line = doc.substr(at, nl - at);
+        src += (line.size() >= 4 ? line.substr(4) : "") + "\n";
         at = nl + 1;
     }
     ObjView v = assemble_ok("obj_doc_example", src);
@@ -187,5 +188,5 @@ TEST(AssemblerObject, TheDocumentedExampleAssembles) {
     EXPECT_EQ(v.calls, (std::vector<ObjRecord>{{"show", 0x2C}}));
     EXPECT_EQ(v.vars, (std::vector<ObjRecord>{{"ticks", 0}, {"vi_status", 0xA4400000}}));
     EXPECT_EQ(v.seeks, (std::vector<ObjRecord>{{"ticks", 0x0C}, {"ticks", 0x24}}));
-    EXPECT_EQ(word_at(v.code, 0x18), 0x1C80FFFDu);  // BGTZ back to "again"
+    EXPECT_EQ(word_at(v.code, 0x1C), 0x1C80FFFDu);  // BGTZ back to "again"
 }

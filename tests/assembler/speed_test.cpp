@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 
 #include "asm_run.h"
 #include "tool_run.h"
@@ -12,21 +13,28 @@ namespace {
 
 // scale 16 gives thousands of each: 4000 equates, 8000 labels, 16000 branches.
 std::string make_source(int scale, size_t size) {
-    int equates = 250 * scale, labels = 500 * scale;
+    int equates = 250 * scale, labels = 500 * scale, vars = 6 * scale;
     std::string s;
-    for (int i = 0; i < equates; i++) s += "R" + std::to_string(i) + " EQU " + std::to_string(i % 32) + "\r\n";
-    for (int i = 0; i < 6 * scale; i++) s += "DW V" + std::to_string(i) + "\r\n";
+    char line[128];
+    for (int i = 0; i < equates; i++) {
+        std::snprintf(line, sizeof line, "R%d EQU %d\r\n", i, i % 32);
+        s += line;
+    }
+    for (int i = 0; i < vars; i++) {
+        std::snprintf(line, sizeof line, "DW V%d\r\n", i);
+        s += line;
+    }
     for (int i = 0; i < labels; i++) {
-        std::string l = "L" + std::to_string(i);
-        s += l + ": ADDU R" + std::to_string(i % equates) + ",R" + std::to_string((i + 7) % equates) + ",5\r\n";
-        s += " BEQ R" + std::to_string(i % equates) + ",0," + l + "\r\n";
-        s += " BNE 1,2,L" + std::to_string(i + 1 < labels ? i + 1 : i) + "\r\n";
-        s += " MOVE 4,V" + std::to_string(i % (6 * scale)) + "\r\n";
-        s += " CALL proc" + std::to_string(i % 100) + "\r\n";
+        std::snprintf(line, sizeof line,
+                      "L%d: ADDU R%d,R%d,5\r\n BEQ R%d,0,L%d\r\n BNE 1,2,L%d\r\n MOVE 4,V%d\r\n CALL proc%d\r\n",
+                      i, i % equates, (i + 7) % equates, i % equates, i, i + 1 < labels ? i + 1 : i, i % vars,
+                      i % 100);
+        s += line;
     }
     const std::string filler = " ADDIU 4,4,0x10 ; filler\r\n";
     while (s.size() + filler.size() + 2 <= size) s += filler;
-    s += std::string(size - s.size() - 2, ';') + "\r\n";
+    s += std::string(size - s.size() - 2, ';');
+    s += "\r\n";
     return s;
 }
 
