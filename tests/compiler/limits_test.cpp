@@ -85,7 +85,10 @@ TEST(CompilerLimits, EachRefusalIsOneCountedErrorLine) {
         EXPECT_EQ(c.status, 1);
         EXPECT_FALSE(c.written);
         EXPECT_NE(c.output.find(r.message + "\n"), std::string::npos) << c.output;
-        EXPECT_NE(c.output.find("\t" + std::to_string(r.errors) + " error(s)\n"), std::string::npos) << c.output;
+        std::string summary = "\t";
+        summary += std::to_string(r.errors);
+        summary += " error(s)\n";
+        EXPECT_NE(c.output.find(summary), std::string::npos) << c.output;
     }
 }
 
