@@ -149,11 +149,12 @@ void encode_statement() {
     case 33:
     case 40:
     case 41:
-        // Records were made while the operand was read.
-        if (as.operand_count == 0) asm_error("Missing name", as.statement_word);
+        // Records were made while the operand was read; a quoted string
+        // names nothing.
+        if (as.operand_count == 0 || as.operand_is_string[0]) asm_error("Missing name", as.statement_word);
         break;
     case 34:
-        if (as.operand_count == 0) asm_error("Missing name", as.statement_word);
+        if (as.operand_count == 0 || as.operand_is_string[0]) asm_error("Missing name", as.statement_word);
         emit_word((v << 26) + op0);
         break;
     case 35: emit_word((31u << 21) + v); break;

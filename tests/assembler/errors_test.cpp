@@ -74,6 +74,7 @@ std::vector<ErrorCase> cases() {
         {"XVAR value after comment", " XVAR v, ; 5\n", "Error Missing value (Line 1): 'v'\n", {}},
         {"XVAR without name", " XVAR\n", "Error Missing name (Line 1): 'XVAR'\n", {}},
         {"CALL without name", " CALL\n", "Error Missing name (Line 1): 'CALL'\n", {}},
+        {"CALL with a string", " CALL \"f\"\n", "Error Missing name (Line 1): 'CALL'\n", {}},
         {"PROC with empty name", " PROC ,\n", "Error Missing name (Line 1): 'PROC'\n", {}},
         {"MOVE without name", " MOVE 4\n", "Error Missing variable name (Line 1): 'MOVE'\n", {}},
         {"MOVEA with empty name", " MOVEA 4,\n", "Error Missing variable name (Line 1): 'MOVEA'\n", {}},

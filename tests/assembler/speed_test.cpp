@@ -15,7 +15,7 @@ namespace {
 std::string make_source(int scale, size_t size) {
     int equates = 250 * scale, labels = 500 * scale, vars = 6 * scale;
     std::string s;
-    char line[128];
+    char line[256];
     for (int i = 0; i < equates; i++) {
         std::snprintf(line, sizeof line, "R%d EQU %d\r\n", i, i % 32);
         s += line;
