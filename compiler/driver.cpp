@@ -30,7 +30,7 @@ bool load_source(const char* path) {
     source_size = 0;
     FILE* f = std::fopen(path, "rb");
     if (!f) {
-        std::printf("Error: Can't open %s\n", path);
+        std::printf("Error Can't open file (%s)\n", path);
         return false;
     }
     int previous = -1;
@@ -56,7 +56,7 @@ bool load_source(const char* path) {
         return false;
     }
     if (failed) {
-        std::printf("Error: Can't read %s\n", path);
+        std::printf("Error Can't read file (%s)\n", path);
         return false;
     }
     return true;
@@ -90,12 +90,13 @@ int karvel_main(int argc, char** argv) {
         std::printf("\t%u error(s)\n", static_cast<unsigned>(error_count));
         if (error_count == 0) {
             std::printf("Writing %s:", argv[2]);
-            if (write_object(argv[2])) {
+            int written = write_object(argv[2]);
+            if (written == 0) {
                 std::printf("\n\t%lu bytes (%lX)\n", static_cast<unsigned long>(code_size),
                             static_cast<unsigned long>(code_size));
                 status = 0;
             } else {
-                std::printf("\nError: Can't write %s\n", argv[2]);
+                std::printf("Error Can't %s file (%s)\n", written == 1 ? "create" : "write", argv[2]);
             }
         }
     }

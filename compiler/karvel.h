@@ -228,4 +228,5 @@ void emit_goto(const char* name);
 bool find_label(const char* name, uint32_t* position);
 void resolve_gotos();
 uint16_t count_exported_vars();
-bool write_object(const char* path);
+// 0 when written; 1 when the file could not be created, 2 when writing failed.
+int write_object(const char* path);

@@ -30,9 +30,9 @@ uint16_t count_exported_vars() {
     return n;
 }
 
-bool write_object(const char* path) {
+int write_object(const char* path) {
     FILE* f = output_open(path);
-    if (!f) return false;
+    if (!f) return 1;
     write_kind(f, object_kind);
     write_table(f, TABLE_PROCS);
     write_table(f, TABLE_CALLS);
@@ -53,5 +53,5 @@ bool write_object(const char* path) {
         ems_map(1, static_cast<uint16_t>(pos >> 14), code_handle);
         std::fwrite(code_window, 1, chunk, f);
     }
-    return output_commit();
+    return output_commit() ? 0 : 2;
 }

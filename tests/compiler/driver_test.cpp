@@ -103,13 +103,17 @@ TEST(CompilerDriver, UnreadableSourceAndUnwritableObjectAreErrors) {
     std::string d = scratch_dir("unopenable");
     ToolResult t = run_tool(tool_path("karvel"), {"NONE.C", "OUT.OBJ"}, d);
     EXPECT_EQ(t.status, 1);
-    EXPECT_EQ(t.output, "KARVEL Ver 1.00\nError: Can't open NONE.C\n");
+    EXPECT_EQ(t.output, "KARVEL Ver 1.00\nError Can't open file (NONE.C)\n");
     EXPECT_FALSE(file_exists(d + "/OUT.OBJ"));
 
     write_text(d + "/SRC.C", "u32 x;\n");
     t = run_tool(tool_path("karvel"), {"SRC.C", "nodir/OUT.OBJ"}, d);
     EXPECT_EQ(t.status, 1);
-    EXPECT_EQ(t.output, console("", 0, 0, 1, 0) + "Writing nodir/OUT.OBJ:\nError: Can't write nodir/OUT.OBJ\n");
+    EXPECT_EQ(t.output, console("", 0, 0, 1, 0) + "Writing nodir/OUT.OBJ:Error Can't create file (nodir/OUT.OBJ)\n");
+    // A directory reads as no source at all.
+    t = run_tool(tool_path("karvel"), {".", "OUT.OBJ"}, d);
+    EXPECT_EQ(t.status, 1);
+    EXPECT_EQ(t.output, "KARVEL Ver 1.00\nError Can't read file (.)\n");
 }
 
 TEST(CompilerDriver, SourceOfOneMebibyteIsTooBig) {
