@@ -307,6 +307,9 @@ void parse_params() {
         if (end_of_source) break;
         type_word[n] = 0;
         if (!find_keyword(type_word)) {
+            // After a comma the parameters read so far would go unsaved and
+            // read as garbage: a missing type word there is an error.
+            if (param_count > 0) report_error("unknown parameter type '%s'", type_word);
             skip_to_char('{');
             saved_param_count = 0;
             return;

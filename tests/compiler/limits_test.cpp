@@ -41,6 +41,7 @@ const Refusal REFUSALS[] = {
     {"strings of one procedure beyond the pool", "void main() {\n f(\"" + std::string(8000, 'a') + "\");\n f(\"" +
                                                      std::string(8382, 'b') + "\");\n}\n",
      "Error (Line 3): more than 16384 bytes of strings in one procedure"},
+    {"parameter without a type word", "void f(u32 a, b) {\n}\n", "Error (Line 1): unknown parameter type 'b'"},
     {"nine arguments", MAIN + " f(1,2,3,4,5,6,7,8,9);\n" + END, "Error (Line 3): more than eight arguments in a call"},
     {"operand of 32 characters", MAIN + " x = " + std::string(32, 'v') + ";\n" + END,
      "Error (Line 3): operand longer than 31 characters", 2},  // and its first 31 characters are undefined
