@@ -21,7 +21,9 @@ bool emulator_available();
 // words at addresses (in either case, as long as the image ran). Addresses
 // are virtual addresses of the unmapped segments: KSEG0 (0x80000000 + RDRAM
 // offset, as in 0x80300000) or KSEG1 (0xA0000000 + offset); both name the
-// same RDRAM word. Physical addresses (0x00300000) and other mapped
-// addresses do not work: they read as 0xFFFFFFFF.
+// same RDRAM word; KSEG1 also reaches the device registers (0xA4400004 is
+// the video interface's frame buffer origin). Physical addresses
+// (0x00300000) and other mapped addresses do not work: they read as
+// 0xFFFFFFFF.
 EmulatorRun run_in_emulator(const std::string& image_path, uint32_t marker_address,
                             const std::vector<uint32_t>& addresses, int timeout_ms = 5000);
