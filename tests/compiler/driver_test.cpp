@@ -80,6 +80,17 @@ TEST(CompilerDriver, EveryMissingLabelIsReported) {
     EXPECT_FALSE(c.written);
 }
 
+TEST(CompilerDriver, MissingLabelMessagesNumberTheGotoByPageAndSlot) {
+    std::string source = "void main() {\n";
+    for (int i = 0; i < 512; i++) source += " goto here;\n";
+    source += " goto gone;\nhere:\n}\n";
+    Compiled c = compile_text("goto_513", source);
+    EXPECT_EQ(c.status, 1);
+    EXPECT_NE(c.output.find("Processing Code:Error Can't find label (gone) [1:0]\n\nProcessed 1 Labels & 513 gotos\n"),
+              std::string::npos)
+        << c.output;
+}
+
 TEST(CompilerDriver, FailedRunLeavesAnExistingObjectAsItWas) {
     std::string d = scratch_dir("keeps_object");
     write_text(d + "/SRC.C", "void main() {\n    x = 1;\n}\n");
