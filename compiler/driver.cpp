@@ -63,6 +63,7 @@ bool load_source(const char* path) {
 }
 
 int karvel_main(int argc, char** argv) {
+    karvel_reset();
     support_startup();
     std::printf("KARVEL Ver 1.00\n");
     if (argc != 3) {
