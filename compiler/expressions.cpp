@@ -180,7 +180,27 @@ void compile_expression() {
         text[n] = 0;
 
         // c ends the operand.
-        if (c == '[') {
+        if (c == '[' && index_nesting >= INDEX_NESTING_MAX) {
+            // Each level is a nested call here; a deeper chain would only
+            // exhaust the stack. This index is skipped up to its "]".
+            report_once(ONCE_NESTING, "indexes nested more than %d deep", INDEX_NESTING_MAX);
+            for (int depth = 1; depth > 0;) {
+                c = next_char();
+                if (end_of_source) {
+                    report_end_of_source("inside an expression");
+                    return;
+                }
+                if (c == '[') depth++;
+                if (c == ']') depth--;
+            }
+            do c = next_char();
+            while (c == ' ' && !end_of_source);
+            if (end_of_source) {
+                report_end_of_source("inside an expression");
+                return;
+            }
+            indexed_operand = false;
+        } else if (c == '[') {
             // An array element: the index goes to t0 while t0 to t2 wait on the stack.
             uint8_t saved_mode = expr_mode;
             uint8_t saved_reg = target_reg;
@@ -190,7 +210,9 @@ void compile_expression() {
             emit_push(REG_T2);
             expr_mode = 2;
             target_reg = REG_T0;
+            index_nesting++;
             compile_expression();
+            index_nesting--;
             if (end_of_source) return;
             do c = next_char();
             while (c == ' ' && !end_of_source);

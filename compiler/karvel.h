@@ -61,6 +61,7 @@ constexpr int IF_STACK_ROOM = 16;
 constexpr int STRING_ROOM = 256;
 constexpr uint32_t STRING_POOL_SIZE = 16384;
 constexpr int OPERAND_MAX = 31;  // characters of one operand (its buffer holds 32 with the operator)
+constexpr int INDEX_NESTING_MAX = 64;  // elements inside the indexes of elements
 
 // Registers of the generated code.
 constexpr uint32_t REG_ZERO = 0, REG_AT = 1, REG_V0 = 2, REG_V1 = 3, REG_A0 = 4, REG_T0 = 8, REG_T1 = 9,
@@ -103,6 +104,7 @@ extern bool last_arg, has_params, indexed_target, indexed_operand;
 extern uint8_t compound_op;  // '+', '-', '*', '/' for a compound assignment, else 0
 extern bool target_reported;  // the assignment target was already reported undefined
 extern uint16_t block_depth;
+extern int index_nesting;  // index expressions being compiled inside one another
 enum BlockKind : uint8_t { BLOCK_PROCEDURE, BLOCK_IF };
 extern BlockKind block_kind[IF_STACK_ROOM];  // what each if_stack entry opened
 extern bool pool_reported;                   // the string pool overflow of this procedure was reported
@@ -143,7 +145,7 @@ uint32_t source_line(uint32_t pos);
 // "Error (Line %d): ...\n" for the line of source_pos; counts the error.
 void report_error(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // As report_error, once per run for each limit (further overflows are silent).
-enum OnceId { ONCE_EOS, ONCE_CODE, ONCE_STRINGS, ONCE_TABLE_FIRST, ONCE_COUNT = ONCE_TABLE_FIRST + TABLE_COUNT };
+enum OnceId { ONCE_EOS, ONCE_CODE, ONCE_STRINGS, ONCE_NESTING, ONCE_TABLE_FIRST, ONCE_COUNT = ONCE_TABLE_FIRST + TABLE_COUNT };
 void report_once(OnceId id, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 void report_end_of_source(const char* where);
 

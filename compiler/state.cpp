@@ -50,6 +50,7 @@ bool last_arg, has_params, indexed_target, indexed_operand;
 uint8_t compound_op;
 bool target_reported;
 uint16_t block_depth;
+int index_nesting;
 BlockKind block_kind[IF_STACK_ROOM];
 bool pool_reported;
 uint32_t saved_source_pos;
@@ -93,6 +94,7 @@ void karvel_reset() {
     compound_op = 0;
     target_reported = false;
     block_depth = 0;
+    index_nesting = 0;
     std::memset(block_kind, 0, sizeof block_kind);
     pool_reported = false;
     saved_source_pos = 0;

@@ -75,6 +75,9 @@ const Refusal REFUSALS[] = {
     {"goto beyond branch range", MAIN + " goto far;\n" + repeat(" u8 gap[65000];\n", 3) + "far:\n" + END,
      "Error (Line 3): goto far: label out of branch range"},
     {"code beyond one mebibyte", repeat("u8 block[65535];\n", 17), "Error (Line 17): code larger than 1048576 bytes"},
+    // "]]" would be one doubled operator: nested indexes close with "] ".
+    {"indexes nested too deep", "u32 w[4];\n" + MAIN + " x = " + repeat("w[", 65) + "0" + repeat("] ", 65) + ";\n" + END,
+     "Error (Line 4): indexes nested more than 64 deep"},
     {"too many labels", MAIN + numbered("l", ":\n", 8193) + END, "Error (Line 8195): too many labels (8192 at most)"},
 };
 
@@ -100,6 +103,7 @@ TEST(CompilerLimits, LimitsThemselvesStillCompile) {
         "void main() {\n" + repeat(" f(\"s\");\n", 256) + "}\n",
         "void main() {\n f(\"" + std::string(8000, 'a') + "\");\n f(\"" + std::string(8381, 'b') + "\");\n}\n",
         MAIN + " f(1,2,3,4,5,6,7,8);\n" + END,
+        "u32 w[4];\n" + MAIN + " x = " + repeat("w[", 64) + "0" + repeat("] ", 64) + ";\n" + END,
         "u32 " + std::string(25, 'v') + ";\nvoid main() {\n " + std::string(25, 'v') + " = 1;\n}\n",
         "u8 table[65535];\n",
         "void " + std::string(27, 'p') + "() {\n" + std::string(29, 'l') + ":\n}\n",
