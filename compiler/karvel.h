@@ -103,7 +103,7 @@ extern uint16_t arg_offset;
 extern bool last_arg, has_params, indexed_target, indexed_operand;
 extern uint8_t compound_op;  // '+', '-', '*', '/' for a compound assignment, else 0
 extern bool target_reported;  // the assignment target was already reported undefined
-extern uint16_t block_depth;
+extern uint32_t block_depth;
 extern int index_nesting;  // index expressions being compiled inside one another
 enum BlockKind : uint8_t { BLOCK_PROCEDURE, BLOCK_IF };
 extern BlockKind block_kind[IF_STACK_ROOM];  // what each if_stack entry opened

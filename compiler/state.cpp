@@ -49,7 +49,7 @@ uint16_t arg_offset;
 bool last_arg, has_params, indexed_target, indexed_operand;
 uint8_t compound_op;
 bool target_reported;
-uint16_t block_depth;
+uint32_t block_depth;
 int index_nesting;
 BlockKind block_kind[IF_STACK_ROOM];
 bool pool_reported;
