@@ -110,9 +110,8 @@ extern BlockKind block_kind[IF_STACK_ROOM];  // what each if_stack entry opened
 extern bool pool_reported;                   // the string pool overflow of this procedure was reported
 extern uint32_t saved_source_pos;
 
-// Upper halves of label and goto positions (the LabelSlot keeps 16 bits),
-// and the source line of each goto for its messages.
-extern uint16_t label_pos_high[8192];
+// Upper halves of goto positions (the LabelSlot keeps 16 bits; label_index
+// keeps labels' positions whole), and the source line of each goto.
 extern uint16_t goto_pos_high[16384];
 extern uint32_t goto_line[16384];
 

@@ -23,7 +23,6 @@ void add_label(const char* name) {
     uint16_t index = label_count;
     table_append(TABLE_LABELS, name, LABEL_NAME_BYTES, position & 0xFFFF, 30, 0);
     if (label_count == index) return;  // table full (reported)
-    label_pos_high[index] = static_cast<uint16_t>(position >> 16);
     label_index.try_emplace(std::string(name, strnlen(name, NAME_BUFFER)), position);
 }
 

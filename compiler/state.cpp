@@ -55,7 +55,6 @@ BlockKind block_kind[IF_STACK_ROOM];
 bool pool_reported;
 uint32_t saved_source_pos;
 
-uint16_t label_pos_high[8192];
 uint16_t goto_pos_high[16384];
 uint32_t goto_line[16384];
 
@@ -98,7 +97,6 @@ void karvel_reset() {
     std::memset(block_kind, 0, sizeof block_kind);
     pool_reported = false;
     saved_source_pos = 0;
-    std::memset(label_pos_high, 0, sizeof label_pos_high);
     std::memset(goto_pos_high, 0, sizeof goto_pos_high);
     std::memset(goto_line, 0, sizeof goto_line);
     var_index.clear();
