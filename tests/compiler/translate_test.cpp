@@ -153,6 +153,19 @@ TEST(CompilerTranslation, StringLiteralsBecomeFixupsBehindTheProcedure) {
     EXPECT_EQ(names(o.calls), (std::vector<std::string>{"print@" + std::to_string(o.fixups[1].first + 16)}));
 }
 
+TEST(CompilerTranslation, AStrayBlockEndDoesNotPlaceStringsTwice) {
+    // The "}" of an if block outside any procedure ends a procedure too; the
+    // strings of the procedure before it stay where they were placed.
+    Compiled c = compile_text("strings_once", "void f() {\n g(\"abc\");\n}\nif (1) {\n}\n");
+    ASSERT_EQ(c.status, 0) << c.output;
+    ASSERT_EQ(c.object.fixups.size(), 1u);
+    uint32_t pool = c.object.fixups[0].second;
+    EXPECT_EQ(word_at(c.object.code, pool - 8), 0x03E00008u);
+    EXPECT_EQ(std::string(c.object.code.begin() + pool, c.object.code.begin() + pool + 4), std::string("abc\0", 4));
+    // f, its pool rounded up to 8 bytes, and the block: condition, branch, epilogue, return.
+    EXPECT_EQ(c.object.code.size(), pool + 8 + 4 * 7 + 4 * 5);
+}
+
 TEST(CompilerTranslation, MainMakesTheObjectMainEvenWhenOnlyCalled) {
     EXPECT_EQ(compile_text("kind_sub", "void helper() {\n}\n").object.kind, 'S');
     Compiled c = compile_text("kind_call", "void helper() {\n main();\n}\n");
