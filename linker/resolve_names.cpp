@@ -63,7 +63,9 @@ void connect_calls() {
             continue;
         }
         uint32_t v = found_value;
-        uint32_t field = (v & 0xF0000000u) ? (v & 0x0FFFFFFFu) >> 2 : 0x00080010u + (v >> 2);
+        // An offset far beyond the image would carry out of the 26-bit
+        // target field into the opcode; the field keeps only its own bits.
+        uint32_t field = (v & 0xF0000000u) ? (v & 0x0FFFFFFFu) >> 2 : (0x00080010u + (v >> 2)) & 0x03FFFFFFu;
         image_pos = rec.value;
         image_put_word(0x0C000000u + field);
     }

@@ -124,6 +124,22 @@ TEST_F(LinkStages, FixupsCarryAndStayInsideTheirObject) {
     EXPECT_EQ(image_pos, 76u);
 }
 
+TEST_F(LinkStages, JalTargetFieldStaysWithinItsBits) {
+    add_proc("main", 0x3C);
+    add_proc("abs", 0x80001000);
+    add_proc("far", 0x0FFFFF3C);  // an offset far beyond the image
+    add_call("abs", 0);
+    add_call("far", 4);
+    image_size = 60;
+    error_count = 0;
+    connect_calls();
+    EXPECT_EQ(error_count, 0u);
+    EXPECT_EQ(word(0x28), 0x0C08001Fu);
+    EXPECT_EQ(word(0), 0x0C000400u);
+    // (0x80200040 + 0x0FFFFF3C) >> 2 cut to 26 bits; the opcode stays jal.
+    EXPECT_EQ(word(4), 0x0C07FFDFu);
+}
+
 TEST_F(LinkStages, LongNamesMatchOnTheirFirst28Bytes) {
     const std::string stem(28, 'n');
     char a[33] = {}, b[33] = {}, c[33] = {};
