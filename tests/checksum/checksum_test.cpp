@@ -148,6 +148,11 @@ TEST(Sumtik, NonTrivialImageMatchesReference) {
     std::vector<uint8_t> img = sample_image(1);
     Crc c = reference_crc(img);
     expect_checksummed(dir, img, c);
+    // The same image's checksums as computed by a separate implementation,
+    // written in another language from the algorithm's description.
+    std::vector<uint8_t> written = read_file(dir + "/GAME.V64");
+    EXPECT_EQ(std::vector<uint8_t>(written.begin() + 0x10, written.begin() + 0x18),
+              hex_bytes("F3 CE 69 F1 40 2B 29 D2"));
 
     // A second run finds the same value: the header is outside the range.
     std::string path = dir + "/GAME.V64";
@@ -193,6 +198,10 @@ TEST(Sumtik, WordEqualToAccumulatorTakesRotationBranch) {
     Crc wrong = reference_crc(img, false);
     ASSERT_NE(right.crc2, wrong.crc2);  // the case really decides the result
     expect_checksummed(dir, img, right);
+    // As computed by the separate implementation of the test above.
+    std::vector<uint8_t> written = read_file(dir + "/GAME.V64");
+    EXPECT_EQ(std::vector<uint8_t>(written.begin() + 0x10, written.begin() + 0x18),
+              hex_bytes("00 A2 8F 45 3A 7F 88 9C"));
 }
 
 TEST(Sumtik, ShortImageReadsAsZeroPadded) {
