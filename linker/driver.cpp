@@ -1,5 +1,6 @@
 // The linker's entry: command line, kind check, the link in its fixed order,
 // progress lines and the summary.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -48,6 +49,21 @@ int check_kinds(int argc, char** argv) {
     return main_index;
 }
 
+// True when path and other name one existing file.
+bool same_file(const std::string& path, const char* other) {
+    struct stat a, b;
+    return stat(path.c_str(), &a) == 0 && stat(other, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The image would take the place of one of the link's own inputs (an object
+// named like an image, or START.V64 itself): refuse rather than lose it.
+bool image_replaces_an_input(const std::string& name, int argc, char** argv) {
+    bool clash = same_file(name, boot_image_path.c_str());
+    for (int i = 1; i < argc && !clash; i++) clash = same_file(name, argv[i]);
+    if (clash) std::printf("\nError Image file \"%s\" would replace an input file\n", name.c_str());
+    return clash;
+}
+
 void print_kind_hints() {
     std::printf("----Use the Instruction \".MAIN\" to define object file as MAIN\n");
     std::printf("----And the Instruction \".SUB\" to define object file as SUB\n");
@@ -80,6 +96,7 @@ bool run_link(int argc, char** argv, int main_index) {
     static uint8_t boot[BOOT_IMAGE_SIZE];
     if (!load_boot_image(boot)) return false;
     std::string name = make_output_name(argv[main_index]);
+    if (image_replaces_an_input(name, argc, argv)) return false;
     std::printf("Saving %s:", name.c_str());
     if (!write_rom_image(name.c_str(), boot)) return false;
     std::printf("Done");

@@ -418,4 +418,26 @@ TEST(Vantor, ImageIsWrittenBesideTheMainObject) {
     EXPECT_TRUE(file_exists(d.path("A.V64")));
 }
 
+TEST(Vantor, ImageNeverReplacesAnInput) {
+    LinkDir d("replace_input");
+    // A MAIN object named like its own image, and START.V64 as the MAIN
+    // object's name: both would be lost to the image.
+    d.object("GAME.V64", minimal_main());
+    std::vector<uint8_t> object_before = read_file(d.path("GAME.V64"));
+    const std::string before_save = BANNER + counts_text(1, 1, 0, 0, 64) +
+                                    "Connecting PROCS & CALLS:Done\nConnecting VARS & SEEKS:Done\n\n0 error(s)\n";
+    ToolResult r = d.run({"GAME.V64"});
+    EXPECT_EQ(r.output, before_save + "\nError Image file \"GAME.V64\" would replace an input file\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(read_file(d.path("GAME.V64")), object_before);
+
+    std::vector<uint8_t> boot_before = read_file(d.path("START.V64"));
+    d.object("start.obj", minimal_main());
+    std::filesystem::rename(d.path("start.obj"), d.path("start"));
+    r = d.run({"start"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("would replace an input file"), std::string::npos) << r.output;
+    EXPECT_EQ(read_file(d.path("START.V64")), boot_before);
+}
+
 }  // namespace
