@@ -26,14 +26,26 @@ void asm_reset() {
 
 void con_printf(const char* fmt, ...) {
     char buf[1024];
-    va_list ap;
+    va_list ap, again;
     va_start(ap, fmt);
+    va_copy(again, ap);
     int n = std::vsnprintf(buf, sizeof buf, fmt, ap);
     va_end(ap);
-    if (n <= 0) return;
-    size_t len = static_cast<size_t>(n) < sizeof buf ? static_cast<size_t>(n) : sizeof buf - 1;
-    std::fwrite(buf, 1, len, stdout);
-    as.console_at_line_start = buf[len - 1] == '\n';
+    if (n <= 0) {
+        va_end(again);
+        return;
+    }
+    // File names can be longer than the buffer; they are printed whole.
+    std::string long_text;
+    const char* text = buf;
+    if (static_cast<size_t>(n) >= sizeof buf) {
+        long_text.resize(static_cast<size_t>(n) + 1);
+        std::vsnprintf(long_text.data(), long_text.size(), fmt, again);
+        text = long_text.c_str();
+    }
+    va_end(again);
+    std::fwrite(text, 1, static_cast<size_t>(n), stdout);
+    as.console_at_line_start = text[n - 1] == '\n';
 }
 
 void con_putc(uint8_t c) {

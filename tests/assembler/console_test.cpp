@@ -1,6 +1,8 @@
 // Console text of whole runs, compared exactly.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "asm_run.h"
 #include "tool_run.h"
 
@@ -121,4 +123,20 @@ TEST(AssemblerConsole, UsageForWrongArgumentCounts) {
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.output, "MIXOR Ver 1.00\n\nUsage: " + mixor + " [src.ASM] [dest.OBJ]\n");
     }
+}
+
+TEST(AssemblerConsole, LongFileNamesArePrintedWhole) {
+    // Paths longer than any fixed line buffer, in "Loading" and "Writing".
+    std::string dir = scratch_dir("asm_console_long_names");
+    std::string sub;
+    for (int i = 0; i < 6; i++) sub += std::string(200, 'd' + static_cast<char>(i)) + "/";
+    std::filesystem::create_directories(dir + "/" + sub);
+    write_text(dir + "/" + sub + "s.asm", crlf(" NOP\n"));
+    ToolResult r = run_tool(tool_path("mixor"), {sub + "s.asm", sub + "o.obj"}, dir);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output, "MIXOR Ver 1.00\n~~(111 Instructions)~~\nLoading " + sub +
+                            "s.asm:Done\nProcessing EQUS:Processed 0 Equates\nProcessing Code:\n"
+                            "Processed 0 Labels & 0 gotos\nCompiled:\n\t1 line(s)\n\t0 warning(s)\n"
+                            "\t0 error(s)\nWriting " +
+                            sub + "o.obj:\n\t4 bytes (4)\nDone.");
 }
