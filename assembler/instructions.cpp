@@ -134,16 +134,16 @@ void encode_statement() {
     case 0: emit_word(v == 0 ? 0x00000000u : 0x0000000Fu); break;
     case 1: emit_word(halves((v << 10) + (op1 << 5) + op0, op2)); break;
     case 2:
-        if (as.operand_count < 3) asm_error("Missing label", as.statement_word);
+        if (as.operand_count < 3 || as.operand_is_string[2]) asm_error("Missing label", as.statement_word);
         emit_word(halves((v << 10) + (op0 << 5) + op1, 0));
         break;
     case 3: emit_word(halves((v << 10) + (op2 << 5) + op0, op1)); break;
     case 4: emit_word(halves((v << 10) + op0, op1)); break;
     case 5:
     case 6:
-        // A branch whose label is missing would silently reach its own
-        // delay slot.
-        if (as.operand_count < 2) asm_error("Missing label", as.statement_word);
+        // A branch whose label is missing (or is a quoted string, which
+        // names no label) would silently reach its own delay slot.
+        if (as.operand_count < 2 || as.operand_is_string[1]) asm_error("Missing label", as.statement_word);
         emit_word(e.cls == 5 ? (v << 26) + (op0 << 21) : halves((1u << 10) + (op0 << 5) + v, 0));
         break;
     case 8: emit_word((op1 << 21) + (op2 << 16) + (op0 << 11) + v); break;

@@ -73,6 +73,8 @@ std::vector<ErrorCase> cases() {
         {"BEQ without label", " BEQ 4,5\n", "Error Missing label (Line 1): 'BEQ'\n", {}},
         {"BGEZ without label", " bgez 4 ; later\n", "Error Missing label (Line 1): 'bgez'\n", {}},
         {"BLTZ without label", " BLTZ 4\n", "Error Missing label (Line 1): 'BLTZ'\n", {}},
+        {"BNE to a string", "L: BNE 1,2,\"L\"\n", "Error Missing label (Line 1): 'BNE'\n", {}},
+        {"BGTZ to a string", "L: BGTZ 4 \"L\"\n", "Error Missing label (Line 1): 'BGTZ'\n", {}},
         {"XPROC without value", " XPROC f\n", "Error Missing value (Line 1): 'f'\n", {}},
         {"XVAR value after comment", " XVAR v, ; 5\n", "Error Missing value (Line 1): 'v'\n", {}},
         {"XVAR without name", " XVAR\n", "Error Missing name (Line 1): 'XVAR'\n", {}},
