@@ -106,7 +106,9 @@ TEST(CompilerLimits, LimitsThemselvesStillCompile) {
         "u32 w[4];\n" + MAIN + " x = " + repeat("w[", 64) + "0" + repeat("] ", 64) + ";\n" + END,
         "u32 " + std::string(25, 'v') + ";\nvoid main() {\n " + std::string(25, 'v') + " = 1;\n}\n",
         "u8 table[65535];\n",
-        "void " + std::string(27, 'p') + "() {\n" + std::string(29, 'l') + ":\n}\n",
+        // Names that just fit are found again: a goto to the label, a call of the procedure.
+        "void " + std::string(27, 'p') + "() {\n" + std::string(29, 'l') + ":\n goto " + std::string(29, 'l') + ";\n " +
+            std::string(27, 'p') + "();\n}\n",
     };
     int n = 0;
     for (const std::string& source : limits) {

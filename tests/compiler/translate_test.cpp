@@ -221,6 +221,10 @@ TEST(CompilerTranslation, GotoBranchOffsetsCountFromTheDelaySlot) {
     Compiled c = compile_text("goto_self", "void main() {\nhere:\n goto here;\n}\n");
     ASSERT_EQ(c.status, 0) << c.output;
     EXPECT_EQ(word_at(c.object.code, 12), 0x1000FFFFu);
+    // A label before any code stands for position 0: the branch goes back to it.
+    Compiled first = compile_text("goto_start", "start:\nvoid main() {\n goto start;\n}\n");
+    ASSERT_EQ(first.status, 0) << first.output;
+    EXPECT_EQ(word_at(first.object.code, 12), 0x1000FFFCu);
     // Labels are one name space: a goto may jump into another procedure.
     Compiled across = compile_text("goto_across", "void main() {\n goto there;\n}\nvoid other() {\nthere:\n}\n");
     ASSERT_EQ(across.status, 0) << across.output;
