@@ -21,6 +21,7 @@ void asm_reset() {
     ix.equates.clear();
     ix.labels.clear();
     ix.goto_high.clear();
+    ix.resolved.clear();
     ix.loops_reported.clear();
 }
 

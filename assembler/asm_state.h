@@ -115,12 +115,21 @@ struct NameHash {
 using NameMap = std::unordered_map<std::string, std::string, NameHash, std::equal_to<>>;
 using PositionMap = std::unordered_map<std::string, uint32_t, NameHash, std::equal_to<>>;
 
+// Where an equate name's chain of replacements ends: the final word, or a
+// loop back to a name already replaced.
+struct ResolvedEquate {
+    std::string word;
+    bool loop;
+};
+using ResolvedMap = std::unordered_map<std::string, ResolvedEquate, NameHash, std::equal_to<>>;
+
 // In-memory indexes over the table store (first record of a name wins), so
 // that look-ups never scan the pages.
 struct AsmIndexes {
     NameMap equates;                                        // name -> text
     PositionMap labels;                                     // name -> position
     std::vector<uint16_t> goto_high;                        // upper halves of goto positions
+    ResolvedMap resolved;                                   // equate name -> end of its chain
     std::unordered_set<std::string> loops_reported;         // equate loops already reported
 };
 extern AsmIndexes ix;

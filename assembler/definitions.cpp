@@ -66,9 +66,10 @@ void add_equate(const char* name, const char* text) {
     uint8_t rec[64] = {};
     std::memcpy(rec, name, strnlen(name, EQUATE_FIELD));
     std::memcpy(rec + EQUATE_FIELD, text, strnlen(text, EQUATE_FIELD));
-    if (table_append(T_EQUATES, rec))
-        ix.equates.emplace(std::string(name, strnlen(name, EQUATE_FIELD)),
-                           std::string(text, strnlen(text, EQUATE_FIELD)));
+    if (table_append(T_EQUATES, rec) &&
+        ix.equates.emplace(std::string(name, strnlen(name, EQUATE_FIELD)), std::string(text, strnlen(text, EQUATE_FIELD)))
+            .second)
+        ix.resolved.clear();  // a new name can extend any chain
 }
 
 bool find_equate(const char* word, char text[WORD_MAX + 1]) {

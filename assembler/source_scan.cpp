@@ -1,6 +1,9 @@
 // Source scanning: bytes out of the source store, statement and operand
 // words, equate substitution, numbers, and the code pass's statement loop.
 #include <cstring>
+#include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "asm_state.h"
 
@@ -166,18 +169,39 @@ uint32_t parse_number(const char* word) {
 bool substitute_equates(char* word) {
     auto it = ix.equates.find(std::string_view(word));
     if (it == ix.equates.end()) return true;
-    const std::string original = word;
-    // Chains are short; only a long one is checked for a loop.
-    static std::unordered_set<std::string> seen;
-    seen.clear();
-    for (int steps = 1; it != ix.equates.end(); steps++) {
-        if (steps > 16 && !seen.insert(word).second) {
-            if (ix.loops_reported.insert(original).second) asm_error("Equate loop", original.c_str());
-            return false;
+    // Each name's end of chain is worked out once (until the next equate is
+    // added), so long chains and loops cost nothing on later uses.
+    auto done = ix.resolved.find(std::string_view(word));
+    if (done == ix.resolved.end()) {
+        static std::vector<std::string> path;
+        static std::unordered_set<std::string> seen;
+        path.clear();
+        seen.clear();
+        ResolvedEquate result{"", true};
+        std::string current = word;
+        for (;;) {
+            auto known = ix.resolved.find(current);
+            if (known != ix.resolved.end()) {
+                result = known->second;
+                break;
+            }
+            auto next = ix.equates.find(current);
+            if (next == ix.equates.end()) {
+                result = {current, false};
+                break;
+            }
+            if (!seen.insert(current).second) break;  // back at a name already replaced
+            path.push_back(current);
+            current = next->second;
         }
-        std::memcpy(word, it->second.c_str(), it->second.size() + 1);
-        it = ix.equates.find(std::string_view(word));
+        for (const std::string& name : path) ix.resolved[name] = result;
+        done = ix.resolved.find(std::string_view(word));
     }
+    if (done->second.loop) {
+        if (ix.loops_reported.insert(word).second) asm_error("Equate loop", word);
+        return false;
+    }
+    std::memcpy(word, done->second.word.c_str(), done->second.word.size() + 1);
     return true;
 }
 

@@ -73,3 +73,45 @@ TEST(AssemblerSpeed, LargestSourceScalesLinearly) {
     // The first label's ADDU is at 96 * 4 and its BEQ branches back to it.
     EXPECT_EQ(word_at(v.code, 96 * 4 + 4), 0x1000FFFEu);
 }
+
+TEST(AssemblerSpeed, DeepEquateChainsAndLoopsCostLikeFlatOnes) {
+    // 4096 equates, each used over and over: one flat level, one chain
+    // through all of them, and the same chain closed into a loop (an error).
+    auto make = [](int kind) {  // 0 flat, 1 deep, 2 loop
+        std::string s;
+        char line[64];
+        for (int i = 0; i < 4096; i++) {
+            if (kind == 0 || (kind == 1 && i == 4095))
+                std::snprintf(line, sizeof line, "E%d EQU 5\r\n", i);
+            else
+                std::snprintf(line, sizeof line, "E%d EQU E%d\r\n", i, (i + 1) % 4096);
+            s += line;
+        }
+        while (s.size() < 1000000) s += " ADDIU E0,E0,E0\r\n";
+        return s;
+    };
+    auto best_of_three = [](const std::string& dir, int status) {
+        double best = 1e9;
+        for (int i = 0; i < 3; i++) {
+            auto t0 = std::chrono::steady_clock::now();
+            ToolResult r = run_tool(tool_path("mixor"), {"src.asm", "out.obj"}, dir);
+            auto t1 = std::chrono::steady_clock::now();
+            EXPECT_EQ(r.status, status) << r.output.substr(0, 2000);
+            best = std::min(best, std::chrono::duration<double>(t1 - t0).count());
+        }
+        return best;
+    };
+    double t[3];
+    const char* kinds[] = {"flat", "deep", "loop"};
+    for (int k = 0; k < 3; k++) {
+        std::string dir = scratch_dir(std::string("asm_speed_equ_") + kinds[k]);
+        write_text(dir + "/src.asm", make(k));
+        t[k] = best_of_three(dir, k == 2 ? 1 : 0);
+        if (k == 1) {
+            EXPECT_EQ(word_at(parse_obj(read_file(dir + "/out.obj")).code, 0), 0x24A50005u);
+        }
+    }
+    // Walking a chain on every use would make these hundreds of times slower.
+    EXPECT_LT(t[1], 4 * t[0]) << "deep " << t[1] << " s, flat " << t[0] << " s";
+    EXPECT_LT(t[2], 4 * t[0]) << "loop " << t[2] << " s, flat " << t[0] << " s";
+}
