@@ -85,6 +85,15 @@ TEST(AssemblerObject, DataWordsAndEquates) {
     // C stays the decimal "digit" 'C' - 48 = 19.
     ObjView s = assemble_ok("obj_equ_skip", " ADD 1,2,3\n BOGUS\nB EQU 5\n; C EQU 6\n ADDIU 4,4,B\n ADDIU 4,4,C\n");
     EXPECT_EQ(code_words(s.code), (std::vector<uint32_t>{0x24840005, 0x24840013}));
+
+    // The definitions pass skips exactly 1024 bytes after a comment's first
+    // word when no line end comes first; the rest of the line is read for
+    // definitions again. With 1022 x the skip takes "x... Q" and the EQU
+    // names R; with 1023 it ends before Q. Q alone is 'Q' - 48 = 33.
+    ObjView names_r = assemble_ok("obj_comment_1022", "R ; " + std::string(1022, 'x') + " Q EQU 7\n ADDIU 4,4,Q\n");
+    EXPECT_EQ(code_words(names_r.code), (std::vector<uint32_t>{0x24840021}));
+    ObjView names_q = assemble_ok("obj_comment_1023", "R ; " + std::string(1023, 'x') + " Q EQU 7\n ADDIU 4,4,Q\n");
+    EXPECT_EQ(code_words(names_q.code), (std::vector<uint32_t>{0x24840007}));
 }
 
 TEST(AssemblerObject, LabelsAndBranchOffsets) {
