@@ -52,6 +52,8 @@ const EncodingCase CASES[] = {
     {"A EQU B\nB EQU 7\n ADDIU 4,4,A", {0x24840007}},
     // RETF at a line end takes nothing from the next line.
     {" RETF\n5: ADD 4,5,6", {0x03E00008, 0x00A62020}},
+    // A statement word ends after 32 bytes; the rest begins the next word.
+    {"ABCDEFGHIJKLMNOPQRSTUVWXYZ012345 EQU NOP\n ABCDEFGHIJKLMNOPQRSTUVWXYZ012345RETF", {0x00000000, 0x03E00008}},
     // A label and an instruction share a line.
     {"LOOP: ADD 4,5,6\n BEQ 0,0,LOOP", {0x00A62020, 0x1000FFFE}},
     // Bytes leave the position unaligned; the next word is zero-filled up.
