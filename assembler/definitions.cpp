@@ -161,6 +161,8 @@ void run_directive() {
         text[text_length(t)] = 0;
         if (as.entry->value == 3)
             include_file(text);
+        else if (text[0] == 0)  // an object file holds no empty names
+            asm_error("Missing name", as.statement_word);
         else
             add_var(text, as.code_pos);
         break;

@@ -39,6 +39,7 @@ std::vector<ErrorCase> cases() {
         {"file missing", " .FILE \"nope.bin\"\n", "Error Can't open file (Line 1): 'nope.bin'\n", {}},
         {"file without string", " NOP\n .file nope.bin\n", "Error Missing quoted string (Line 2): '.file'\n", {}},
         {"tag without string", " .TAG 5\n", "Error Missing quoted string (Line 1): '.TAG'\n", {}},
+        {"tag with an empty string", " .TAG \"\"\n", "Error Missing name (Line 1): '.TAG'\n", {}},
         {"too many equates", repeat(4098, "E", " EQU 1\n", true),
          "Error Too many equates (Line 4097): 'E4096'\n", {}},
         {"too many labels", repeat(8194, "L", ":\n", true),
