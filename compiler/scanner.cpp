@@ -108,7 +108,12 @@ uint8_t next_char() {
     return source_window[pos & 0x3FFF];
 }
 
-void unread_char() { source_pos--; }
+// A character given back has not been passed: a look-ahead that met the end
+// of the source must not make the caller think the source ended inside it.
+void unread_char() {
+    source_pos--;
+    end_of_source = false;
+}
 
 void skip_line_comment() {
     for (;;) {

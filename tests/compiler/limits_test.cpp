@@ -59,6 +59,10 @@ const Refusal REFUSALS[] = {
     {"end before an array declaration's semicolon", "u8 buffer[12]", "Error (Line 1): source ends before ';'"},
     {"end inside an expression", MAIN + " x = 1 + 2", "Error (Line 3): source ends inside an expression"},
     {"end inside a string literal", MAIN + " x = \"open", "Error (Line 3): source ends inside a string literal"},
+    // Outside a procedure no open block reports the end: the statement itself must.
+    {"end behind an element operand", "u32 w[2];\nu32 x;\nx = w[1]", "Error (Line 3): source ends inside an expression"},
+    {"end behind an if condition", "u32 x;\nif (x)", "Error (Line 2): source ends before '{'"},
+    {"end behind an element target", "u32 w[2];\nw[1]", "Error (Line 2): source ends inside an assignment"},
     {"declaration of 65,536 bytes", "u32 table[16384];\n", "Error (Line 1): storage of 'table' out of range: 65536 bytes (0 to 65535)"},
     {"negative array size", "u8 table[-1];\n", "Error (Line 1): storage of 'table' out of range: -1 bytes (0 to 65535)"},
     {"string literal followed by a name", MAIN + " f(\"a\"b);\n" + END,
