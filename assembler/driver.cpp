@@ -50,7 +50,7 @@ int assembler_main(int argc, char** argv) {
     support_startup();
     con_printf("MIXOR Ver 1.00\n");
     if (argc != 3) {
-        con_printf("\nUsage: %s [src.ASM] [dest.OBJ]\n", argv[0]);
+        con_printf("\nUsage: %s [src.ASM] [dest.OBJ]\n", argc > 0 ? argv[0] : "mixor");
         support_shutdown();
         return finish(1);
     }

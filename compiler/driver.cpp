@@ -67,7 +67,7 @@ int karvel_main(int argc, char** argv) {
     support_startup();
     std::printf("KARVEL Ver 1.00\n");
     if (argc != 3) {
-        std::printf("\nUsage: %s [src.C] [dest.OBJ]\n", argv[0]);
+        std::printf("\nUsage: %s [src.C] [dest.OBJ]\n", argc > 0 ? argv[0] : "karvel");
         support_shutdown();
         return 1;
     }

@@ -126,8 +126,12 @@ void skip_block_comment() {
     uint8_t prev = 0;  // the star of the opening "/*" does not count
     for (;;) {
         uint8_t c = next_char();
-        if (end_of_source) return;
         if (c == '/' && prev == '*') return;
+        if (end_of_source) {
+            // An unclosed comment would silently drop the rest of the program.
+            report_end_of_source("inside a comment");
+            return;
+        }
         prev = c;
     }
 }

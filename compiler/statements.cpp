@@ -52,6 +52,9 @@ void compile_indexed_assignment() {
 }
 
 void compile_if() {
+    // At the top level the block's "}" would end a procedure that never
+    // began and leave the branch unset.
+    if (block_depth == 0) report_error("if block outside a procedure");
     expr_mode = 1;
     target_reg = REG_T0;
     compile_expression();  // the condition, into t0

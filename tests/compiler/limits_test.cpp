@@ -47,6 +47,7 @@ const Refusal REFUSALS[] = {
      "Error (Line 3): operand longer than 31 characters", 2},  // and its first 31 characters are undefined
     {"statement head without terminator", MAIN + " " + std::string(32, 'h') + "\n" + END,
      "Error (Line 3): statement of 32 characters without a terminator"},
+    {"unclosed block comment", "u32 x;\n/* x = 1;\n", "Error (Line 3): source ends inside a comment"},
     {"closing brace without a block", "u32 x;\n}\n", "Error (Line 2): '}' without an open block"},
     {"definition inside a block", MAIN + " void inner() {\n }\n" + END,
      "Error (Line 3): procedure 'inner' defined inside an open block"},
@@ -61,7 +62,7 @@ const Refusal REFUSALS[] = {
     {"end inside a string literal", MAIN + " x = \"open", "Error (Line 3): source ends inside a string literal"},
     // Outside a procedure no open block reports the end: the statement itself must.
     {"end behind an element operand", "u32 w[2];\nu32 x;\nx = w[1]", "Error (Line 3): source ends inside an expression"},
-    {"end behind an if condition", "u32 x;\nif (x)", "Error (Line 2): source ends before '{'"},
+    {"end behind an if condition", "u32 x;\nif (x)", "Error (Line 2): source ends before '{'", 2},  // and the if is outside a procedure
     {"end behind an element target", "u32 w[2];\nw[1]", "Error (Line 2): source ends inside an assignment"},
     {"declaration of 65,536 bytes", "u32 table[16384];\n", "Error (Line 1): storage of 'table' out of range: 65536 bytes (0 to 65535)"},
     {"negative array size", "u8 table[-1];\n", "Error (Line 1): storage of 'table' out of range: -1 bytes (0 to 65535)"},

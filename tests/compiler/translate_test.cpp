@@ -153,17 +153,14 @@ TEST(CompilerTranslation, StringLiteralsBecomeFixupsBehindTheProcedure) {
     EXPECT_EQ(names(o.calls), (std::vector<std::string>{"print@" + std::to_string(o.fixups[1].first + 16)}));
 }
 
-TEST(CompilerTranslation, AStrayBlockEndDoesNotPlaceStringsTwice) {
-    // The "}" of an if block outside any procedure ends a procedure too; the
-    // strings of the procedure before it stay where they were placed.
+TEST(CompilerTranslation, AnIfBlockOutsideAProcedureIsRefused) {
+    // Its "}" would end a procedure that never began: an epilogue and a
+    // return, a branch never set, and the strings of the procedure before
+    // it placed a second time.
     Compiled c = compile_text("strings_once", "void f() {\n g(\"abc\");\n}\nif (1) {\n}\n");
-    ASSERT_EQ(c.status, 0) << c.output;
-    ASSERT_EQ(c.object.fixups.size(), 1u);
-    uint32_t pool = c.object.fixups[0].second;
-    EXPECT_EQ(word_at(c.object.code, pool - 8), 0x03E00008u);
-    EXPECT_EQ(std::string(c.object.code.begin() + pool, c.object.code.begin() + pool + 4), std::string("abc\0", 4));
-    // f, its pool rounded up to 8 bytes, and the block: condition, branch, epilogue, return.
-    EXPECT_EQ(c.object.code.size(), pool + 8 + 4 * 7 + 4 * 5);
+    EXPECT_EQ(c.status, 1);
+    EXPECT_FALSE(c.written);
+    EXPECT_NE(c.output.find("Error (Line 4): if block outside a procedure\n"), std::string::npos) << c.output;
 }
 
 TEST(CompilerTranslation, MainMakesTheObjectMainEvenWhenOnlyCalled) {
