@@ -17,14 +17,14 @@ uint8_t source_byte(uint32_t pos) {
 bool is_blank(uint8_t c) { return c <= 0x20; }
 bool is_operand_delimiter(uint8_t c) { return is_blank(c) || c == ',' || c == '(' || c == ')'; }
 
-// Reads an operand word (delimiters blank , ( ) or 32 bytes); tells whether
-// it ended the line.
-bool read_operand_word(char* word) {
+// Reads a word up to a delimiter (consumed, not stored) or 32 bytes; tells
+// whether it ended the line.
+bool read_word(char* word, bool (*is_delimiter)(uint8_t)) {
     int n = 0;
     bool line_end = false;
     while (n < WORD_MAX) {
         uint8_t c = next_char();
-        if (is_operand_delimiter(c)) {
+        if (is_delimiter(c)) {
             line_end = c == CR || as.end_of_source;
             break;
         }
@@ -37,6 +37,9 @@ bool read_operand_word(char* word) {
     word[n] = 0;
     return line_end;
 }
+
+// Operand words end at a blank, ",", "(" or ")".
+bool read_operand_word(char* word) { return read_word(word, is_operand_delimiter); }
 
 bool starts_register(const char* word) {
     return word[0] == '$' || (word[0] >= '0' && word[0] <= '9');
@@ -208,21 +211,7 @@ bool substitute_equates(char* word) {
 void read_statement_word() {
     char* word = as.statement_word;
     uint32_t statement_start = as.source_pos;
-    int n = 0;
-    bool line_end = false;
-    while (n < WORD_MAX) {
-        uint8_t c = next_char();
-        if (is_blank(c)) {
-            line_end = c == CR || as.end_of_source;
-            break;
-        }
-        word[n++] = static_cast<char>(c);
-        if (as.end_of_source) {
-            line_end = true;
-            break;
-        }
-    }
-    word[n] = 0;
+    bool line_end = read_word(word, is_blank);
     substitute_equates(word);
 
     size_t len = std::strlen(word);
