@@ -26,14 +26,14 @@ bool inside_image(uint32_t position, uint32_t bytes) {
     return static_cast<uint64_t>(position & ~3u) + bytes <= image_size;
 }
 
-// Before the first message of a pass, end its "Connecting" line.
-void begin_message(bool* first) {
+// One counted error line about record k: "Error <problem> (name) [page:slot]".
+// Before the first message of a pass, its "Connecting" line is ended.
+void report_record(bool* first, const char* problem, const char* name, uint32_t k) {
     if (*first) std::printf("\n");
     *first = false;
-}
-
-void print_name(const char* name) {
-    std::printf("%.*s", static_cast<int>(strnlen(name, SLOT_NAME_SIZE)), name);
+    std::printf("Error %s (%.*s) [%u:%u]\n", problem, static_cast<int>(strnlen(name, SLOT_NAME_SIZE)), name,
+                static_cast<unsigned>(k >> 9), static_cast<unsigned>(k & (SLOTS_PER_PAGE - 1)));
+    error_count += 1;
 }
 
 }  // namespace
@@ -45,21 +45,12 @@ void connect_calls() {
     bool first = error_count == 0;
     for (uint32_t k = 0; k < call_count; k++) {
         SymbolSlot rec = table_record(TABLE_CALLS, k);
-        unsigned page = k >> 9, slot = k & (SLOTS_PER_PAGE - 1);
         if (!find_proc(rec.name)) {
-            begin_message(&first);
-            std::printf("Error Can't find PROC (");
-            print_name(rec.name);
-            std::printf(") [%u:%u]\n", page, slot);
-            error_count += 1;
+            report_record(&first, "Can't find PROC", rec.name, k);
             continue;
         }
         if (!inside_image(rec.value, 4)) {
-            begin_message(&first);
-            std::printf("Error CALLS position outside the image (");
-            print_name(rec.name);
-            std::printf(") [%u:%u]\n", page, slot);
-            error_count += 1;
+            report_record(&first, "CALLS position outside the image", rec.name, k);
             continue;
         }
         uint32_t v = found_value;
@@ -75,13 +66,8 @@ void connect_seeks() {
     bool first = true;
     for (uint32_t k = 0; k < seek_count; k++) {
         SymbolSlot rec = table_record(TABLE_SEEKS, k);
-        unsigned page = k >> 9, slot = k & (SLOTS_PER_PAGE - 1);
         if (!find_var(rec.name)) {
-            begin_message(&first);
-            std::printf("Error Can't find VARS (");
-            print_name(rec.name);
-            std::printf(") [%u:%u]\n", page, slot);
-            error_count += 1;
+            report_record(&first, "Can't find VARS", rec.name, k);
             continue;
         }
         // The gap flag sits in the first word, so that word is checked
@@ -94,11 +80,7 @@ void connect_seeks() {
             fits = inside_image(rec.value, (w & 0x2000) ? 12 : 8);
         }
         if (!fits) {
-            begin_message(&first);
-            std::printf("Error SEEKS position outside the image (");
-            print_name(rec.name);
-            std::printf(") [%u:%u]\n", page, slot);
-            error_count += 1;
+            report_record(&first, "SEEKS position outside the image", rec.name, k);
             continue;
         }
         patch_pair(rec.value, found_value, (w & 0x1000) != 0, (w & 0x2000) != 0);
