@@ -99,6 +99,7 @@ struct AsmState {
     bool operand_is_string[4];
     uint16_t move_register_pos;
     uint16_t move_names;  // variable names seen by this MOVE/MOVEA
+    uint16_t move_registers;  // register operands seen by this MOVE/MOVEA
     bool line_ended;      // the last word read ended its line
     char statement_word[WORD_MAX + 1];
 

@@ -173,6 +173,8 @@ void run_directive() {
 
 void encode_move() {
     if (as.move_names == 0) asm_error("Missing variable name", as.statement_word);
+    // Without a register the name's own operand value would pick register 1.
+    else if (as.move_names == 1 && as.move_registers == 0) asm_error("Missing register", as.statement_word);
     if (as.entry->value == 1) {  // MOVEA: operand 0 is the register
         uint32_t r = as.operand_value[0];
         emit_word(0x3C0015E9u + (r << 16));

@@ -237,6 +237,7 @@ void read_statement_word() {
     as.operand_count = 0;
     as.move_register_pos = 0;
     as.move_names = 0;
+    as.move_registers = 0;
     as.line_ended = line_end;
 
     if (as.entry->cls != 0 && !line_end) {
@@ -328,6 +329,7 @@ uint32_t read_operand() {
     case 38:  // MOVE, MOVEA
         if (starts_register(word)) {
             as.move_register_pos = static_cast<uint16_t>(k);
+            as.move_registers++;
             as.operand_status = by_line;
             return parse_number(word);
         }

@@ -84,6 +84,8 @@ std::vector<ErrorCase> cases() {
         {"PROC with empty name", " PROC ,\n", "Error Missing name (Line 1): 'PROC'\n", {}},
         {"MOVE without name", " MOVE 4\n", "Error Missing variable name (Line 1): 'MOVE'\n", {}},
         {"MOVEA with empty name", " MOVEA 4,\n", "Error Missing variable name (Line 1): 'MOVEA'\n", {}},
+        {"MOVE without register", " MOVE COUNT\n", "Error Missing register (Line 1): 'MOVE'\n", {}},
+        {"MOVEA without register", " movea COUNT\n", "Error Missing register (Line 1): 'movea'\n", {}},
         {"MOVE with two names", " MOVE A,B\n", "Error Two variable names (Line 1): 'B'\n", {}},
         {"EQU first", "EQU 5\n NOP\n", "Error Missing name (Line 1): 'EQU'\n", {}},
         {"EQU first after a comment", "; constants\nEQU 5\n NOP\n", "Error Missing name (Line 2): 'EQU'\n", {}},
