@@ -15,6 +15,12 @@ extern char** environ;
 
 std::string tool_path(const std::string& name) { return std::string(TOOL_DIR) + "/" + name; }
 
+bool tools_built(const std::vector<std::string>& names) {
+    for (const std::string& n : names)
+        if (!file_exists(tool_path(n))) return false;
+    return true;
+}
+
 ToolResult run_tool(const std::string& program, const std::vector<std::string>& args,
                     const std::string& dir) {
     ToolResult result{-1, ""};

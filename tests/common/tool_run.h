@@ -12,6 +12,9 @@ struct ToolResult {
 // Path of a built program (or other build output) in the tool directory.
 std::string tool_path(const std::string& name);
 
+// True when every named program (or other build output) has been built.
+bool tools_built(const std::vector<std::string>& names);
+
 // Runs program with args in working directory dir (empty: the current one).
 // No shell is involved: arguments reach the program exactly as given.
 ToolResult run_tool(const std::string& program, const std::vector<std::string>& args,

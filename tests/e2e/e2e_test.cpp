@@ -14,6 +14,7 @@ namespace {
 const std::string PROGRAMS = std::string(TEST_SOURCE_DIR) + "/e2e/programs";
 constexpr uint32_t MARKER = 0x80300000;
 constexpr size_t IMAGE_SIZE = 0x140000;
+const std::vector<std::string> TOOLS = {"mixor", "vantor", "sumtik", "START.V64"};
 
 // What main.asm stores from 0x80300004 on, and the word the carry case
 // writes at 0x8030FFF0.
@@ -63,14 +64,8 @@ std::string build_image(const std::string& dir, const std::vector<std::string>& 
     return image;
 }
 
-bool tools_built() {
-    for (const char* t : {"mixor", "vantor", "sumtik", "START.V64"})
-        if (!file_exists(tool_path(t))) return false;
-    return true;
-}
-
 TEST(EndToEnd, LinkedProgramLeavesItsResultsInRdram) {
-    if (!tools_built()) GTEST_SKIP() << "mixor, vantor, sumtik or START.V64 has not been built";
+    if (!tools_built(TOOLS)) GTEST_SKIP() << "mixor, vantor, sumtik or START.V64 has not been built";
     struct Case {
         const char* what;
         std::vector<std::string> order;
@@ -96,7 +91,7 @@ TEST(EndToEnd, LinkedProgramLeavesItsResultsInRdram) {
 }
 
 TEST(EndToEnd, LineEndsAndMainPositionDoNotChangeTheImage) {
-    if (!tools_built()) GTEST_SKIP() << "mixor, vantor, sumtik or START.V64 has not been built";
+    if (!tools_built(TOOLS)) GTEST_SKIP() << "mixor, vantor, sumtik or START.V64 has not been built";
     std::string a = build_image(scratch_dir("e2e_same_lf"), {"main.obj", "strings.obj", "counter.obj"}, false);
     std::string b = build_image(scratch_dir("e2e_same_crlf"), {"strings.obj", "main.obj", "counter.obj"}, true);
     ASSERT_FALSE(a.empty());

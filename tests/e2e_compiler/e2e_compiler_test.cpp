@@ -16,12 +16,7 @@ const std::string PROGRAMS = std::string(TEST_SOURCE_DIR) + "/e2e_compiler/progr
 constexpr uint32_t MARKER = 0x80300000;
 constexpr uint32_t OUT = 0x80300004;
 constexpr uint32_t SEEN = 0x80300400;
-
-bool tools_built() {
-    for (const char* t : {"karvel", "mixor", "vantor", "sumtik", "START.V64"})
-        if (!file_exists(tool_path(t))) return false;
-    return true;
-}
+const std::vector<std::string> TOOLS = {"karvel", "mixor", "vantor", "sumtik", "START.V64"};
 
 bool run_step(const std::string& tool, const std::vector<std::string>& args, const std::string& dir) {
     ToolResult r = run_tool(tool_path(tool), args, dir);
@@ -51,7 +46,7 @@ std::vector<uint32_t> from(uint32_t base, size_t count) {
 // Builds and runs programs/<name>.c; the words at addresses once it is done.
 void expect_results(const std::string& name, const std::vector<uint32_t>& addresses,
                     const std::vector<uint32_t>& expected) {
-    if (!tools_built()) GTEST_SKIP() << "karvel, mixor, vantor, sumtik or START.V64 has not been built";
+    if (!tools_built(TOOLS)) GTEST_SKIP() << "karvel, mixor, vantor, sumtik or START.V64 has not been built";
     std::string image = build_image(name, PROGRAMS + "/" + name + ".c", PROGRAMS + "/helpers.asm");
     ASSERT_FALSE(image.empty());
     if (!emulator_available()) GTEST_SKIP() << "the mupen64plus core is not available";
@@ -97,7 +92,7 @@ TEST(CompiledEndToEnd, CompoundAssignments) {
 }
 
 TEST(CompiledEndToEnd, LineEndsDoNotChangeTheImage) {
-    if (!tools_built()) GTEST_SKIP() << "karvel, mixor, vantor, sumtik or START.V64 has not been built";
+    if (!tools_built(TOOLS)) GTEST_SKIP() << "karvel, mixor, vantor, sumtik or START.V64 has not been built";
     std::string lf = build_image("lines_lf", PROGRAMS + "/calls.c", PROGRAMS + "/helpers.asm");
     std::string dir = scratch_dir("e2e_compiler_crlf_source");
     write_text(dir + "/calls.c", crlf(read_text(PROGRAMS + "/calls.c")));
@@ -110,7 +105,7 @@ TEST(CompiledEndToEnd, LineEndsDoNotChangeTheImage) {
 // The sample of examples/compiled/: a checkerboard of 40 x 40 pixel squares
 // on a 320 x 240 screen of 16-bit pixels at 0x80100000.
 TEST(CompiledExample, CheckerboardIsDrawn) {
-    if (!tools_built()) GTEST_SKIP() << "karvel, mixor, vantor, sumtik or START.V64 has not been built";
+    if (!tools_built(TOOLS)) GTEST_SKIP() << "karvel, mixor, vantor, sumtik or START.V64 has not been built";
     std::string image = build_image("checker", std::string(EXAMPLES_DIR) + "/compiled/checker.c",
                                     std::string(EXAMPLES_DIR) + "/compiled/video.asm");
     ASSERT_FALSE(image.empty());
