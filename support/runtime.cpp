@@ -44,13 +44,12 @@ void keyboard_handler() {}
 void tick_handler() {}
 
 void fill_scan_to_char() {
-    static const char* const rows[] = {
+    // Index = scan code, from 0x00 (no entry) to 0x53.
+    static const char s[] =
         "\x00\x1b" "1234567890-=\x08\x09" "qwertyuiop[]\x0d\xcb" "asdfghjkl;'`\xc8#"
         "zxcvbnm,./\xc9*\xca \xd3" "1234567890\xd2\xd4"
-        "\xab\xac\xad-\xaf\xb0\xb1+\xb3\xb4\xb5\xb6\xb7",
-    };
+        "\xab\xac\xad-\xaf\xb0\xb1+\xb3\xb4\xb5\xb6\xb7";
     std::memset(scan_to_char, 0, sizeof scan_to_char);
-    const char* s = rows[0];
     // Codes 0x01 to 0x53 in order (code 0 has no entry), then 0x56 to 0x58.
     for (int code = 1; code <= 0x53; code++) scan_to_char[code] = static_cast<uint8_t>(s[code]);
     scan_to_char[0x56] = 92;
@@ -139,10 +138,6 @@ void support_startup() {
     sound_dma_channel = 1;
     sound_command = 0;
     sound_state = 0;
-    (void)mouse_scale;
-    (void)sound_command;
-    (void)sound_state;
-    (void)graphics_scale;
 }
 
 void support_shutdown() {
