@@ -1,0 +1,40 @@
+#include "diagnostics.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "version.h"
+
+const char* const TOOLCHAIN_VERSION = N64CART_VERSION;
+
+void diag(const char* file, uint32_t line, DiagKind kind, const char* fmt, ...) {
+    // stdout may be a pipe: flush it first so both streams interleave in order
+    // when they go to the same terminal or log.
+    std::fflush(stdout);
+    if (line != 0)
+        std::fprintf(stderr, "%s:%u: ", file, static_cast<unsigned>(line));
+    else
+        std::fprintf(stderr, "%s: ", file);
+    std::fputs(kind == DIAG_ERROR ? "error: " : "warning: ", stderr);
+    va_list ap;
+    va_start(ap, fmt);
+    std::vfprintf(stderr, fmt, ap);
+    va_end(ap);
+    std::fputc('\n', stderr);
+}
+
+bool standard_option(int argc, char** argv, const char* program, const char* help) {
+    if (argc != 2) return false;
+    if (std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(help, stdout);
+        std::fflush(stdout);
+        return true;
+    }
+    if (std::strcmp(argv[1], "--version") == 0) {
+        std::printf("%s (n64cart) %s\n", program, TOOLCHAIN_VERSION);
+        std::fflush(stdout);
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,17 @@
+// Problem lines on stderr in the form make, editors' error lists and CI logs
+// read: "FILE:LINE: error: TEXT", or "FILE: error: TEXT" for a problem of a
+// whole file (line 0). The console text on stdout is separate and unchanged.
+#pragma once
+#include <cstdint>
+
+enum DiagKind : uint8_t { DIAG_ERROR, DIAG_WARNING };
+
+void diag(const char* file, uint32_t line, DiagKind kind, const char* fmt, ...)
+    __attribute__((format(printf, 4, 5)));
+
+// The toolchain's version, shared by every program's --version.
+extern const char* const TOOLCHAIN_VERSION;
+
+// Handles a lone --help or --version argument: prints HELP (or the version
+// line naming PROGRAM) on stdout and returns true; the caller then exits 0.
+bool standard_option(int argc, char** argv, const char* program, const char* help);
