@@ -38,3 +38,16 @@ bool standard_option(int argc, char** argv, const char* program, const char* hel
     }
     return false;
 }
+
+bool take_option(int& argc, char** argv, const char* name, const char** value) {
+    *value = nullptr;
+    for (int i = 1; i + 1 < argc; i++) {
+        if (std::strncmp(argv[i], "--", 2) != 0) return false;
+        if (std::strcmp(argv[i], name) != 0) continue;
+        *value = argv[i + 1];
+        for (int j = i; j + 2 <= argc; j++) argv[j] = argv[j + 2];
+        argc -= 2;
+        return true;
+    }
+    return false;
+}
