@@ -1,10 +1,12 @@
 #include "tool_run.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -22,10 +24,16 @@ bool tools_built(const std::vector<std::string>& names) {
 }
 
 ToolResult run_tool(const std::string& program, const std::vector<std::string>& args,
-                    const std::string& dir) {
-    ToolResult result{-1, ""};
+                    const std::string& dir, bool separate_errors) {
+    ToolResult result{-1, "", ""};
     int fds[2];
+    int err_fds[2] = {-1, -1};
     if (pipe(fds) != 0) return result;
+    if (separate_errors && pipe(err_fds) != 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return result;
+    }
 
     std::vector<char*> argv;
     std::vector<std::string> storage;
@@ -37,22 +45,44 @@ ToolResult run_tool(const std::string& program, const std::vector<std::string>& 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+    posix_spawn_file_actions_adddup2(&actions, separate_errors ? err_fds[1] : fds[1], 2);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
+    if (separate_errors) posix_spawn_file_actions_addclose(&actions, err_fds[0]);
     if (!dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
 
     pid_t pid;
     int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
+    if (separate_errors) close(err_fds[1]);
     if (rc != 0) {
         close(fds[0]);
+        if (separate_errors) close(err_fds[0]);
         return result;
     }
+    // Both pipes are drained together, so a program that fills one of them
+    // never waits on a reader busy with the other.
+    struct pollfd polled[2] = {{fds[0], POLLIN, 0}, {err_fds[0], POLLIN, 0}};
+    std::string* sinks[2] = {&result.output, &result.errors};
+    int open_count = separate_errors ? 2 : 1;
     char buf[4096];
-    ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0) result.output.append(buf, static_cast<size_t>(n));
-    close(fds[0]);
+    while (open_count > 0) {
+        if (poll(polled, separate_errors ? 2 : 1, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        for (int i = 0; i < 2; i++) {
+            if (polled[i].fd < 0 || polled[i].revents == 0) continue;
+            ssize_t n = read(polled[i].fd, buf, sizeof buf);
+            if (n > 0) {
+                sinks[i]->append(buf, static_cast<size_t>(n));
+            } else {
+                close(polled[i].fd);
+                polled[i].fd = -1;  // poll skips it from now on
+                open_count--;
+            }
+        }
+    }
     int status = 0;
     waitpid(pid, &status, 0);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -6,7 +6,8 @@
 
 struct ToolResult {
     int status;          // exit status, or -1 when the program did not exit normally
-    std::string output;  // everything written to stdout and stderr, in order
+    std::string output;  // everything written to stdout (and to stderr, unless kept apart), in order
+    std::string errors;  // what was written to stderr, when kept apart from output
 };
 
 // Path of a built program (or other build output) in the tool directory.
@@ -17,8 +18,9 @@ bool tools_built(const std::vector<std::string>& names);
 
 // Runs program with args in working directory dir (empty: the current one).
 // No shell is involved: arguments reach the program exactly as given.
+// With separate_errors, stderr goes to errors and output holds stdout only.
 ToolResult run_tool(const std::string& program, const std::vector<std::string>& args,
-                    const std::string& dir = "");
+                    const std::string& dir = "", bool separate_errors = false);
 
 // A fresh, empty directory under the test scratch area, named after the test.
 std::string scratch_dir(const std::string& name);

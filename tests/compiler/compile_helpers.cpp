@@ -71,8 +71,8 @@ ObjectFile parse_object(const std::vector<uint8_t>& bytes) {
 Compiled compile_text(const std::string& dir, const std::string& source) {
     std::string d = scratch_dir(dir);
     write_text(d + "/SRC.C", source);
-    ToolResult t = run_tool(tool_path("karvel"), {"SRC.C", "OUT.OBJ"}, d);
-    Compiled c{t.status, t.output, file_exists(d + "/OUT.OBJ"), {}, {}};
+    ToolResult t = run_tool(tool_path("karvel"), {"SRC.C", "OUT.OBJ"}, d, true);
+    Compiled c{t.status, t.output, file_exists(d + "/OUT.OBJ"), {}, {}, t.errors};
     if (c.written) {
         c.bytes = read_file(d + "/OUT.OBJ");
         c.object = parse_object(c.bytes);

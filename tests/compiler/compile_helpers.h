@@ -24,6 +24,7 @@ struct Compiled {
     bool written;                 // the object file exists
     std::vector<uint8_t> bytes;   // its bytes
     ObjectFile object;            // and parsed
+    std::string errors;           // the problem lines on stderr
 };
 
 ObjectFile parse_object(const std::vector<uint8_t>& bytes);
