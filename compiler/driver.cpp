@@ -2,6 +2,7 @@
 // order of the phases and the summary lines.
 #include <cstdio>
 
+#include "diagnostics.h"
 #include "karvel.h"
 #include "runtime.h"
 
@@ -23,47 +24,66 @@ void free_stores() {
     ems_free(table_handle);
 }
 
-// Reads the file into the source store. A line feed that does not follow a
-// carriage return is stored as CR LF, so both line-end conventions compile
-// to the same bytes and the same console lines.
+// Reads the file's bytes into the source store as they are; the scanner
+// reads a lone LF as CR LF (next_char).
 bool load_source(const char* path) {
     source_size = 0;
     FILE* f = std::fopen(path, "rb");
     if (!f) {
         std::printf("Error Can't open file (%s)\n", path);
+        report_file_problem(path, "can't open file");
         return false;
     }
-    int previous = -1;
     bool full = false;
-    auto store = [&](uint8_t b) {
-        ems_map(0, static_cast<uint16_t>(source_size >> 14), source_handle);
-        source_window[source_size & 0x3FFF] = b;
-        source_size++;
-        if (source_size == SOURCE_CAPACITY) full = true;
-    };
     for (;;) {
         int c = std::getc(f);
         if (c == EOF) break;
-        if (c == 10 && previous != 13) store(13);
-        if (!full) store(static_cast<uint8_t>(c));
-        if (full) break;
-        previous = c;
+        ems_map(0, static_cast<uint16_t>(source_size >> 14), source_handle);
+        source_window[source_size & 0x3FFF] = static_cast<uint8_t>(c);
+        source_size++;
+        if (source_size == SOURCE_CAPACITY) {
+            full = true;
+            break;
+        }
     }
     bool failed = std::ferror(f) != 0;
     std::fclose(f);
     if (full) {
         std::printf("FILE TOO BIG");
+        report_file_problem(path, "file too big (1048576 bytes or more)");
         return false;
     }
     if (failed) {
         std::printf("Error Can't read file (%s)\n", path);
+        report_file_problem(path, "can't read file");
         return false;
     }
     return true;
 }
 
+namespace {
+
+const char* const HELP =
+    "Usage: karvel SRC.C DEST.OBJ\n"
+    "Compiles one source file of the C-like language into an object file.\n"
+    "\n"
+    "  SRC.C      the source file (lines may end with CR LF or LF)\n"
+    "  DEST.OBJ   the object file, written only when the source has no error\n"
+    "  --help     show this text and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "Progress, warnings and errors are printed on stdout; every warning and\n"
+    "error is also written to stderr as FILE:LINE: error: TEXT (or warning:).\n"
+    "\n"
+    "Exit status: 0 when the object file was written; 1 for a wrong number of\n"
+    "arguments, a source that cannot be read or is too big, an error in the\n"
+    "source, or an object file that cannot be written.\n";
+
+}  // namespace
+
 int karvel_main(int argc, char** argv) {
     karvel_reset();
+    if (standard_option(argc, argv, "karvel", HELP)) return 0;
     support_startup();
     std::printf("KARVEL Ver 1.00\n");
     if (argc != 3) {
@@ -72,12 +92,13 @@ int karvel_main(int argc, char** argv) {
         return 1;
     }
     alloc_stores();
+    source_name = argv[1];
     int status = 1;
     if (load_source(argv[1])) {
         error_count = 0;
         line_count = 0;
         warning_count = 0;
-        source_pos = 0;
+        set_source_pos(0);
         code_pos = 0;
         object_kind = 'S';
         std::printf("Processing Code:");
@@ -98,6 +119,7 @@ int karvel_main(int argc, char** argv) {
                 status = 0;
             } else {
                 std::printf("Error Can't %s file (%s)\n", written == 1 ? "create" : "write", argv[2]);
+                report_file_problem(argv[2], written == 1 ? "can't create file" : "can't write file");
             }
         }
     }

@@ -1,8 +1,10 @@
-// Error lines for the cases the compiler refuses: each names the source line
-// and counts as an error, so no object file is written.
+// Error and warning lines. Each problem is printed on the console where it
+// is found (the compiler's own text) and once more on stderr in the form
+// make and editors read, naming the source file and the line.
 #include <cstdarg>
 #include <cstdio>
 
+#include "diagnostics.h"
 #include "karvel.h"
 
 namespace {
@@ -18,11 +20,37 @@ uint8_t source_byte(uint32_t pos) {
     return source_window[pos & 0x3FFF];
 }
 
-void vreport(const char* fmt, va_list ap) {
-    std::printf("Error (Line %u): ", static_cast<unsigned>(source_line(source_pos)));
-    std::vprintf(fmt, ap);
-    std::printf("\n");
-    error_count++;
+// The stderr copy of a message: one line per problem, so control characters
+// of names (a tab, a line end kept in a statement head) are written escaped.
+void stderr_line(uint32_t line, DiagKind kind, const char* text) {
+    char escaped[1024];
+    size_t n = 0;
+    for (const char* p = text; *p != 0 && n + 5 < sizeof escaped; p++) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (c >= 32) {
+            escaped[n++] = static_cast<char>(c);
+        } else {
+            const char* name = c == '\t' ? "\\t" : c == '\r' ? "\\r" : c == '\n' ? "\\n" : nullptr;
+            if (name != nullptr)
+                n += static_cast<size_t>(std::snprintf(escaped + n, sizeof escaped - n, "%s", name));
+            else
+                n += static_cast<size_t>(std::snprintf(escaped + n, sizeof escaped - n, "\\x%02X", c));
+        }
+    }
+    escaped[n] = 0;
+    diag(source_name, line, kind, "%s", escaped);
+}
+
+void vreport(uint32_t pos, DiagKind kind, const char* fmt, va_list ap) {
+    char text[768];
+    std::vsnprintf(text, sizeof text, fmt, ap);
+    uint32_t line = source_line(pos);
+    std::printf("%s (Line %u): %s\n", kind == DIAG_ERROR ? "Error" : "Warning", static_cast<unsigned>(line), text);
+    stderr_line(line, kind, text);
+    if (kind == DIAG_ERROR)
+        error_count++;
+    else
+        warning_count++;
 }
 
 }  // namespace
@@ -50,7 +78,21 @@ uint32_t source_line(uint32_t pos) {
 void report_error(const char* fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
-    vreport(fmt, ap);
+    vreport(source_pos, DIAG_ERROR, fmt, ap);
+    va_end(ap);
+}
+
+void report_error_at(uint32_t pos, const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    vreport(pos, DIAG_ERROR, fmt, ap);
+    va_end(ap);
+}
+
+void report_warning_at(uint32_t pos, const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    vreport(pos, DIAG_WARNING, fmt, ap);
     va_end(ap);
 }
 
@@ -59,8 +101,26 @@ void report_once(OnceId id, const char* fmt, ...) {
     once_done[id] = true;
     va_list ap;
     va_start(ap, fmt);
-    vreport(fmt, ap);
+    vreport(source_pos, DIAG_ERROR, fmt, ap);
     va_end(ap);
 }
 
 void report_end_of_source(const char* where) { report_once(ONCE_EOS, "source ends %s", where); }
+
+void report_undefined(uint32_t pos, const char* name) {
+    std::printf("Error:Undefined symbol '%s'\n", name);
+    char text[NAME_BUFFER + 40];
+    std::snprintf(text, sizeof text, "undefined symbol '%s'", name);
+    stderr_line(source_line(pos), DIAG_ERROR, text);
+    error_count++;
+}
+
+void report_missing_label(uint32_t line, const char* name, uint16_t goto_index) {
+    std::printf("Error Can't find label (%s) [%d:%d]\n", name, goto_index / 512, goto_index % 512);
+    char text[NAME_BUFFER + 40];
+    std::snprintf(text, sizeof text, "can't find label '%s'", name);
+    stderr_line(line, DIAG_ERROR, text);
+    error_count++;
+}
+
+void report_file_problem(const char* file, const char* text) { diag(file, 0, DIAG_ERROR, "%s", text); }

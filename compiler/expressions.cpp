@@ -14,10 +14,10 @@ constexpr uint8_t SHIFT_RIGHT = '>' + 128;  // ">>"
 
 bool is_operator(uint8_t c) { return c != 0 && std::strchr("*/-+;<>&|^(),[]", c) != nullptr; }
 
-void undefined_symbol(const char* text) {
-    std::printf("Error:Undefined symbol '%s'\n", text);
-    error_count++;
-}
+// An operand is reported at the line where it was read, an assignment's
+// target at the line where its statement begins.
+void undefined_symbol(const char* text) { report_undefined(source_pos, text); }
+void undefined_target(const char* text) { report_undefined(statement_start, text); }
 
 // The literal's characters up to the closing quote go into the string pool;
 // t2 receives its address. False when the source ended inside it.
@@ -58,7 +58,7 @@ void store_assignment() {
     const char* name = statement_token;
     if (compound_op != 0) {
         if (!find_var(name, 0)) {
-            undefined_symbol(name);
+            undefined_target(name);
             target_reported = true;
         }
         if (indexed_target) emit_add(REG_V0, REG_V1, REG_ZERO);
@@ -75,7 +75,7 @@ void store_assignment() {
         }
     }
     uint32_t position = next_word_pos();
-    if (!find_var(name, 0) && !target_reported) undefined_symbol(name);
+    if (!find_var(name, 0) && !target_reported) undefined_target(name);
     add_seek(name, position);
     if (indexed_target)
         emit_store_var_indexed(REG_T0);

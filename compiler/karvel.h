@@ -80,8 +80,11 @@ extern StringEntry string_table[STRING_ROOM];
 extern uint8_t string_pool[STRING_POOL_SIZE];
 extern char statement_token[NAME_BUFFER + 1];  // one spare byte for the NUL behind 32 characters
 
+extern const char* source_name;  // the source file as named on the command line
 extern uint32_t source_size, source_pos;
 extern bool end_of_source;
+extern bool cr_presented;  // a CR was handed out for the lone LF at source_pos
+extern uint32_t statement_start;  // source position of the current statement's first character
 extern uint32_t code_pos;
 extern bool code_full;  // the code outgrew its store; nothing more is stored
 extern uint16_t pending_bytes;
@@ -142,7 +145,18 @@ int karvel_main(int argc, char** argv);
 // Source line (from 1) of a source position; cheap for nearby positions.
 uint32_t source_line(uint32_t pos);
 // "Error (Line %d): ...\n" for the line of source_pos; counts the error.
+// Every report also goes to stderr as "FILE:LINE: error: ...".
 void report_error(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// As report_error, for the line of a given source position.
+void report_error_at(uint32_t pos, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+// "Warning (Line %d): ...\n" for the line of pos; counts the warning.
+void report_warning_at(uint32_t pos, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+// "Error:Undefined symbol '%s'\n", with the line of pos on stderr.
+void report_undefined(uint32_t pos, const char* name);
+// "Error Can't find label (%s) [%d:%d]\n", with the goto's line on stderr.
+void report_missing_label(uint32_t line, const char* name, uint16_t goto_index);
+// "FILE: error: TEXT" on stderr for a problem of a whole file.
+void report_file_problem(const char* file, const char* text);
 // As report_error, once per run for each limit (further overflows are silent).
 enum OnceId { ONCE_EOS, ONCE_CODE, ONCE_STRINGS, ONCE_NESTING, ONCE_TABLE_FIRST, ONCE_COUNT = ONCE_TABLE_FIRST + TABLE_COUNT };
 void report_once(OnceId id, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
@@ -152,6 +166,7 @@ void report_end_of_source(const char* where);
 
 uint8_t next_char();
 void unread_char();
+void set_source_pos(uint32_t pos);
 void skip_line_comment();
 void skip_block_comment();
 bool skip_to_char(uint8_t c);  // false when the source ended first (reported)

@@ -53,8 +53,7 @@ void resolve_gotos() {
         uint32_t p = static_cast<uint32_t>(goto_pos_high[g]) << 16 | low;
         uint32_t l;
         if (!find_label(name, &l)) {
-            std::printf("Error Can't find label (%s) [%d:%d]\n", name, g / 512, g % 512);
-            error_count++;
+            report_missing_label(goto_line[g], name, g);
             continue;
         }
         if (code_full) continue;  // positions stopped growing; the run has failed already

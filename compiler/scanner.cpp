@@ -97,22 +97,53 @@ void compile_declaration(int i, uint32_t type_size, uint8_t extern_flag) {
 
 // ---- Source reading ----------------------------------------------------------
 
+namespace {
+
+uint8_t stored_byte(uint32_t pos) {
+    ems_map(0, static_cast<uint16_t>(pos >> 14), source_handle);
+    return source_window[pos & 0x3FFF];
+}
+
+// A line feed with no carriage return before it is read as CR LF, so both
+// line-end forms scan alike while the store holds the file's own bytes.
+bool lone_line_feed(uint32_t pos) {
+    return pos < source_size && stored_byte(pos) == 10 && (pos == 0 || stored_byte(pos - 1) != 13);
+}
+
+}  // namespace
+
 uint8_t next_char() {
     end_of_source = false;
-    uint32_t pos = source_pos++;
+    uint32_t pos = source_pos;
     if (pos >= source_size) {
+        source_pos++;
         end_of_source = true;  // nothing beyond the source is read
         return 0;
     }
-    ems_map(0, static_cast<uint16_t>(pos >> 14), source_handle);
-    return source_window[pos & 0x3FFF];
+    if (!cr_presented && lone_line_feed(pos)) {
+        cr_presented = true;  // the line feed itself follows with the next read
+        return 13;
+    }
+    cr_presented = false;
+    source_pos++;
+    return stored_byte(pos);
 }
 
 // A character given back has not been passed: a look-ahead that met the end
 // of the source must not make the caller think the source ended inside it.
 void unread_char() {
-    source_pos--;
     end_of_source = false;
+    if (cr_presented) {
+        cr_presented = false;
+        return;
+    }
+    source_pos--;
+    cr_presented = lone_line_feed(source_pos);  // its CR was read before it
+}
+
+void set_source_pos(uint32_t pos) {
+    source_pos = pos;
+    cr_presented = false;
 }
 
 void skip_line_comment() {
@@ -387,6 +418,7 @@ void compile_pass() {
         slashes = 0;
         unread_char();
         uint32_t start = source_pos;
+        statement_start = start;
 
         // The word "void" and the character behind it are dropped.
         char word[81];
@@ -397,7 +429,7 @@ void compile_pass() {
             word[n++] = static_cast<char>(d);
         }
         if (n == 4 && std::memcmp(word, "void", 4) == 0) continue;
-        source_pos = start;
+        set_source_pos(start);
 
         // The statement head, up to its terminator; spaces separate words.
         StatementKind kind = KIND_NONE;
@@ -431,7 +463,7 @@ void compile_pass() {
 
         if (statement_token[0] == '}' && kind == KIND_NONE) {
             // Only the brace counts; scanning goes on right behind it.
-            source_pos = start + 1;
+            set_source_pos(start + 1);
             close_block();
             continue;
         }

@@ -22,8 +22,11 @@ StringEntry string_table[STRING_ROOM];
 uint8_t string_pool[STRING_POOL_SIZE];
 char statement_token[NAME_BUFFER + 1];
 
+const char* source_name = "";
 uint32_t source_size, source_pos;
 bool end_of_source;
+bool cr_presented;
+uint32_t statement_start;
 uint32_t code_pos;
 bool code_full;
 uint16_t pending_bytes;
@@ -72,8 +75,11 @@ void karvel_reset() {
     std::memset(string_table, 0, sizeof string_table);
     std::memset(string_pool, 0, sizeof string_pool);
     std::memset(statement_token, 0, sizeof statement_token);
+    source_name = "";
     source_size = source_pos = 0;
     end_of_source = false;
+    cr_presented = false;
+    statement_start = 0;
     code_pos = 0;
     code_full = false;
     pending_bytes = 0;

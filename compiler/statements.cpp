@@ -75,7 +75,7 @@ void compile_call(const char* name) {
         expr_mode = 3;
         target_reg = REG_A0;
         arg_offset = 16;
-        source_pos = saved_source_pos;
+        set_source_pos(saved_source_pos);
         for (;;) {
             last_arg = false;
             compile_expression();
@@ -111,7 +111,7 @@ void compile_definition(const char* name) {
     saved_param_count = 0;
     add_proc(name, next_word_pos());
     if (has_params) {
-        source_pos = saved_source_pos;
+        set_source_pos(saved_source_pos);
         parse_params();
     }
     emit_prologue();

@@ -112,38 +112,44 @@ TEST(CompilerDriver, UsageLineForAnyOtherArgumentCount) {
 
 TEST(CompilerDriver, UnreadableSourceAndUnwritableObjectAreErrors) {
     std::string d = scratch_dir("unopenable");
-    ToolResult t = run_tool(tool_path("karvel"), {"NONE.C", "OUT.OBJ"}, d);
+    ToolResult t = run_tool(tool_path("karvel"), {"NONE.C", "OUT.OBJ"}, d, true);
     EXPECT_EQ(t.status, 1);
     EXPECT_EQ(t.output, "KARVEL Ver 1.00\nError Can't open file (NONE.C)\n");
+    EXPECT_EQ(t.errors, "NONE.C: error: can't open file\n");
     EXPECT_FALSE(file_exists(d + "/OUT.OBJ"));
 
     write_text(d + "/SRC.C", "u32 x;\n");
-    t = run_tool(tool_path("karvel"), {"SRC.C", "nodir/OUT.OBJ"}, d);
+    t = run_tool(tool_path("karvel"), {"SRC.C", "nodir/OUT.OBJ"}, d, true);
     EXPECT_EQ(t.status, 1);
     EXPECT_EQ(t.output, console("", 0, 0, 1, 0) + "Writing nodir/OUT.OBJ:Error Can't create file (nodir/OUT.OBJ)\n");
+    EXPECT_EQ(t.errors, "nodir/OUT.OBJ: error: can't create file\n");
     // A directory reads as no source at all.
-    t = run_tool(tool_path("karvel"), {".", "OUT.OBJ"}, d);
+    t = run_tool(tool_path("karvel"), {".", "OUT.OBJ"}, d, true);
     EXPECT_EQ(t.status, 1);
     EXPECT_EQ(t.output, "KARVEL Ver 1.00\nError Can't read file (.)\n");
+    EXPECT_EQ(t.errors, ".: error: can't read file\n");
 }
 
 TEST(CompilerDriver, SourceOfOneMebibyteIsTooBig) {
     std::string d = scratch_dir("too_big");
     write_text(d + "/BIG.C", std::string(1048576, ' '));
-    ToolResult t = run_tool(tool_path("karvel"), {"BIG.C", "OUT.OBJ"}, d);
+    ToolResult t = run_tool(tool_path("karvel"), {"BIG.C", "OUT.OBJ"}, d, true);
     EXPECT_EQ(t.status, 1);
     EXPECT_EQ(t.output, "KARVEL Ver 1.00\nFILE TOO BIG");
+    EXPECT_EQ(t.errors, "BIG.C: error: file too big (1048576 bytes or more)\n");
     EXPECT_FALSE(file_exists(d + "/OUT.OBJ"));
 
     write_text(d + "/FITS.C", std::string(1048575, ' '));
-    t = run_tool(tool_path("karvel"), {"FITS.C", "OUT.OBJ"}, d);
+    t = run_tool(tool_path("karvel"), {"FITS.C", "OUT.OBJ"}, d, true);
     EXPECT_EQ(t.status, 0);
+    EXPECT_EQ(t.errors, "");
     EXPECT_EQ(read_file(d + "/OUT.OBJ").size(), 15u);
 
-    // A lone line feed is read as CR LF, so it counts two bytes.
+    // The limit counts the file's own bytes: a lone line feed is one byte.
     write_text(d + "/LF.C", std::string(1048574, ' ') + "\n");
-    t = run_tool(tool_path("karvel"), {"LF.C", "OUT.OBJ"}, d);
-    EXPECT_EQ(t.output, "KARVEL Ver 1.00\nFILE TOO BIG");
+    t = run_tool(tool_path("karvel"), {"LF.C", "OUT.OBJ"}, d, true);
+    EXPECT_EQ(t.status, 0);
+    EXPECT_NE(t.output.find("\t1 line(s)\n"), std::string::npos) << t.output;
 }
 
 TEST(CompilerDriver, LoneLineFeedsCompileExactlyAsCrLf) {
