@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <sstream>
 
-#include "tool_run.h"
-
 namespace {
 
 std::string hex(uint32_t v) {
@@ -14,6 +12,8 @@ std::string hex(uint32_t v) {
 }
 
 }  // namespace
+
+std::string n64run_path() { return N64RUN_PATH; }
 
 bool emulator_available() {
     static const bool available = [] {
@@ -25,29 +25,32 @@ bool emulator_available() {
     return available;
 }
 
+ToolResult run_n64run(const std::vector<std::string>& args) { return run_tool(N64RUN_PATH, args); }
+
 EmulatorRun run_in_emulator(const std::string& image_path, uint32_t marker_address,
                             const std::vector<uint32_t>& addresses, int timeout_ms) {
     EmulatorRun run{false, false, {}, ""};
-    std::string program = N64RUN_PATH;
-    if (program.empty()) {
-        run.log = "n64run was not built: the mupen64plus core headers were not found\n";
+    if (n64run_path().empty()) {
+        run.log = "n64run was not built\n";
         return run;
     }
-    std::vector<std::string> args{image_path, hex(marker_address), std::to_string(timeout_ms)};
-    for (uint32_t a : addresses) args.push_back(hex(a));
-    ToolResult r = run_tool(program, args);
+    char timeout[32];
+    snprintf(timeout, sizeof timeout, "%.3f", timeout_ms / 1000.0);
+    std::vector<std::string> args{"--until", hex(marker_address) + "=1", "--timeout", timeout};
+    for (uint32_t a : addresses) args.insert(args.end(), {"--dump", hex(a) + ":1"});
+    args.push_back(image_path);
+    ToolResult r = run_n64run(args);
     run.log = r.output;
+    run.marker_seen = r.status == 0;
 
     std::vector<uint32_t> words;
     std::istringstream in(r.output);
     std::string line;
     while (std::getline(in, line)) {
         unsigned address = 0, value = 0;
-        if (line == "ran 1") run.ran = true;
-        else if (line == "marker 1") run.marker_seen = true;
-        else if (sscanf(line.c_str(), "word %x %x", &address, &value) == 2) words.push_back(value);
+        if (sscanf(line.c_str(), "%x: %x", &address, &value) == 2) words.push_back(value);
     }
-    if (run.ran && words.size() == addresses.size()) run.words = words;
-    else run.ran = false;  // a run that could not report its words is no run
+    run.ran = (r.status == 0 || r.status == 3) && words.size() == addresses.size();
+    if (run.ran) run.words = words;
     return run;
 }

@@ -1,0 +1,253 @@
+#include "core.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+#include <mupen64plus/m64p_common.h>
+#include <mupen64plus/m64p_config.h>
+#include <mupen64plus/m64p_debugger.h>
+#include <mupen64plus/m64p_frontend.h>
+#include <mupen64plus/m64p_types.h>
+
+namespace {
+
+struct Core {
+    void* lib = nullptr;
+    void* video = nullptr;
+    void* input = nullptr;
+    std::string data_dir;
+    ptr_CoreStartup startup = nullptr;
+    ptr_CoreShutdown shutdown = nullptr;
+    ptr_CoreDoCommand command = nullptr;
+    ptr_CoreAttachPlugin attach = nullptr;
+    ptr_CoreDetachPlugin detach = nullptr;
+    ptr_ConfigOpenSection open_section = nullptr;
+    ptr_ConfigSetParameter set_parameter = nullptr;
+    ptr_DebugMemRead32 read32 = nullptr;
+    ptr_DebugMemWrite32 write32 = nullptr;
+    ptr_n64run_video_connect video_connect = nullptr;
+    ptr_n64run_input_hold input_hold = nullptr;
+    std::string last_error;  // the core's last error message, for the report
+};
+Core core;
+
+const char* const LIBRARY_NAMES[] = {"libmupen64plus.so.2", "libmupen64plus.so"};
+const char* const DATA_DIRS[] = {"/usr/share/games/mupen64plus", "/usr/share/mupen64plus",
+                                 "/usr/local/share/games/mupen64plus", "/usr/local/share/mupen64plus"};
+const char IS_VIEWER_PREFIX[] = "IS64: ";
+
+template <typename T>
+bool look_up(void* lib, T* fn, const char* name) {
+    *fn = reinterpret_cast<T>(dlsym(lib, name));
+    return *fn != nullptr;
+}
+
+std::string find_data_dir() {
+    if (const char* env = getenv("N64RUN_DATA_DIR"))
+        if (std::filesystem::exists(std::string(env) + "/mupen64plus.ini")) return env;
+    for (const char* dir : DATA_DIRS)
+        if (std::filesystem::exists(std::string(dir) + "/mupen64plus.ini")) return dir;
+    return "";
+}
+
+// The plugins live in N64RUN_PLUGIN_DIR, a path relative to the folder of
+// n64run's own executable (the same in the build tree and where installed).
+std::string plugin_dir(const char* argv0) {
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) self = std::filesystem::absolute(argv0, ec);
+    return (self.parent_path() / N64RUN_PLUGIN_DIR).lexically_normal().string();
+}
+
+void print_text(const char* text) {
+    fputs(text, stdout);
+    fputc('\n', stdout);
+    fflush(stdout);
+}
+
+void on_message(void*, int level, const char* message) {
+    if (strncmp(message, IS_VIEWER_PREFIX, sizeof IS_VIEWER_PREFIX - 1) == 0)
+        print_text(message + sizeof IS_VIEWER_PREFIX - 1);
+    else if (level == M64MSG_ERROR)
+        core.last_error = message;
+}
+
+bool set_int(m64p_handle section, const char* name, int value) {
+    return core.set_parameter(section, name, M64TYPE_INT, &value) == M64ERR_SUCCESS;
+}
+bool set_bool(m64p_handle section, const char* name, bool value) {
+    int v = value ? 1 : 0;
+    return core.set_parameter(section, name, M64TYPE_BOOL, &v) == M64ERR_SUCCESS;
+}
+bool set_string(m64p_handle section, const char* name, const std::string& value) {
+    return core.set_parameter(section, name, M64TYPE_STRING, value.c_str()) == M64ERR_SUCCESS;
+}
+
+uint32_t read_device(uint32_t address) { return core.read32(address); }
+
+// The IS-Viewer channel prints a line when its line end arrives; a line
+// left open at the end of the run is ended here so its text is not lost.
+void end_line() {
+    core.write32(0xB3FF0020, 0x0A000000);
+    core.write32(0xB3FF0014, 1);
+}
+void stop_core() { core.command(M64CMD_STOP, 0, nullptr); }
+void limiter_off() {
+    int off = 0;
+    core.command(M64CMD_CORE_STATE_SET, M64CORE_SPEED_LIMITER, &off);
+}
+
+bool attach_plugin(m64p_plugin_type type, void* lib) {
+    ptr_PluginStartup startup = nullptr;
+    if (!look_up(lib, &startup, "PluginStartup")) return false;
+    if (startup(core.lib, nullptr, nullptr) != M64ERR_SUCCESS) return false;
+    return core.attach(type, lib) == M64ERR_SUCCESS;
+}
+
+// Watches the run from beside the core, every 10 ms: while no frame comes
+// (a program that has not set up the video interface has no vertical
+// interrupts) it checks test_exit and --until itself and ends the run at
+// the time limit; once the run has ended it asks the core to stop until
+// the blocking execute call has returned (a stop can come before the core
+// has begun running).
+void watch(Session* s, std::mutex* lock, std::condition_variable* done, bool* finished) {
+    std::unique_lock<std::mutex> guard(*lock);
+    uint64_t seen = 0;
+    while (!done->wait_for(guard, std::chrono::milliseconds(10), [&] { return *finished; })) {
+        if (s->ended) {
+            stop_core();
+            continue;
+        }
+        uint64_t frames = s->frames;
+        bool quiet = frames == seen;
+        seen = frames;
+        auto now = std::chrono::steady_clock::now();
+        guard.unlock();
+        if (now >= s->deadline) s->timed_out = true;
+        if (quiet) check_without_frame(s);
+        else if (now >= s->deadline + std::chrono::seconds(2)) end_without_frame(s, Ending::TIMEOUT);
+        guard.lock();
+    }
+}
+
+}  // namespace
+
+bool open_core(const char* argv0, std::string* error) {
+    for (const char* name : LIBRARY_NAMES)
+        if ((core.lib = dlopen(name, RTLD_NOW | RTLD_LOCAL)) != nullptr) break;
+    if (!core.lib) {
+        *error = "no emulator core: the mupen64plus core library (libmupen64plus.so.2) cannot be loaded";
+        return false;
+    }
+    bool ok = look_up(core.lib, &core.startup, "CoreStartup") && look_up(core.lib, &core.shutdown, "CoreShutdown") &&
+              look_up(core.lib, &core.command, "CoreDoCommand") &&
+              look_up(core.lib, &core.attach, "CoreAttachPlugin") &&
+              look_up(core.lib, &core.detach, "CoreDetachPlugin") &&
+              look_up(core.lib, &core.open_section, "ConfigOpenSection") &&
+              look_up(core.lib, &core.set_parameter, "ConfigSetParameter") &&
+              look_up(core.lib, &core.read32, "DebugMemRead32") && look_up(core.lib, &core.write32, "DebugMemWrite32");
+    if (!ok) {
+        *error = "no emulator core: the mupen64plus core library lacks an entry point n64run needs";
+        return false;
+    }
+    core.data_dir = find_data_dir();
+    if (core.data_dir.empty()) {
+        *error = "no emulator core: the mupen64plus data files (mupen64plus.ini) are missing";
+        return false;
+    }
+    std::string dir = plugin_dir(argv0);
+    core.video = dlopen((dir + "/n64run-video.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    core.input = dlopen((dir + "/n64run-input.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!core.video || !core.input || !look_up(core.video, &core.video_connect, "n64run_video_connect") ||
+        !look_up(core.input, &core.input_hold, "n64run_input_hold")) {
+        *error = "n64run's plugins (n64run-video.so, n64run-input.so) are missing from " + dir;
+        return false;
+    }
+    return true;
+}
+
+bool run_image(const std::vector<uint8_t>& cartridge, Session* s, std::string* error) {
+    // A fresh folder for configuration, saves and caches, so no run sees
+    // another's settings or files and nothing lands in the user's home.
+    char folder_template[] = "/tmp/n64run.XXXXXX";
+    char* folder = mkdtemp(folder_template);
+    if (!folder) {
+        *error = "cannot create a configuration folder in /tmp";
+        return false;
+    }
+    std::string dir = folder;
+    setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+    setenv("XDG_DATA_HOME", dir.c_str(), 1);
+    setenv("XDG_CACHE_HOME", dir.c_str(), 1);
+
+    s->hold = core.input_hold;
+    s->read_device = read_device;
+    s->stop = stop_core;
+    s->end_line = end_line;
+    s->frame_started = limiter_off;
+    core.video_connect(on_frame, s);
+    s->hold(0);
+    apply_presses(s, 0);
+
+    bool ran = false;
+    if (core.startup(0x020001, dir.c_str(), core.data_dir.c_str(), nullptr, on_message, nullptr, nullptr) !=
+        M64ERR_SUCCESS) {
+        *error = "the emulator core cannot start";
+    } else {
+        m64p_handle section = nullptr;
+        bool configured = core.open_section("Core", &section) == M64ERR_SUCCESS &&
+                          set_int(section, "R4300Emulator", 1) && set_bool(section, "OnScreenDisplay", false) &&
+                          set_string(section, "GbCameraVideoCaptureBackend1", "dummy") &&
+                          set_string(section, "SaveStatePath", dir) && set_string(section, "SaveSRAMPath", dir) &&
+                          set_string(section, "ScreenshotPath", dir);
+        std::vector<uint8_t> rom = cartridge;
+        if (!configured) {
+            *error = "the emulator core's configuration cannot be set";
+        } else if (core.command(M64CMD_ROM_OPEN, static_cast<int>(rom.size()), rom.data()) != M64ERR_SUCCESS) {
+            *error = "the emulator core cannot open the image" + (core.last_error.empty() ? "" : ": " + core.last_error);
+        } else {
+            // Plugins go in the core's order; the audio and RSP slots keep
+            // the core's dummies (the CPU draws, nothing needs the RSP).
+            bool attached = attach_plugin(M64PLUGIN_GFX, core.video);
+            core.detach(M64PLUGIN_AUDIO);
+            attached = attached && attach_plugin(M64PLUGIN_INPUT, core.input);
+            core.detach(M64PLUGIN_RSP);
+            if (!attached) {
+                *error = "the emulator core does not take n64run's plugins";
+            } else {
+                limiter_off();
+                std::mutex lock;
+                std::condition_variable done;
+                bool finished = false;
+                s->deadline = std::chrono::steady_clock::now() +
+                              std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                  std::chrono::duration<double>(s->options->timeout_seconds));
+                std::thread watcher(watch, s, &lock, &done, &finished);
+                core.command(M64CMD_EXECUTE, 0, nullptr);
+                {
+                    std::lock_guard<std::mutex> guard(lock);
+                    finished = true;
+                }
+                done.notify_all();
+                watcher.join();
+                ran = true;
+                for (m64p_plugin_type t : {M64PLUGIN_GFX, M64PLUGIN_AUDIO, M64PLUGIN_INPUT, M64PLUGIN_RSP})
+                    core.detach(t);
+            }
+            core.command(M64CMD_ROM_CLOSE, 0, nullptr);
+        }
+        core.shutdown();
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    return ran;
+}

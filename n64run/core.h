@@ -1,0 +1,17 @@
+// The mupen64plus core, opened at run time, with n64run's own video and
+// input plugins attached.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "session.h"
+
+// Loads the core library, finds its data files and n64run's plugins; on a
+// problem returns false with the reason (one line).
+bool open_core(const char* argv0, std::string* error);
+
+// Runs the cartridge (Z64 order) until the session ends it; program text
+// (the IS-Viewer channel) goes to stdout as it arrives. False with the
+// reason when the core could not run the image at all.
+bool run_image(const std::vector<uint8_t>& cartridge, Session* session, std::string* error);

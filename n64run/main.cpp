@@ -1,0 +1,126 @@
+// n64run: runs a cartridge image headless in the mupen64plus core for a
+// number of frames or until a word in RDRAM holds a value, then checks and
+// prints words, saves the screen as PNG, and says by its exit status
+// whether everything held.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core.h"
+#include "diagnostics.h"
+#include "image.h"
+#include "options.h"
+#include "screenshot.h"
+#include "session.h"
+
+namespace {
+
+const char USAGE[] = "Usage: n64run [options] IMAGE\n";
+
+const char HELP[] =
+    "Usage: n64run [options] IMAGE\n"
+    "Runs a cartridge image (V64, Z64 or N64 byte order) in the mupen64plus core,\n"
+    "with no window and no sound; the program's debug text goes to stdout.\n"
+    "\n"
+    "  --frames N             run N frames (vertical interrupts); default 60\n"
+    "  --until ADDR=VALUE     stop once the word at ADDR equals VALUE\n"
+    "  --timeout S            wall-clock limit in seconds; default 30 (exit 3)\n"
+    "  --expect ADDR=VALUE    after the run the word at ADDR must equal VALUE\n"
+    "  --dump ADDR:COUNT      after the run print COUNT words from ADDR\n"
+    "  --screenshot FILE.png  save the picture the video interface shows\n"
+    "  --press BUTTONS@FRAME  controller 1 holds BUTTONS (A,B,Z,START,UP,DOWN,LEFT,\n"
+    "                         RIGHT,L,R,CUP,CDOWN,CLEFT,CRIGHT) from FRAME on\n"
+    "  --check                say whether the emulator core can be used\n"
+    "\n"
+    "Exit status: 0 all held, 1 an expectation failed, 2 usage error, unreadable\n"
+    "image or no emulator core, 3 timeout, or the code given to test_exit.\n";
+
+void fail(const std::string& text) { fprintf(stderr, "n64run: %s\n", text.c_str()); }
+
+std::string hex(uint32_t v) {
+    char buf[16];
+    snprintf(buf, sizeof buf, "0x%08X", v);
+    return buf;
+}
+
+void print_dump(const DumpRange& d, const std::vector<uint32_t>& words) {
+    for (uint32_t i = 0; i < words.size(); i += 8) {
+        printf("%08X:", d.address + 4 * i);
+        for (uint32_t j = i; j < words.size() && j < i + 8; j++) printf(" %08X", words[j]);
+        printf("\n");
+    }
+    fflush(stdout);
+}
+
+// The report after the run; returns the exit status.
+int report(const Session& s) {
+    const Options& o = *s.options;
+    for (size_t i = 0; i < o.dumps.size() && i < s.dump_words.size(); i++) print_dump(o.dumps[i], s.dump_words[i]);
+    bool held = true;
+    for (size_t i = 0; i < o.expects.size() && i < s.expect_found.size(); i++) {
+        if (s.expect_found[i] == o.expects[i].value) continue;
+        fail("expected " + hex(o.expects[i].address) + "=" + hex(o.expects[i].value) + ", found " +
+             hex(s.expect_found[i]));
+        held = false;
+    }
+    if (!o.screenshot.empty()) {
+        std::string why = s.picture_error;
+        if (!s.picture_taken || !write_png(o.screenshot, s.picture, &why)) {
+            fail("no screenshot: " + why);
+            held = false;
+        }
+    }
+    switch (s.ending) {
+    case Ending::TIMEOUT:
+        fail("timeout: the run did not end within " + std::to_string(o.timeout_seconds) + " seconds");
+        return 3;
+    case Ending::UNTIL_MISSED:
+        fail("the word at " + hex(o.until.address) + " did not equal " + hex(o.until.value) + " within " +
+             std::to_string(o.frames) + " frames");
+        return 1;
+    case Ending::TEST_EXIT:
+        // A code the exit status cannot carry is a failure, never success.
+        if (s.exit_code > 255) return 255;
+        return s.exit_code == 0 && !held ? 1 : static_cast<int>(s.exit_code);
+    case Ending::NONE:
+        fail("the emulator stopped before the run ended");
+        return 2;
+    default:
+        return held ? 0 : 1;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (standard_option(argc, argv, "n64run", HELP)) return 0;
+    if (argc == 2 && strcmp(argv[1], "--check") == 0) {
+        std::string why;
+        bool ok = open_core(argv[0], &why);
+        printf("%s\n", ok ? "available" : why.c_str());
+        return ok ? 0 : 2;
+    }
+    Options options;
+    std::string error;
+    if (!parse_options(argc, argv, &options, &error)) {
+        fail(error);
+        fputs(USAGE, stderr);
+        return 2;
+    }
+    std::vector<uint8_t> cartridge;
+    if (!load_image(options.image, &cartridge, &error)) {
+        fail(error);
+        return 2;
+    }
+    if (!open_core(argv[0], &error)) {
+        fail(error);
+        return 2;
+    }
+    Session session;
+    session.options = &options;
+    if (!run_image(cartridge, &session, &error)) {
+        fail(error);
+        return 2;
+    }
+    return report(session);
+}

@@ -1,0 +1,162 @@
+// n64run's options: every one takes its value as the next argument, all of
+// them stand before the image, and numbers are written as in C (0x80300000,
+// 16, 017).
+#include "options.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool read_number(const std::string& text, uint32_t* value) {
+    if (text.empty() || text[0] == '-' || text[0] == '+' || text[0] == ' ') return false;
+    char* end = nullptr;
+    errno = 0;
+    unsigned long long v = strtoull(text.c_str(), &end, 0);
+    if (*end != '\0' || errno != 0 || v > 0xFFFFFFFFull) return false;
+    *value = static_cast<uint32_t>(v);
+    return true;
+}
+
+// RDRAM and the devices are reached through the two unmapped segments;
+// the word must be aligned as the R4300 needs.
+bool read_address(const std::string& text, uint32_t* address, std::string* error) {
+    if (!read_number(text, address)) {
+        *error = "'" + text + "' is not a number";
+        return false;
+    }
+    if (*address < 0x80000000u || *address > 0xBFFFFFFCu || (*address & 3) != 0) {
+        *error = "address '" + text + "' is not a word address from 0x80000000 to 0xBFFFFFFC";
+        return false;
+    }
+    return true;
+}
+
+bool read_check(const std::string& text, WordCheck* check, std::string* error) {
+    size_t eq = text.find('=');
+    if (eq == std::string::npos) {
+        *error = "'" + text + "' is not ADDR=VALUE";
+        return false;
+    }
+    if (!read_address(text.substr(0, eq), &check->address, error)) return false;
+    if (!read_number(text.substr(eq + 1), &check->value)) {
+        *error = "'" + text.substr(eq + 1) + "' is not a 32-bit number";
+        return false;
+    }
+    return true;
+}
+
+bool read_dump(const std::string& text, DumpRange* dump, std::string* error) {
+    size_t colon = text.find(':');
+    if (colon == std::string::npos) {
+        *error = "'" + text + "' is not ADDR:COUNT";
+        return false;
+    }
+    if (!read_address(text.substr(0, colon), &dump->address, error)) return false;
+    std::string count = text.substr(colon + 1);
+    if (!read_number(count, &dump->count) || dump->count == 0 ||
+        dump->count > (0xC0000000u - dump->address) / 4) {
+        *error = "'" + count + "' is not a word count from 1 to the end of the segment";
+        return false;
+    }
+    return true;
+}
+
+bool read_press(const std::string& text, Press* press, std::string* error) {
+    size_t at = text.rfind('@');
+    if (at == std::string::npos) {
+        *error = "'" + text + "' is not BUTTONS@FRAME";
+        return false;
+    }
+    if (!read_number(text.substr(at + 1), &press->frame)) {
+        *error = "'" + text.substr(at + 1) + "' is not a frame number";
+        return false;
+    }
+    press->buttons = 0;
+    std::string list = text.substr(0, at);
+    size_t start = 0;
+    while (!list.empty() && start <= list.size()) {
+        size_t comma = list.find(',', start);
+        if (comma == std::string::npos) comma = list.size();
+        std::string name = list.substr(start, comma - start);
+        uint16_t bit = button_bit(name);
+        if (bit == 0) {
+            *error = "'" + name + "' is not a button (A B Z START UP DOWN LEFT RIGHT L R CUP CDOWN CLEFT CRIGHT)";
+            return false;
+        }
+        press->buttons |= bit;
+        start = comma + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+uint16_t button_bit(const std::string& name) {
+    static const struct {
+        const char* name;
+        uint16_t bit;
+    } BUTTONS[] = {{"A", 0x8000},    {"B", 0x4000},     {"Z", 0x2000},     {"START", 0x1000}, {"UP", 0x0800},
+                   {"DOWN", 0x0400}, {"LEFT", 0x0200},  {"RIGHT", 0x0100}, {"L", 0x0020},     {"R", 0x0010},
+                   {"CUP", 0x0008},  {"CDOWN", 0x0004}, {"CLEFT", 0x0002}, {"CRIGHT", 0x0001}};
+    for (const auto& b : BUTTONS)
+        if (name == b.name) return b.bit;
+    return 0;
+}
+
+bool parse_options(int argc, char** argv, Options* options, std::string* error) {
+    int i = 1;
+    for (; i < argc && strncmp(argv[i], "--", 2) == 0; i += 2) {
+        std::string name = argv[i];
+        if (i + 1 >= argc) {
+            *error = "option " + name + " needs a value";
+            return false;
+        }
+        std::string value = argv[i + 1];
+        bool ok = true;
+        if (name == "--frames") {
+            ok = read_number(value, &options->frames) && options->frames > 0;
+            if (!ok) *error = "'" + value + "' is not a frame count of at least 1";
+            options->frames_given = true;
+        } else if (name == "--until") {
+            ok = read_check(value, &options->until, error);
+            options->until_given = true;
+        } else if (name == "--timeout") {
+            char* end = nullptr;
+            double s = strtod(value.c_str(), &end);
+            ok = !value.empty() && *end == '\0' && s > 0 && s <= 86400;
+            if (!ok) *error = "'" + value + "' is not a number of seconds above 0";
+            options->timeout_seconds = s;
+        } else if (name == "--expect") {
+            WordCheck check;
+            ok = read_check(value, &check, error);
+            options->expects.push_back(check);
+        } else if (name == "--dump") {
+            DumpRange dump;
+            ok = read_dump(value, &dump, error);
+            options->dumps.push_back(dump);
+        } else if (name == "--screenshot") {
+            options->screenshot = value;
+            ok = !value.empty();
+            if (!ok) *error = "--screenshot needs a file name";
+        } else if (name == "--press") {
+            Press press;
+            ok = read_press(value, &press, error);
+            // Kept in frame order; for one frame the last one given counts.
+            size_t at = 0;
+            while (at < options->presses.size() && options->presses[at].frame <= press.frame) at++;
+            options->presses.insert(options->presses.begin() + static_cast<long>(at), press);
+        } else {
+            *error = "unknown option " + name;
+            return false;
+        }
+        if (!ok) return false;
+    }
+    if (i != argc - 1) {
+        *error = i >= argc ? "no image named" : "only one image can be run";
+        return false;
+    }
+    options->image = argv[i];
+    return true;
+}

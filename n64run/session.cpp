@@ -1,0 +1,78 @@
+#include "session.h"
+
+#include <cstring>
+
+namespace {
+
+uint32_t read_word(const Session* s, const N64RunFrame* frame, uint32_t address) {
+    uint32_t physical = address & 0x1FFFFFFF;
+    if (frame && physical + 4 <= frame->rdram_size) {
+        uint32_t w;
+        memcpy(&w, frame->rdram + physical, 4);
+        return w;
+    }
+    return s->read_device(address);
+}
+
+void end_run(Session* s, const N64RunFrame* frame, Ending ending, uint32_t code = 0) {
+    std::lock_guard<std::mutex> guard(s->end_lock);
+    if (s->ended) return;
+    s->ending = ending;
+    s->exit_code = code;
+    for (const WordCheck& e : s->options->expects) s->expect_found.push_back(read_word(s, frame, e.address));
+    for (const DumpRange& d : s->options->dumps) {
+        std::vector<uint32_t> words;
+        for (uint32_t i = 0; i < d.count; i++) words.push_back(read_word(s, frame, d.address + 4 * i));
+        s->dump_words.push_back(std::move(words));
+    }
+    if (!s->options->screenshot.empty()) {
+        if (frame) s->picture_taken = capture_picture(*frame, &s->picture, &s->picture_error);
+        else s->picture_error = "no frame was shown before the run ended";
+    }
+    if (read_word(s, frame, 0x80000000u | OPEN_LINE_ADDRESS) != 0) s->end_line();
+    s->ended = true;
+    s->stop();
+}
+
+}  // namespace
+
+void apply_presses(Session* s, uint64_t frame) {
+    const std::vector<Press>& presses = s->options->presses;
+    bool changed = false;
+    uint16_t buttons = 0;
+    while (s->next_press < presses.size() && presses[s->next_press].frame <= frame) {
+        buttons = presses[s->next_press++].buttons;
+        changed = true;
+    }
+    if (changed) s->hold(buttons);
+}
+
+void on_frame(const N64RunFrame* frame, void* context) {
+    Session* s = static_cast<Session*>(context);
+    if (s->ended) return;
+    uint64_t n = ++s->frames;
+    if (n == 1 && s->frame_started) s->frame_started();
+    apply_presses(s, n);
+    const Options& o = *s->options;
+    if (read_word(s, frame, 0x80000000u | EXIT_MARK_ADDRESS) == EXIT_MARK)
+        end_run(s, frame, Ending::TEST_EXIT, read_word(s, frame, 0x80000000u | EXIT_CODE_ADDRESS));
+    else if (o.until_given && read_word(s, frame, o.until.address) == o.until.value)
+        end_run(s, frame, Ending::UNTIL);
+    else if ((o.frames_given || !o.until_given) && n >= o.frames)
+        end_run(s, frame, o.until_given ? Ending::UNTIL_MISSED : Ending::FRAMES);
+    else if (s->timed_out || std::chrono::steady_clock::now() >= s->deadline)
+        end_run(s, frame, Ending::TIMEOUT);
+}
+
+void check_without_frame(Session* s) {
+    const Options& o = *s->options;
+    if (s->ended) return;
+    if (read_word(s, nullptr, 0x80000000u | EXIT_MARK_ADDRESS) == EXIT_MARK)
+        end_run(s, nullptr, Ending::TEST_EXIT, read_word(s, nullptr, 0x80000000u | EXIT_CODE_ADDRESS));
+    else if (o.until_given && read_word(s, nullptr, o.until.address) == o.until.value)
+        end_run(s, nullptr, Ending::UNTIL);
+    else if (s->timed_out)
+        end_run(s, nullptr, Ending::TIMEOUT);
+}
+
+void end_without_frame(Session* s, Ending ending) { end_run(s, nullptr, ending); }

@@ -1,0 +1,64 @@
+// One run of an image: what happens at each frame (scripted buttons, the
+// stop conditions) and what the run found when it ended. All of it lives
+// in one structure, filled by run_image and read by the report.
+#pragma once
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "options.h"
+#include "plugin_link.h"
+#include "screenshot.h"
+
+// Words of the runtime library's area (physical RDRAM addresses): test_exit
+// leaves its code at 0x000FFFFC, then the word "EXIT" at 0x000FFFF8; the
+// debug text procedures keep 0x000FFFF0 nonzero while the last line they
+// sent has no line end yet.
+constexpr uint32_t OPEN_LINE_ADDRESS = 0x000FFFF0;
+constexpr uint32_t EXIT_MARK_ADDRESS = 0x000FFFF8;
+constexpr uint32_t EXIT_CODE_ADDRESS = 0x000FFFFC;
+constexpr uint32_t EXIT_MARK = 0x45584954;
+
+enum class Ending { NONE, FRAMES, UNTIL, UNTIL_MISSED, TEST_EXIT, TIMEOUT };
+
+struct Session {
+    const Options* options = nullptr;
+    // Hooks into the core and the input plugin.
+    void (*hold)(uint16_t buttons) = nullptr;
+    uint32_t (*read_device)(uint32_t address) = nullptr;  // a word outside RDRAM
+    void (*stop)() = nullptr;
+    void (*end_line)() = nullptr;  // ends the debug channel's open line
+    void (*frame_started)() = nullptr;  // once, at the first frame
+
+    std::chrono::steady_clock::time_point deadline;
+    size_t next_press = 0;
+    std::atomic<uint64_t> frames{0};
+    std::atomic<bool> timed_out{false};
+    std::atomic<bool> ended{false};
+    std::mutex end_lock;
+
+    // Filled when the run ends.
+    Ending ending = Ending::NONE;
+    uint32_t exit_code = 0;
+    std::vector<uint32_t> expect_found;            // one per --expect
+    std::vector<std::vector<uint32_t>> dump_words;  // one list per --dump
+    bool picture_taken = false;
+    Picture picture;
+    std::string picture_error;
+};
+
+// Applies the --press entries due by the given frame (frame 0: before the run).
+void apply_presses(Session* s, uint64_t frame);
+
+// The video plugin's hook: counts the frame and ends the run when a stop
+// condition holds.
+void on_frame(const N64RunFrame* frame, void* session);
+
+// Between frames, or where none come: checks test_exit and --until through
+// read_device and ends the run (with no picture) when one holds, or when
+// the time is up.
+void check_without_frame(Session* s);
+void end_without_frame(Session* s, Ending ending);
