@@ -16,7 +16,7 @@ bool is_operator(uint8_t c) { return c != 0 && std::strchr("*/-+;<>&|^(),[]", c)
 
 // An operand is reported at the line where it was read, an assignment's
 // target at the line where its statement begins.
-void undefined_symbol(const char* text) { report_undefined(source_pos, text); }
+void undefined_symbol(const char* text) { report_undefined(operand_pos, text); }
 void undefined_target(const char* text) { report_undefined(statement_start, text); }
 
 // The literal's characters up to the closing quote go into the string pool;
@@ -111,7 +111,7 @@ void combine(uint8_t previous, const char* text, bool loaded) {
         case '^': load(); emit_xor(REG_T1, REG_T1, REG_T2); break;
         case SHIFT_RIGHT: load(); emit_srlv(REG_T1, REG_T1, REG_T2); break;
         case SHIFT_LEFT: load(); emit_sllv(REG_T1, REG_T1, REG_T2); break;
-        default: break;  // no code, and the operand is not loaded
+        default: dropped_operand(operand_pos, previous, text); break;  // no code, and the operand is not loaded
     }
 }
 
@@ -122,6 +122,7 @@ void compile_expression() {
     char text[OPERAND_MAX + 1];
     int n = 0;
     uint8_t previous = 0;
+    uint32_t text_pos = 0;  // where the operand's first character stands
     bool string_loaded = false;
     bool reported = false;  // this operand's error was already reported
     for (;;) {
@@ -152,6 +153,7 @@ void compile_expression() {
                 continue;
             }
         } else if (n == 0) {
+            text_pos = source_pos - 1;  // c is above 32: a byte of the file, not a CR read for an LF
             text[n++] = static_cast<char>(c);  // the first character is never an operator
             if (c != '"') continue;
             if (!read_string_literal()) return;
@@ -241,6 +243,7 @@ void compile_expression() {
         else
             unread_char();
 
+        operand_pos = text_pos;
         combine(previous, text, string_loaded);
 
         if (ends_expression(c)) {
@@ -261,6 +264,7 @@ void compile_expression() {
 
 void load_operand(const char* text) {
     if (text[0] >= '0' && text[0] <= '9') {
+        check_number(operand_pos, text);
         emit_li(REG_T2, static_cast<uint32_t>(parse_decimal(text, 0)));
         return;
     }

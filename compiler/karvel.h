@@ -108,8 +108,11 @@ extern uint8_t compound_op;  // '+', '-', '*', '/' for a compound assignment, el
 extern bool target_reported;  // the assignment target was already reported undefined
 extern uint32_t block_depth;
 extern int index_nesting;  // index expressions being compiled inside one another
-enum BlockKind : uint8_t { BLOCK_PROCEDURE, BLOCK_IF };
+// PASSED: opened by another dialect's statement (PASSED_DO by "do").
+enum BlockKind : uint8_t { BLOCK_PROCEDURE, BLOCK_IF, BLOCK_PASSED, BLOCK_PASSED_DO };
 extern BlockKind block_kind[IF_STACK_ROOM];  // what each if_stack entry opened
+extern bool do_block_closed;  // the last statement closed a "do" block: a "while" behind it belongs to it
+extern bool do_tail;          // the current statement stands right behind such a block
 extern bool pool_reported;                   // the string pool overflow of this procedure was reported
 extern uint32_t saved_source_pos;
 
@@ -162,6 +165,23 @@ enum OnceId { ONCE_EOS, ONCE_CODE, ONCE_STRINGS, ONCE_NESTING, ONCE_TABLE_FIRST,
 void report_once(OnceId id, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 void report_end_of_source(const char* where);
 
+// ---- Warnings (warnings.cpp) ------------------------------------------------
+
+// Statements that compile nothing are reported once up to the next ';':
+// rest_quiet asks that of the statements behind the current one, and
+// statement_quiet holds it for the current statement.
+extern bool rest_quiet, statement_quiet;
+extern uint32_t operand_pos;  // source position of the operand being loaded
+void check_number(uint32_t pos, const char* text);
+void check_array_size(const char* text, int64_t count);
+void check_declared_name(const char* name);
+void check_initialiser(const char* name);
+// A statement that compiles nothing: its name, the character that ended its
+// head and the one read behind it (0 when none was read).
+void nothing_statement(const char* name, uint8_t op, uint8_t consumed);
+// The operand behind an operator without code, which is never loaded.
+void dropped_operand(uint32_t pos, uint8_t op, const char* text);
+
 // ---- Scanner, declarations, symbols (scanner.cpp) ---------------------------
 
 uint8_t next_char();
@@ -191,6 +211,10 @@ void read_table_record(TableId table, uint16_t i, char name[NAME_BUFFER + 1], ui
 // ---- Statements and expressions (statements.cpp, expressions.cpp) -----------
 
 void compile_statement(uint8_t op);
+// Statements of other C dialects: each is one error naming what to write
+// instead; its parentheses and block are passed over.
+enum Dialect : uint8_t { DIALECT_NONE, DIALECT_WHILE, DIALECT_FOR, DIALECT_DO, DIALECT_ELSE, DIALECT_SWITCH, DIALECT_RETURN };
+void compile_dialect(Dialect dialect, uint8_t ended_by);
 void close_block();
 void compile_expression();
 void load_operand(const char* text);

@@ -23,7 +23,8 @@ void add_label(const char* name) {
     uint16_t index = label_count;
     table_append(TABLE_LABELS, name, LABEL_NAME_BYTES, position & 0xFFFF, 30, 0);
     if (label_count == index) return;  // table full (reported)
-    label_index.try_emplace(std::string(name, strnlen(name, NAME_BUFFER)), position);
+    if (!label_index.try_emplace(std::string(name, strnlen(name, NAME_BUFFER)), position).second)
+        report_warning_at(statement_start, "label '%s' is defined again; gotos reach its first definition", name);
 }
 
 void emit_goto(const char* name) {

@@ -8,7 +8,7 @@
 
 namespace {
 
-enum StatementKind { KIND_NONE, KIND_GOTO, KIND_DECLARATION };
+enum StatementKind { KIND_NONE, KIND_GOTO, KIND_DECLARATION, KIND_DIALECT };
 
 bool is_head_terminator(uint8_t c) { return c != 0 && std::strchr("(=-+/*<>:;[]", c) != nullptr; }
 
@@ -41,6 +41,52 @@ bool skip_blanks() {
     }
 }
 
+// The next character above 32, without reading past it.
+uint8_t peek_nonblank() {
+    uint32_t pos = source_pos;
+    bool presented = cr_presented;
+    uint8_t c;
+    do c = next_char();
+    while (!end_of_source && c <= 32);
+    source_pos = pos;
+    cr_presented = presented;
+    end_of_source = false;
+    return c;
+}
+
+// "if" followed by a blank or "(" behind the blanks ahead.
+bool if_ahead() {
+    uint32_t pos = source_pos;
+    bool presented = cr_presented;
+    uint8_t c;
+    do c = next_char();
+    while (!end_of_source && c <= 32);
+    bool found = c == 'i' && next_char() == 'f';
+    if (found) {
+        c = next_char();
+        found = !end_of_source && (c <= 32 || c == '(');
+    }
+    source_pos = pos;
+    cr_presented = presented;
+    end_of_source = false;
+    return found;
+}
+
+// A statement of another C dialect: its first word, and the character that
+// ended it (a blank, "(" or "{"), as it stands at the head of a statement.
+Dialect dialect_head(const char* word, uint8_t ended_by) {
+    bool blank = ended_by <= 32;
+    uint8_t next = blank ? peek_nonblank() : ended_by;
+    if (std::strcmp(word, "while") == 0 || std::strcmp(word, "for") == 0 || std::strcmp(word, "switch") == 0) {
+        if (next != '(') return DIALECT_NONE;
+        return word[0] == 'w' ? DIALECT_WHILE : word[0] == 'f' ? DIALECT_FOR : DIALECT_SWITCH;
+    }
+    if (std::strcmp(word, "do") == 0) return next == '{' ? DIALECT_DO : DIALECT_NONE;
+    if (std::strcmp(word, "else") == 0) return next == '{' || (blank && if_ahead()) ? DIALECT_ELSE : DIALECT_NONE;
+    if (std::strcmp(word, "return") == 0) return next == ';' || next == 0 ? DIALECT_NONE : DIALECT_RETURN;
+    return DIALECT_NONE;
+}
+
 std::string_view name_view(const char* name) { return std::string_view(name, strnlen(name, NAME_BUFFER)); }
 
 uint8_t* record_bytes(TableId table, uint16_t i) {
@@ -66,6 +112,7 @@ void compile_declaration(int i, uint32_t type_size, uint8_t extern_flag) {
         }
         text[n] = 0;
         count = parse_decimal(text, 0);
+        if (!ended) check_array_size(text, count);
         while (!ended) {
             uint8_t c = next_char();
             if (end_of_source) {
@@ -75,10 +122,13 @@ void compile_declaration(int i, uint32_t type_size, uint8_t extern_flag) {
             if (c == ';') break;
         }
     }
+    uint8_t terminator = static_cast<uint8_t>(statement_token[i]);
     statement_token[i] = 0;
     const char* name = statement_token;
     if (std::strlen(name) > VAR_NAME_BYTES - 1)
         report_error("variable name '%s' longer than %d characters", name, VAR_NAME_BYTES - 1);
+    check_declared_name(name);
+    if (terminator == '=') check_initialiser(name);
     if (extern_flag == 1) {
         add_var(name, EXTERN_VALUE, current_type);
         return;
@@ -276,7 +326,8 @@ void add_var(const char* name, uint32_t value, uint16_t type) {
     uint16_t index = var_count;
     table_append(TABLE_VARS, name, VAR_NAME_BYTES, value, 26, type);
     if (var_count == index) return;  // table full (reported)
-    var_index.try_emplace(std::string(name_view(name)), static_cast<uint32_t>(type) << 16 | index);
+    if (!var_index.try_emplace(std::string(name_view(name)), static_cast<uint32_t>(type) << 16 | index).second)
+        report_warning_at(statement_start, "'%s' is declared again; every use refers to its first declaration", name);
 }
 
 bool find_var(const char* name, int skip) {
@@ -349,7 +400,10 @@ void parse_params() {
         if (!find_keyword(type_word)) {
             // After a comma the parameters read so far would go unsaved and
             // read as garbage: a missing type word there is an error.
-            if (param_count > 0) report_error("unknown parameter type '%s'", type_word);
+            if (param_count > 0)
+                report_error("unknown parameter type '%s'", type_word);
+            else if (std::strcmp(type_word, "void") != 0)
+                report_warning_at(statement_start, "'%s' is not a type word, so the list ends there: no parameters", type_word);
             skip_to_char('{');
             saved_param_count = 0;
             return;
@@ -378,6 +432,9 @@ void parse_params() {
         saved_param_count++;
         if (ending <= 32 && ending != 0) {
             if (!skip_blanks()) break;
+            if (next_char() == ',')
+                report_warning_at(statement_start, "a blank before ',' ends the parameter list after '%s'", name);
+            unread_char();
         }
         if (ending != ',') {
             skip_to_char('{');
@@ -431,17 +488,34 @@ void compile_pass() {
         if (n == 4 && std::memcmp(word, "void", 4) == 0) continue;
         set_source_pos(start);
 
+        statement_quiet = rest_quiet;
+        rest_quiet = false;
+        do_tail = do_block_closed;
+        do_block_closed = false;
+
         // The statement head, up to its terminator; spaces separate words.
         StatementKind kind = KIND_NONE;
         uint8_t extern_flag = 0;
         uint32_t type_size = 0;
         int i = 0;
+        bool first_word = true;  // no space dropped yet
+        Dialect dialect = DIALECT_NONE;
         std::memset(statement_token, 0, sizeof statement_token);
         while (i < NAME_BUFFER) {
             uint8_t d = next_char();
             statement_token[i] = static_cast<char>(d);
             if (end_of_source) break;
+            if (kind == KIND_NONE && first_word && i >= 2 && i <= 6 && (d <= 32 || d == '(' || d == '{')) {
+                statement_token[i] = 0;
+                dialect = dialect_head(statement_token, d);
+                statement_token[i] = static_cast<char>(d);
+                if (dialect != DIALECT_NONE) {
+                    kind = KIND_DIALECT;
+                    break;
+                }
+            }
             if (d == ' ') {
+                first_word = false;
                 if (i == 4 && std::memcmp(statement_token, "goto", 4) == 0) {
                     kind = KIND_GOTO;
                     i = 0;
@@ -461,6 +535,10 @@ void compile_pass() {
             i++;
         }
 
+        if (kind == KIND_DIALECT) {
+            compile_dialect(dialect, static_cast<uint8_t>(statement_token[i]));
+            continue;
+        }
         if (statement_token[0] == '}' && kind == KIND_NONE) {
             // Only the brace counts; scanning goes on right behind it.
             set_source_pos(start + 1);

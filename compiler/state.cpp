@@ -55,8 +55,11 @@ bool target_reported;
 uint32_t block_depth;
 int index_nesting;
 BlockKind block_kind[IF_STACK_ROOM];
+bool do_block_closed, do_tail;
 bool pool_reported;
 uint32_t saved_source_pos;
+bool rest_quiet, statement_quiet;
+uint32_t operand_pos;
 
 uint16_t goto_pos_high[16384];
 uint32_t goto_line[16384];
@@ -101,8 +104,11 @@ void karvel_reset() {
     block_depth = 0;
     index_nesting = 0;
     std::memset(block_kind, 0, sizeof block_kind);
+    do_block_closed = do_tail = false;
     pool_reported = false;
     saved_source_pos = 0;
+    rest_quiet = statement_quiet = false;
+    operand_pos = 0;
     std::memset(goto_pos_high, 0, sizeof goto_pos_high);
     std::memset(goto_line, 0, sizeof goto_line);
     var_index.clear();

@@ -25,6 +25,7 @@ bool take_indexed_compound(uint8_t c) {
     }
     if (c == '<' || c == '>') {
         report_error("'%c=' is not an assignment", c);
+        rest_quiet = true;
         return false;
     }
     compound_op = c;
@@ -120,6 +121,22 @@ void compile_definition(const char* name) {
     pool_reported = false;
 }
 
+// A block that only keeps the braces paired: its "}" emits nothing.
+void open_passed_block(BlockKind kind) {
+    if (block_depth < IF_STACK_ROOM) {
+        if_stack[block_depth] = 0;
+        block_kind[block_depth] = kind;
+    }
+    block_depth++;
+}
+
+void skip_blanks_ahead() {
+    uint8_t c;
+    do c = next_char();
+    while (!end_of_source && c <= 32);
+    unread_char();
+}
+
 void check_symbol_name(const char* name) {
     if (std::strlen(name) > SYMBOL_NAME_BYTES - 1)
         report_error("procedure name '%s' longer than %d characters", name, SYMBOL_NAME_BYTES - 1);
@@ -142,6 +159,40 @@ void add_seek(const char* name, uint32_t position) {
     table_append(TABLE_SEEKS, name, SYMBOL_NAME_BYTES, position, 28, 0);
 }
 
+void compile_dialect(Dialect dialect, uint8_t ended_by) {
+    static const char* const advice[] = {
+        "",
+        "the language has no 'while'; use if and goto",
+        "the language has no 'for'; use a label, if and goto",
+        "the language has no 'do'; use a label, if and goto",
+        "the language has no 'else'; use a second if with the opposite condition",
+        "the language has no 'switch'; use one if block for each case",
+        "the language has no 'return' with a value; store the value in a variable",
+    };
+    // The "while (...);" that ends a "do" block was reported with the "do".
+    if (!(dialect == DIALECT_WHILE && do_tail)) report_error_at(statement_start, "%s", advice[dialect]);
+    if (ended_by <= 32) skip_blanks_ahead();
+    if (dialect == DIALECT_DO || dialect == DIALECT_ELSE) {
+        // "else if" goes on as an if block; a "{" opens the block passed over.
+        if (ended_by == '{' || next_char() == '{')
+            open_passed_block(dialect == DIALECT_DO ? BLOCK_PASSED_DO : BLOCK_PASSED);
+        else
+            unread_char();
+        return;
+    }
+    if (dialect == DIALECT_RETURN && ended_by != '(') {
+        if (next_char() == '(') {
+            ended_by = '(';
+        } else {
+            unread_char();
+            skip_to_char(';');
+            return;
+        }
+    }
+    if (ended_by != '(') next_char();  // the "(" behind the blanks
+    if (scan_parens() == PARENS_DEFINITION) open_passed_block(BLOCK_PASSED);
+}
+
 void compile_statement(uint8_t op) {
     indexed_target = false;
     compound_op = 0;
@@ -155,10 +206,14 @@ void compile_statement(uint8_t op) {
         case '<':
         case '>': {
             uint8_t c = next_char();
-            if (end_of_source || c != '=') return;
+            if (end_of_source || c != '=') {
+                nothing_statement(name, op, end_of_source ? 0 : c);
+                return;
+            }
             if (op == '<' || op == '>') {
                 // "<=" and ">=" read as comparisons, not as assignments.
                 report_error("'%c=' is not an assignment", op);
+                rest_quiet = true;  // its right-hand side reads as statements of their own
                 return;
             }
             compound_op = op;
@@ -177,6 +232,7 @@ void compile_statement(uint8_t op) {
         case '(':
             break;
         default:
+            nothing_statement(name, op, 0);
             return;
     }
     if (std::strcmp(name, "if") == 0) {
@@ -203,6 +259,10 @@ void close_block() {
         return;
     }
     block_depth--;
+    if (block_depth < IF_STACK_ROOM && (block_kind[block_depth] == BLOCK_PASSED || block_kind[block_depth] == BLOCK_PASSED_DO)) {
+        do_block_closed = block_kind[block_depth] == BLOCK_PASSED_DO;
+        return;
+    }
     bool if_block = block_depth != 0 && (block_depth >= IF_STACK_ROOM || block_kind[block_depth] == BLOCK_IF);
     if (if_block) {
         if (block_depth < IF_STACK_ROOM) patch_if_branch(if_stack[block_depth]);

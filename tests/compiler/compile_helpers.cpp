@@ -80,10 +80,10 @@ Compiled compile_text(const std::string& dir, const std::string& source) {
     return c;
 }
 
-std::string console(const std::string& messages, int labels, int gotos, int lines, int errors) {
+std::string console(const std::string& messages, int labels, int gotos, int lines, int errors, int warnings) {
     return "KARVEL Ver 1.00\nProcessing Code:" + messages + "\nProcessed " + std::to_string(labels) + " Labels & " +
-           std::to_string(gotos) + " gotos\nCompiled:\n\t" + std::to_string(lines) + " line(s)\n\t0 warning(s)\n\t" +
-           std::to_string(errors) + " error(s)\n";
+           std::to_string(gotos) + " gotos\nCompiled:\n\t" + std::to_string(lines) + " line(s)\n\t" +
+           std::to_string(warnings) + " warning(s)\n\t" + std::to_string(errors) + " error(s)\n";
 }
 
 std::vector<uint32_t> words_of(const std::vector<uint8_t>& code, size_t begin, size_t end) {

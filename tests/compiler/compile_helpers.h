@@ -35,7 +35,7 @@ Compiled compile_text(const std::string& dir, const std::string& source);
 
 // The console text of a run, with the lines every run shares around the
 // given middle: banner, "Processing Code:" ... summary.
-std::string console(const std::string& messages, int labels, int gotos, int lines, int errors);
+std::string console(const std::string& messages, int labels, int gotos, int lines, int errors, int warnings = 0);
 
 // Instruction words of code from byte offset begin to end.
 std::vector<uint32_t> words_of(const std::vector<uint8_t>& code, size_t begin, size_t end);

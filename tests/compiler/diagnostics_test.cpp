@@ -34,6 +34,30 @@ const Faulty FAULTY[] = {
      "Error:Undefined symbol 'x\t'\n", "SRC.C:3: error: undefined symbol 'x\\t'\n"},
     {"a line end kept in a statement head", "void main() {\n total\n = 1;\n}\n",
      "Error:Undefined symbol 'total\r\n'\n", "SRC.C:2: error: undefined symbol 'total\\r\\n'\n"},
+    // Statements of other C dialects: one error each, at the line of its word.
+    {"while", "u32 x;\nvoid main() {\n while (x < 3) {\n  x += 1;\n }\n}\n",
+     "Error (Line 3): the language has no 'while'; use if and goto\n",
+     "SRC.C:3: error: the language has no 'while'; use if and goto\n"},
+    {"for, its semicolons inside the parentheses", "u32 i;\nvoid main() {\n for (i = 0; i < 3; i++) {\n }\n}\n",
+     "Error (Line 3): the language has no 'for'; use a label, if and goto\n",
+     "SRC.C:3: error: the language has no 'for'; use a label, if and goto\n"},
+    {"else behind the brace", "u32 x;\nvoid main() {\n if (x) {\n  x = 1;\n } else {\n  x = 2;\n }\n}\n",
+     "Error (Line 5): the language has no 'else'; use a second if with the opposite condition\n",
+     "SRC.C:5: error: the language has no 'else'; use a second if with the opposite condition\n"},
+    {"else if on the line after the brace", "u32 x;\nvoid main() {\n if (x) {\n }\n\n else if (x < 2) {\n  x = 1;\n }\n}\n",
+     "Error (Line 6): the language has no 'else'; use a second if with the opposite condition\n",
+     "SRC.C:6: error: the language has no 'else'; use a second if with the opposite condition\n"},
+    {"do with its while", "u32 x;\nvoid main() {\n do {\n  x += 1;\n } while (x < 3);\n}\n",
+     "Error (Line 3): the language has no 'do'; use a label, if and goto\n",
+     "SRC.C:3: error: the language has no 'do'; use a label, if and goto\n"},
+    {"switch", "u32 x;\nvoid main() {\n switch (x) {\n case 1:\n  x = 2;\n }\n}\n",
+     "Error (Line 3): the language has no 'switch'; use one if block for each case\n",
+     "SRC.C:3: error: the language has no 'switch'; use one if block for each case\n"},
+    {"return with a value", "u32 x;\nvoid f() {\n return x + 1;\n}\nvoid g() {\n return(x);\n}\n",
+     "Error (Line 3): the language has no 'return' with a value; store the value in a variable\n"
+     "Error (Line 6): the language has no 'return' with a value; store the value in a variable\n",
+     "SRC.C:3: error: the language has no 'return' with a value; store the value in a variable\n"
+     "SRC.C:6: error: the language has no 'return' with a value; store the value in a variable\n"},
 };
 
 TEST(CompilerDiagnostics, FaultySourcesGiveOneStderrLinePerProblem) {
@@ -47,6 +71,89 @@ TEST(CompilerDiagnostics, FaultySourcesGiveOneStderrLinePerProblem) {
             EXPECT_NE(c.output.find("Processing Code:" + f.messages + "\nProcessed"), std::string::npos) << c.output;
         }
     }
+}
+
+struct Warned {
+    const char* what;
+    std::string source;  // LF form; also compiled in CR LF form
+    std::string twin;    // a source without the warning that gives the same object ("" when hex is given)
+    std::string hex;     // else the object's bytes
+    int line;
+    std::string text;
+};
+
+const std::string MAIN = "u32 x;\nu32 a;\nvoid main() {\n";
+const std::string END = "}\n";
+
+const Warned WARNED[] = {
+    {"hexadecimal number", MAIN + " x = 0xFF;\n" + END, MAIN + " x = 7442;\n" + END, "", 4,
+     "number '0xFF' holds characters other than decimal digits; it compiles as 7442"},
+    {"exponent", MAIN + " x = a +\n 1e3;\n" + END, MAIN + " x = a + 633;\n" + END, "", 5,
+     "number '1e3' holds characters other than decimal digits; it compiles as 633"},
+    {"number beyond 32 bits", MAIN + " x = 4294967296;\n" + END, MAIN + " x = 0;\n" + END, "", 4,
+     "number '4294967296' does not fit in 32 bits; it compiles as 0"},
+    {"array size with a blank", "u8 b[4 ];\n", "u8 b[24];\n", "", 1,
+     "array size '4 ' holds characters other than decimal digits; it counts as 24"},
+    {"increment", MAIN + " x++;\n" + END, MAIN + END, "", 4, "statement 'x++' compiles nothing"},
+    {"bare return", MAIN + " return;\n" + END, MAIN + END, "", 4,
+     "'return' compiles nothing: a procedure returns at its closing brace"},
+    {"two names in one declaration", "u32 a, b;\n", "",
+     "53 0000 0000 0001 612C6200 00000000 0000 0000 00000004 00000000", 1,
+     "'a,b' is one name holding ',', which no expression can name; declare one variable per statement"},
+    {"initial value", "u32 y = 5;\n", "u32 y;\n", "", 1,
+     "a declaration takes no initial value: 'y' starts at 0 and the rest up to ';' compiles nothing"},
+    {"doubled operator without code", MAIN + " x = a ** 2;\n" + END, MAIN + " x = a;\n" + END, "", 4,
+     "'**' compiles nothing here, so the operand '2' behind it is dropped"},
+    {"blank before a parameter comma", "void f(u32 p , u32 q) {\n}\n", "void f(u32 p) {\n}\n", "", 1,
+     "a blank before ',' ends the parameter list after 'p'"},
+    {"unknown first parameter type", "void g(int z) {\n}\n", "void g() {\n}\n", "", 1,
+     "'int' is not a type word, so the list ends there: no parameters"},
+    {"second declaration", "u32 x;\n\nu32 x;\n", "",
+     "53 0000 0000 0002 7800 00000000 7800 00000004 0000 0000 00000008 00000000 00000000", 3,
+     "'x' is declared again; every use refers to its first declaration"},
+    {"second label", "void main() {\ntop:\ntop:\n goto top;\n}\n", "void main() {\ntop:\n goto top;\n}\n", "", 3,
+     "label 'top' is defined again; gotos reach its first definition"},
+};
+
+// A warning changes neither the object nor the exit status; it is counted
+// and printed like an error line, and written to stderr.
+TEST(CompilerDiagnostics, EachWarningKeepsTheObjectAndIsCounted) {
+    for (const Warned& w : WARNED) {
+        std::vector<uint8_t> expected = hex_bytes(w.hex);
+        if (!w.twin.empty()) {
+            Compiled twin = compile_text("warned_twin", w.twin);
+            ASSERT_EQ(twin.status, 0) << w.what;
+            EXPECT_EQ(twin.errors, "") << w.what;
+            expected = twin.bytes;
+        }
+        for (bool dos : {false, true}) {
+            SCOPED_TRACE(std::string(w.what) + (dos ? " (CR LF)" : " (LF)"));
+            Compiled c = compile_text("warned", dos ? crlf(w.source) : w.source);
+            std::string line = std::to_string(w.line);
+            EXPECT_EQ(c.status, 0);
+            EXPECT_EQ(c.bytes, expected);
+            EXPECT_EQ(c.errors, "SRC.C:" + line + ": warning: " + w.text + "\n");
+            EXPECT_NE(c.output.find("Processing Code:Warning (Line " + line + "): " + w.text +
+                                    "\n\nProcessed "),
+                      std::string::npos)
+                << c.output;
+            EXPECT_NE(c.output.find("\t1 warning(s)\n\t0 error(s)\nWriting OUT.OBJ:\n"), std::string::npos) << c.output;
+        }
+    }
+}
+
+TEST(CompilerDiagnostics, ARunOfNothingIsOneWarningUpToItsSemicolon) {
+    // "x /* c */ = 1;" falls apart into pieces: the first is reported, the
+    // ones behind it up to the ';' are not; the empty name is an error.
+    Compiled c = compile_text("pieces", MAIN + " x /* c */ = 1;\n x--;\n" + END);
+    EXPECT_EQ(c.status, 1);
+    EXPECT_EQ(c.output, console("Warning (Line 4): statement 'x/*' compiles nothing\n"
+                                "Error:Undefined symbol ''\n"
+                                "Warning (Line 5): statement 'x--' compiles nothing\n",
+                                0, 0, 6, 1, 2));
+    EXPECT_EQ(c.errors, "SRC.C:4: warning: statement 'x/*' compiles nothing\n"
+                        "SRC.C:4: error: undefined symbol ''\n"
+                        "SRC.C:5: warning: statement 'x--' compiles nothing\n");
 }
 
 TEST(CompilerDiagnostics, CleanSourceWritesNothingOnStderr) {
