@@ -1,7 +1,5 @@
 // The boot checksum of the 6102 boot code, over file offsets 0x1000 up to
 // 0x101000 of an image in V64 byte order.
-#include <cstdlib>
-
 #include "sumtik.h"
 
 FILE* out = nullptr;
@@ -12,14 +10,14 @@ void sumtik_reset() {
     rom_name = "";
 }
 
-void check(uint32_t* c1, uint32_t* c2) {
+int check(uint32_t* c1, uint32_t* c2) {
     // Length as a 64-bit position: a 4 GiB image must not wrap to "too short".
     fseeko(out, 0, SEEK_END);
     off_t length = ftello(out);
     if (length < static_cast<off_t>(ROM_MIN_SIZE)) {
         printf("rom is not big enough, shoult be at least %d bytes\n", static_cast<int>(ROM_MIN_SIZE));
         fclose(out);
-        exit(-1);
+        return 255;
     }
     fseeko(out, CHECK_START, SEEK_SET);
 
@@ -67,8 +65,9 @@ void check(uint32_t* c1, uint32_t* c2) {
         // write one.
         printf("Error: cannot read rom file [%s]\n", rom_name);
         fclose(out);
-        exit(1);
+        return 1;
     }
     *c1 = check1 ^ mask1 ^ mask2;
     *c2 = check2 ^ mask3 ^ mask4;
+    return 0;
 }

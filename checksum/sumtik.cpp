@@ -31,7 +31,11 @@ int main(int argc, char** argv) {
     }
     printf("Calculating CRC.\n");
     uint32_t c1 = 0, c2 = 0;
-    check(&c1, &c2);
+    int failed = check(&c1, &c2);
+    if (failed != 0) {
+        out = nullptr;
+        return failed;
+    }
 
     printf("Writing CRC to Header. ");
     // The eight bytes go out in one write after the whole computation, so

@@ -15,9 +15,10 @@ constexpr uint32_t CHECK_WORDS = 0x40000;     // 1 MiB of words
 constexpr uint32_t CHECK_SEED = 0xF8CA4DDC;   // seed of the 6102 boot code
 
 // Computes CRC1 into *c1 and CRC2 into *c2 from the megabyte behind the
-// header. Ends the program with status 255 when the image is shorter than
-// 4096 bytes, and with status 1 when the image cannot be read.
-void check(uint32_t* c1, uint32_t* c2);
+// header and returns 0. Returns the program's exit status instead, with the
+// image closed, when the image is shorter than 4096 bytes (255) or cannot be
+// read (1); the caller ends the run with it, so the tool can run in-process.
+int check(uint32_t* c1, uint32_t* c2);
 
 // Clears the global state (for tests that call check in-process).
 void sumtik_reset();

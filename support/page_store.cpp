@@ -19,12 +19,34 @@ namespace {
 alignas(16) uint8_t frame[4 * EMS_PAGE_SIZE];
 
 // Allocation h lives at allocations[h - 1]; an empty vector marks a freed one.
+// written lists the pages whose bytes may no longer be zero.
 struct Allocation {
     std::vector<uint8_t> bytes;
+    std::vector<uint16_t> written;
+    std::vector<bool> is_written;
     uint16_t pages;
     bool live;
 };
 std::vector<Allocation> allocations;
+
+// Freed blocks, kept for the next allocation (also across ems_reset): a run
+// that allocates megabytes then costs no fresh memory and zeroes only the
+// pages the previous owner wrote. Bounded, so memory stays what a run needs.
+std::vector<Allocation> spare;
+constexpr size_t SPARE_MAX = 16;
+
+void retire(Allocation& a) {
+    if (!a.bytes.empty() && spare.size() < SPARE_MAX) spare.push_back(std::move(a));
+    a.bytes = std::vector<uint8_t>();
+    a.written.clear();
+    a.is_written.clear();
+}
+
+void mark_written(Allocation& a, uint16_t page) {
+    if (a.is_written[page]) return;
+    a.is_written[page] = true;
+    a.written.push_back(page);
+}
 
 // Borrow slots for windows 1 and 2 (index = window).
 uint16_t borrow_page[4];
@@ -49,7 +71,22 @@ EmsHandle ems_alloc(uint16_t pages) {
         std::exit(1);
     }
     Allocation a;
-    a.bytes.assign(static_cast<size_t>(pages) * EMS_PAGE_SIZE, 0);  // new pages read as zero
+    for (size_t i = 0; i < spare.size(); i++) {
+        if (spare[i].pages != pages) continue;
+        a = std::move(spare[i]);
+        spare.erase(spare.begin() + static_cast<std::ptrdiff_t>(i));
+        break;
+    }
+    if (a.bytes.empty()) {
+        a.bytes.assign(static_cast<size_t>(pages) * EMS_PAGE_SIZE, 0);  // new pages read as zero
+        a.is_written.assign(pages, false);
+    } else {
+        for (uint16_t page : a.written) {
+            std::memset(a.bytes.data() + static_cast<size_t>(page) * EMS_PAGE_SIZE, 0, EMS_PAGE_SIZE);
+            a.is_written[page] = false;
+        }
+        a.written.clear();
+    }
     a.pages = pages;
     a.live = true;
     allocations.push_back(std::move(a));
@@ -64,15 +101,17 @@ void ems_free(EmsHandle handle) {
     for (int w = 0; w < 4; w++)
         if (ems_mapped_handle[w] == handle) ems_mapped_handle[w] = 0;
     a.live = false;
-    std::vector<uint8_t>().swap(a.bytes);
+    retire(a);
 }
 
 void ems_map(uint16_t window, uint16_t page, EmsHandle handle) {
     if (window > 3) return;
     if (ems_mapped_handle[window] == handle && ems_mapped_page[window] == page) return;
     uint8_t* quarter = frame + window * EMS_PAGE_SIZE;
-    if (uint8_t* old = page_bytes(ems_mapped_handle[window], ems_mapped_page[window]))
+    if (uint8_t* old = page_bytes(ems_mapped_handle[window], ems_mapped_page[window])) {
         std::memcpy(old, quarter, EMS_PAGE_SIZE);
+        mark_written(allocations[ems_mapped_handle[window] - 1], ems_mapped_page[window]);
+    }
     ems_mapped_handle[window] = handle;
     ems_mapped_page[window] = page;
     if (uint8_t* now = page_bytes(handle, page))
@@ -103,6 +142,7 @@ uint32_t ems_live_allocations() {
 }
 
 void ems_reset() {
+    for (Allocation& a : allocations) retire(a);
     allocations.clear();
     std::memset(frame, 0, sizeof frame);
     std::memset(ems_mapped_handle, 0, sizeof ems_mapped_handle);
