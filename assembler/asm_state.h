@@ -180,6 +180,10 @@ void code_pass();
 void add_instruction(const char* name, uint8_t value, uint8_t cls);
 void build_instruction_table();
 int find_instruction(const char* word);
+// The word of an instruction of classes 0 to 14 from its table value and
+// operands, branch offsets 0: the encoder's rules, shared with the
+// disassembler.
+uint32_t instruction_word(uint8_t cls, uint32_t value, uint32_t op0, uint32_t op1, uint32_t op2);
 void encode_statement();
 void emit_word(uint32_t value);
 void emit_byte(uint8_t value);

@@ -126,33 +126,45 @@ void emit_byte(uint8_t value) {
     as.code_pos++;
 }
 
+uint32_t instruction_word(uint8_t cls, uint32_t v, uint32_t op0, uint32_t op1, uint32_t op2) {
+    switch (cls) {
+    case 0: return v == 0 ? 0x00000000u : 0x0000000Fu;
+    case 1: return halves((v << 10) + (op1 << 5) + op0, op2);
+    case 2: return halves((v << 10) + (op0 << 5) + op1, 0);
+    case 3: return halves((v << 10) + (op2 << 5) + op0, op1);
+    case 4: return halves((v << 10) + op0, op1);
+    case 5: return (v << 26) + (op0 << 21);
+    case 6: return halves((1u << 10) + (op0 << 5) + v, 0);
+    case 8: return (op1 << 21) + (op2 << 16) + (op0 << 11) + v;
+    case 9: return (op1 << 16) + (op0 << 11) + (op2 << 6) + v;
+    case 10: return halves((op0 << 5) + op1, v);
+    case 11: return (op0 << 11) + v;
+    case 12: return (op0 << 21) + v;
+    case 13: return (v << 26) + ((op0 >> 2) & 0x03FFFFFFu);
+    case 14: return (16u << 26) + (v << 21) + (op0 << 16) + (op1 << 11);
+    default: return 0;
+    }
+}
+
 void encode_statement() {
     const InstructionEntry& e = *as.entry;
     const uint32_t v = e.value;
     const uint32_t op0 = as.operand_value[0], op1 = as.operand_value[1], op2 = as.operand_value[2];
     switch (e.cls) {
-    case 0: emit_word(v == 0 ? 0x00000000u : 0x0000000Fu); break;
-    case 1: emit_word(halves((v << 10) + (op1 << 5) + op0, op2)); break;
     case 2:
         if (as.operand_count < 3 || as.operand_is_string[2]) asm_error("Missing label", as.statement_word);
-        emit_word(halves((v << 10) + (op0 << 5) + op1, 0));
+        emit_word(instruction_word(e.cls, v, op0, op1, op2));
         break;
-    case 3: emit_word(halves((v << 10) + (op2 << 5) + op0, op1)); break;
-    case 4: emit_word(halves((v << 10) + op0, op1)); break;
     case 5:
     case 6:
         // A branch whose label is missing (or is a quoted string, which
         // names no label) would silently reach its own delay slot.
         if (as.operand_count < 2 || as.operand_is_string[1]) asm_error("Missing label", as.statement_word);
-        emit_word(e.cls == 5 ? (v << 26) + (op0 << 21) : halves((1u << 10) + (op0 << 5) + v, 0));
+        emit_word(instruction_word(e.cls, v, op0, op1, op2));
         break;
-    case 8: emit_word((op1 << 21) + (op2 << 16) + (op0 << 11) + v); break;
-    case 9: emit_word((op1 << 16) + (op0 << 11) + (op2 << 6) + v); break;
-    case 10: emit_word(halves((op0 << 5) + op1, v)); break;
-    case 11: emit_word((op0 << 11) + v); break;
-    case 12: emit_word((op0 << 21) + v); break;
-    case 13: emit_word((v << 26) + ((op0 >> 2) & 0x03FFFFFFu)); break;
-    case 14: emit_word((16u << 26) + (v << 21) + (op0 << 16) + (op1 << 11)); break;
+    case 0: case 1: case 3: case 4: case 8: case 9: case 10: case 11: case 12: case 13: case 14:
+        emit_word(instruction_word(e.cls, v, op0, op1, op2));
+        break;
     case 32: run_directive(); break;
     case 33:
     case 40:

@@ -1,0 +1,43 @@
+// n64dump's command line: [--asm] FILE.
+#include <cstdio>
+#include <cstring>
+
+#include "diagnostics.h"
+#include "dump.h"
+
+namespace {
+
+const char* const HELP =
+    "Usage: n64dump [--asm] FILE\n"
+    "Prints an object file's kind, tables and code, or a cartridge image's\n"
+    "header and code (V64, Z64 or N64 byte order), disassembled in mixor's\n"
+    "syntax. With --asm, prints only source that mixor assembles back into\n"
+    "the same code words.\n";
+
+}  // namespace
+
+int n64dump_main(int argc, char** argv) {
+    if (standard_option(argc, argv, "n64dump", HELP)) return 0;
+    bool for_asm = false;
+    int first = 1;
+    if (argc > 1 && std::strcmp(argv[1], "--asm") == 0) {
+        for_asm = true;
+        first = 2;
+    }
+    if (argc - first != 1 || std::strncmp(argv[first], "--", 2) == 0) {
+        std::fputs("Usage: n64dump [--asm] FILE\n", stderr);
+        return 1;
+    }
+    const char* path = argv[first];
+    DumpInput in;
+    if (!read_input(path, &in)) return 1;
+    decoder_init();
+    if (for_asm)
+        print_asm(path, in);
+    else if (in.kind == INPUT_OBJECT)
+        print_object(path, in);
+    else
+        print_image(path, in);
+    std::fflush(stdout);
+    return 0;
+}
