@@ -91,7 +91,8 @@ void print_image(const char* path, const DumpInput& in) {
     std::printf("    name          \"%s\"\n", name.c_str());
     const uint32_t end = image_code_end(in);
     const uint32_t size = end - CART_CODE_OFFSET;
-    std::printf("code %08X to %08X from cartridge offset 0x1000", CART_RUN_ADDRESS, CART_RUN_ADDRESS + size);
+    std::printf("code %lu bytes at %08X from cartridge offset 0x1000", static_cast<unsigned long>(size),
+                CART_RUN_ADDRESS);
     if (end < in.bytes.size()) std::printf(", then 0xFF to the end");
     std::printf("\n");
     if (in.extra_bytes) std::printf("%llu bytes at the end do not fill a %s unit and are left out\n",

@@ -135,18 +135,6 @@ const Pair TABLE[] = {
     {"fwd: NOP", "fwd: nop"},
 };
 
-// Full path of a program on PATH, or empty.
-std::string find_on_path(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "");
-    std::string dir;
-    while (std::getline(dirs, dir, ':')) {
-        std::string p = dir + "/" + name;
-        if (!dir.empty() && access(p.c_str(), X_OK) == 0) return p;
-    }
-    return "";
-}
-
 }  // namespace
 
 TEST(AssemblerGnuOracle, EveryClassMatchesGnuAs) {

@@ -22,6 +22,9 @@ bool tools_built(const std::vector<std::string>& names);
 ToolResult run_tool(const std::string& program, const std::vector<std::string>& args,
                     const std::string& dir = "", bool separate_errors = false);
 
+// Full path of a program on PATH, or empty.
+std::string find_on_path(const std::string& name);
+
 // A fresh, empty directory under the test scratch area, named after the test.
 std::string scratch_dir(const std::string& name);
 
