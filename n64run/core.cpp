@@ -68,8 +68,12 @@ std::string plugin_dir(const char* argv0) {
     return (self.parent_path() / N64RUN_PLUGIN_DIR).lexically_normal().string();
 }
 
+// One line of program text; a CR LF line end (what a line break in a string
+// literal of the C-like language gives) is printed as LF.
 void print_text(const char* text) {
-    fputs(text, stdout);
+    size_t n = strlen(text);
+    if (n > 0 && text[n - 1] == '\r') n--;
+    fwrite(text, 1, n, stdout);
     fputc('\n', stdout);
     fflush(stdout);
 }
