@@ -1,41 +1,36 @@
 // Sample program in the C-like language: a checkerboard of 40 x 40 pixel
-// squares, blue and yellow, on a 320 x 240 screen of 16-bit pixels. Every
-// access is a 32-bit word, so each store draws two pixels: a line is 160
-// words. When the picture is complete the word at 0x80300000 becomes 1.
-//
-// The assembly helpers in video.asm set up the video interface and name
-// the frame buffer and the "done" word.
+// squares, blue and yellow, on a 320 x 240 screen of 32-bit pixels, drawn
+// with the runtime library. When the picture is complete the word at
+// 0x80300000 becomes 1.
 
-extern u32 frame;   // the frame buffer, 160 words a line
-extern u32 drawn;   // 1 once the picture is complete
+extern u32 drawn;   // XVAR drawn 0x80300000 in video.asm
 
-u32 x;              // word within the line, 0 to 159
-u32 y;              // line, 0 to 239
+u32 x;              // square column, 0 to 7
+u32 y;              // square row, 0 to 5
 u32 square;
 
 void main() {
-    video_init();
+    video_init(1);
     y = 0;
-line:
+row:
     x = 0;
-word:
-    // Squares are 20 words wide and 40 lines high; expressions have no
-    // parentheses, so the parity is taken in a second step.
-    square = x / 20 + y / 40;
+column:
+    // Expressions have no parentheses, so the parity is taken in a second step.
+    square = x + y;
     square = square & 1;
     if (square) {
-        frame[y * 160 + x] = 4290904001;   // two yellow pixels (0xFFC1)
+        fill_rect(x * 40, y * 40, 40, 40, 4294902015);   // yellow, 0xFFFF00FF
     }
     if (square < 1) {
-        frame[y * 160 + x] = 4128831;      // two blue pixels (0x003F)
+        fill_rect(x * 40, y * 40, 40, 40, 65535);        // blue, 0x0000FFFF
     }
     x += 1;
-    if (x < 160) {
-        goto word;
+    if (x < 8) {
+        goto column;
     }
     y += 1;
-    if (y < 240) {
-        goto line;
+    if (y < 6) {
+        goto row;
     }
     drawn = 1;
 stop:

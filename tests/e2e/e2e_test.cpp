@@ -100,7 +100,8 @@ TEST(EndToEnd, LineEndsAndMainPositionDoNotChangeTheImage) {
 }
 
 // The sample of examples/: eight bars of 30 lines on a 320 x 240 screen of
-// 16-bit pixels (5 bits red, green, blue, 1 opaque bit) at 0x80100000.
+// 16-bit pixels (5 bits red, green, blue, 1 opaque bit) at 0x80100000,
+// drawn by the runtime library.
 TEST(Example, ColourBarsAreDrawn) {
 #ifndef EXAMPLE_IMAGE
     GTEST_SKIP() << "the sample image is not built (it needs mixor, vantor and sumtik)";

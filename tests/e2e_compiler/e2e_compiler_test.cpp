@@ -24,15 +24,18 @@ bool run_step(const std::string& tool, const std::vector<std::string>& args, con
     return r.status == 0;
 }
 
-// Compiles c_path, assembles asm_path and links them into GAME.V64 in a
-// fresh directory; "" after a failing step (reported).
+// Compiles c_path, assembles asm_path and links them with the runtime
+// library into GAME.V64 in a fresh directory; "" after a failing step
+// (reported).
 std::string build_image(const std::string& name, const std::string& c_path, const std::string& asm_path) {
     std::string dir = scratch_dir("e2e_compiler_" + name);
     write_text(dir + "/GAME.C", read_text(c_path));
     write_text(dir + "/HELP.ASM", read_text(asm_path));
     if (!run_step("karvel", {"GAME.C", "GAME.OBJ"}, dir)) return "";
     if (!run_step("mixor", {"HELP.ASM", "HELP.OBJ"}, dir)) return "";
-    if (!run_step("vantor", {"GAME.OBJ", "HELP.OBJ"}, dir)) return "";
+    std::vector<std::string> objects{"GAME.OBJ", "HELP.OBJ"};
+    for (const std::string& o : runtime_objects()) objects.push_back(o);
+    if (!run_step("vantor", objects, dir)) return "";
     if (!run_step("sumtik", {"GAME.V64"}, dir)) return "";
     return dir + "/GAME.V64";
 }
@@ -103,23 +106,23 @@ TEST(CompiledEndToEnd, LineEndsDoNotChangeTheImage) {
 }
 
 // The sample of examples/compiled/: a checkerboard of 40 x 40 pixel squares
-// on a 320 x 240 screen of 16-bit pixels at 0x80100000.
+// on a 320 x 240 screen of 32-bit pixels at 0x80100000, drawn by the runtime.
 TEST(CompiledExample, CheckerboardIsDrawn) {
     if (!tools_built(TOOLS)) GTEST_SKIP() << "karvel, mixor, vantor, sumtik or START.V64 has not been built";
     std::string image = build_image("checker", std::string(EXAMPLES_DIR) + "/compiled/checker.c",
                                     std::string(EXAMPLES_DIR) + "/compiled/video.asm");
     ASSERT_FALSE(image.empty());
     if (!emulator_available()) GTEST_SKIP() << "the mupen64plus core is not available";
-    const uint32_t LIGHT = 0xFFC1FFC1, DARK = 0x003F003F;  // two yellow or two blue pixels
-    constexpr uint32_t FRAME = 0x80100000, LINE = 320 * 2;
+    const uint32_t LIGHT = 0xFFFF00FF, DARK = 0x0000FFFF;  // a yellow or a blue pixel
+    constexpr uint32_t FRAME = 0x80100000, LINE = 320 * 4;
     std::vector<uint32_t> addresses, expected;
     for (uint32_t row = 0; row < 6; row++)
         for (uint32_t col = 0; col < 8; col++) {
-            // The first and the last word of each square.
-            uint32_t first = FRAME + row * 40 * LINE + col * 80;
+            // The first and the last pixel of each square.
+            uint32_t first = FRAME + row * 40 * LINE + col * 160;
             uint32_t colour = (row + col) % 2 ? LIGHT : DARK;
             addresses.push_back(first);
-            addresses.push_back(first + 39 * LINE + 76);
+            addresses.push_back(first + 39 * LINE + 156);
             expected.push_back(colour);
             expected.push_back(colour);
         }

@@ -1,6 +1,8 @@
 #include "emulator_run.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 
 namespace {
@@ -23,6 +25,15 @@ bool emulator_available() {
         return r.status == 0 && r.output == "available\n";
     }();
     return available;
+}
+
+std::vector<std::string> runtime_objects() {
+    std::vector<std::string> objects;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(RUNTIME_DIR, ec))
+        if (entry.path().extension() == ".obj") objects.push_back(entry.path().string());
+    std::sort(objects.begin(), objects.end());
+    return objects;
 }
 
 ToolResult run_n64run(const std::vector<std::string>& args) { return run_tool(N64RUN_PATH, args); }

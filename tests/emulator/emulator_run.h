@@ -21,6 +21,10 @@ std::string n64run_path();
 // present. Tests that need the emulator call GTEST_SKIP() when it is false.
 bool emulator_available();
 
+// The runtime library's objects, to link after a program's own ("" entries
+// never: an empty list when the runtime was not built).
+std::vector<std::string> runtime_objects();
+
 // Runs n64run with the given arguments.
 ToolResult run_n64run(const std::vector<std::string>& args);
 
