@@ -85,6 +85,10 @@ void on_message(void*, int level, const char* message) {
         core.last_error = message;
 }
 
+void on_state(void* context, m64p_core_param param, int value) {
+    if (param == M64CORE_EMU_STATE) static_cast<Session*>(context)->running = value == M64EMU_RUNNING;
+}
+
 bool set_int(m64p_handle section, const char* name, int value) {
     return core.set_parameter(section, name, M64TYPE_INT, &value) == M64ERR_SUCCESS;
 }
@@ -203,7 +207,7 @@ bool run_image(const std::vector<uint8_t>& cartridge, Session* s, std::string* e
     apply_presses(s, 0);
 
     bool ran = false;
-    if (core.startup(0x020001, dir.c_str(), core.data_dir.c_str(), nullptr, on_message, nullptr, nullptr) !=
+    if (core.startup(0x020001, dir.c_str(), core.data_dir.c_str(), nullptr, on_message, s, on_state) !=
         M64ERR_SUCCESS) {
         *error = "the emulator core cannot start";
     } else {

@@ -14,8 +14,8 @@ uint32_t read_word(const Session* s, const N64RunFrame* frame, uint32_t address)
     return s->read_device(address);
 }
 
-void end_run(Session* s, const N64RunFrame* frame, Ending ending, uint32_t code = 0) {
-    std::lock_guard<std::mutex> guard(s->end_lock);
+// Takes what the run found and stops the core; the caller holds end_lock.
+void end_run_locked(Session* s, const N64RunFrame* frame, Ending ending, uint32_t code = 0) {
     if (s->ended) return;
     s->ending = ending;
     s->exit_code = code;
@@ -32,6 +32,11 @@ void end_run(Session* s, const N64RunFrame* frame, Ending ending, uint32_t code 
     if (read_word(s, frame, 0x80000000u | OPEN_LINE_ADDRESS) != 0) s->end_line();
     s->ended = true;
     s->stop();
+}
+
+void end_run(Session* s, const N64RunFrame* frame, Ending ending, uint32_t code = 0) {
+    std::lock_guard<std::mutex> guard(s->end_lock);
+    end_run_locked(s, frame, ending, code);
 }
 
 }  // namespace
@@ -66,13 +71,16 @@ void on_frame(const N64RunFrame* frame, void* context) {
 
 void check_without_frame(Session* s) {
     const Options& o = *s->options;
-    if (s->ended) return;
+    // Under the lock, so a run that has ended (and may be releasing its
+    // memory) is never read.
+    std::lock_guard<std::mutex> guard(s->end_lock);
+    if (s->ended || !s->running) return;
     if (read_word(s, nullptr, 0x80000000u | EXIT_MARK_ADDRESS) == EXIT_MARK)
-        end_run(s, nullptr, Ending::TEST_EXIT, read_word(s, nullptr, 0x80000000u | EXIT_CODE_ADDRESS));
+        end_run_locked(s, nullptr, Ending::TEST_EXIT, read_word(s, nullptr, 0x80000000u | EXIT_CODE_ADDRESS));
     else if (o.until_given && read_word(s, nullptr, o.until.address) == o.until.value)
-        end_run(s, nullptr, Ending::UNTIL);
+        end_run_locked(s, nullptr, Ending::UNTIL);
     else if (s->timed_out)
-        end_run(s, nullptr, Ending::TIMEOUT);
+        end_run_locked(s, nullptr, Ending::TIMEOUT);
 }
 
 void end_without_frame(Session* s, Ending ending) { end_run(s, nullptr, ending); }

@@ -37,6 +37,7 @@ struct Session {
     size_t next_press = 0;
     std::atomic<uint64_t> frames{0};
     std::atomic<bool> timed_out{false};
+    std::atomic<bool> running{false};  // the core is running the image: its memory can be read
     std::atomic<bool> ended{false};
     std::mutex end_lock;
 
