@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdio>
 
+#include "diagnostics.h"
 #include "linker.h"
 #include "objfmt.h"
 #include "runtime.h"
@@ -114,6 +115,8 @@ void link_begin() {
     object_tally.clear();
     proc_index.clear();
     var_index.clear();
+    map_objects.clear();
+    map_symbols.clear();
 }
 
 void link_end() {
@@ -149,6 +152,8 @@ std::string find_boot_image_path(const char* argv0) {
 }
 
 int vantor_main(int argc, char** argv) {
+    const char* map_path;
+    take_option(argc, argv, "--map", &map_path);
     support_startup();
     set_timer_rate(LINKER_TICK_RATE);
     std::printf("VANTOR Ver 1.00\n");
@@ -170,6 +175,7 @@ int vantor_main(int argc, char** argv) {
 
     link_begin();
     bool ok = run_link(argc, argv, main_index);
+    if (ok && map_path) ok = write_link_map(map_path);
     link_end();
     support_shutdown();
     std::fflush(stdout);

@@ -14,6 +14,8 @@ FixupEntry fixup_list[FIXUP_CAPACITY];
 uint16_t fixup_count;
 std::unordered_map<std::string, uint32_t> proc_index;
 std::unordered_map<std::string, uint32_t> var_index;
+std::vector<MapObject> map_objects;
+std::vector<MapSymbol> map_symbols;
 
 void link_reset() {
     image_handle = table_handle = 0;
@@ -27,4 +29,6 @@ void link_reset() {
     fixup_count = 0;
     proc_index.clear();
     var_index.clear();
+    map_objects.clear();
+    map_symbols.clear();
 }

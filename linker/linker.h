@@ -70,6 +70,22 @@ extern uint16_t fixup_count;
 extern std::unordered_map<std::string, uint32_t> proc_index;
 extern std::unordered_map<std::string, uint32_t> var_index;
 
+// What the link map lists (link_map.cpp): every object loaded, with its
+// base and size, and every PROCS and VARS record as loaded, in load order.
+struct MapObject {
+    std::string path;
+    uint32_t base, size;  // image offsets
+};
+struct MapSymbol {
+    uint32_t address;  // run address, or the absolute value
+    char kind;         // 'T' procedure, 'D' variable, 'A' absolute value
+    bool variable;     // from VARS (names of PROCS and VARS never meet)
+    std::string name;  // as the link table keeps it
+    size_t object;     // index into map_objects
+};
+extern std::vector<MapObject> map_objects;
+extern std::vector<MapSymbol> map_symbols;
+
 void link_reset();
 
 // driver.cpp
@@ -100,6 +116,11 @@ bool find_proc(const char* name);
 bool find_var(const char* name);
 void connect_calls();
 void connect_seeks();
+
+// link_map.cpp
+// Writes the map of the link just made to path; false (after one error line
+// on stderr) when it cannot be written.
+bool write_link_map(const char* path);
 
 // rom_image.cpp
 // Reads the first 4096 bytes of boot_image_path; false (after printing one

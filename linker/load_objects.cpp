@@ -91,6 +91,12 @@ bool load_table(FILE* f, const char* path, LinkTable table, uint32_t base, uint1
             }
         }
         add_record(table, name, value);
+        if (table == TABLE_PROCS || table == TABLE_VARS) {
+            char kind = absolute ? 'A' : table == TABLE_PROCS ? 'T' : 'D';
+            uint32_t address = absolute || table == TABLE_VARS ? value : value + IMAGE_BASE;
+            map_symbols.push_back(MapSymbol{address, kind, table == TABLE_VARS,
+                                            std::string(name, strnlen(name, SLOT_NAME_SIZE)), map_objects.size() - 1});
+        }
     }
     return true;
 }
@@ -241,8 +247,10 @@ bool load_object(const char* path) {
         std::printf("\nError Can't open object file \"%s\"\n", path);
         return false;
     }
+    map_objects.push_back(MapObject{path, image_size, 0});
     bool ok = read_object(f, path, image_size);
     std::fclose(f);
+    map_objects.back().size = image_pos - image_size;
     if (ok) object_count += 1;
     return ok;
 }
