@@ -54,24 +54,6 @@ uint8_t peek_nonblank() {
     return c;
 }
 
-// "if" followed by a blank or "(" behind the blanks ahead.
-bool if_ahead() {
-    uint32_t pos = source_pos;
-    bool presented = cr_presented;
-    uint8_t c;
-    do c = next_char();
-    while (!end_of_source && c <= 32);
-    bool found = c == 'i' && next_char() == 'f';
-    if (found) {
-        c = next_char();
-        found = !end_of_source && (c <= 32 || c == '(');
-    }
-    source_pos = pos;
-    cr_presented = presented;
-    end_of_source = false;
-    return found;
-}
-
 // A statement of another C dialect: its first word, and the character that
 // ended it (a blank, "(" or "{"), as it stands at the head of a statement.
 Dialect dialect_head(const char* word, uint8_t ended_by) {
@@ -82,7 +64,11 @@ Dialect dialect_head(const char* word, uint8_t ended_by) {
         return word[0] == 'w' ? DIALECT_WHILE : word[0] == 'f' ? DIALECT_FOR : DIALECT_SWITCH;
     }
     if (std::strcmp(word, "do") == 0) return next == '{' ? DIALECT_DO : DIALECT_NONE;
-    if (std::strcmp(word, "else") == 0) return next == '{' || (blank && if_ahead()) ? DIALECT_ELSE : DIALECT_NONE;
+    // "else" before a statement of its own, but not as a name ("else = 1;").
+    if (std::strcmp(word, "else") == 0) {
+        bool statement_behind = blank && next != 0 && !is_head_terminator(next);
+        return next == '{' || statement_behind ? DIALECT_ELSE : DIALECT_NONE;
+    }
     if (std::strcmp(word, "return") == 0) return next == ';' || next == 0 ? DIALECT_NONE : DIALECT_RETURN;
     return DIALECT_NONE;
 }

@@ -173,7 +173,8 @@ void compile_dialect(Dialect dialect, uint8_t ended_by) {
     if (!(dialect == DIALECT_WHILE && do_tail)) report_error_at(statement_start, "%s", advice[dialect]);
     if (ended_by <= 32) skip_blanks_ahead();
     if (dialect == DIALECT_DO || dialect == DIALECT_ELSE) {
-        // "else if" goes on as an if block; a "{" opens the block passed over.
+        // "else if" and "else x = 1;" go on as statements of their own; a
+        // "{" opens the block passed over.
         if (ended_by == '{' || next_char() == '{')
             open_passed_block(dialect == DIALECT_DO ? BLOCK_PASSED_DO : BLOCK_PASSED);
         else
