@@ -156,13 +156,14 @@ uint8_t next_char() {
         end_of_source = true;  // nothing beyond the source is read
         return 0;
     }
-    if (!cr_presented && lone_line_feed(pos)) {
+    uint8_t c = stored_byte(pos);
+    if (c == 10 && !cr_presented && lone_line_feed(pos)) {
         cr_presented = true;  // the line feed itself follows with the next read
         return 13;
     }
     cr_presented = false;
     source_pos++;
-    return stored_byte(pos);
+    return c;
 }
 
 // A character given back has not been passed: a look-ahead that met the end
