@@ -1,0 +1,6 @@
+PROC pppppppppppppppppppppppppppppppppppppppp
+CALL ccccccccccccccccccccccccccc
+CALL dddddddddddddddddddddddddddd
+XVAR vvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvv 0x80300000
+RETF
+NOP
