@@ -78,4 +78,14 @@ int __wrap__Z5checkPjS_(uint32_t* c1, uint32_t* c2) {
 }
 #endif
 
+#if defined(PLANT_DUMP_EXTRA_WORD)
+struct DumpInput;
+void __real__Z9print_asmPKcRK9DumpInput(const char* path, const DumpInput& in);
+// n64dump's print_asm(path, in): one instruction more than the code holds.
+void __wrap__Z9print_asmPKcRK9DumpInput(const char* path, const DumpInput& in) {
+    __real__Z9print_asmPKcRK9DumpInput(path, in);
+    std::printf("        NOP\n");
+}
+#endif
+
 }  // extern "C"
