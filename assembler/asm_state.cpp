@@ -1,5 +1,7 @@
 #include "asm_state.h"
 
+#include "diagnostics.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -18,9 +20,13 @@ void asm_reset() {
     std::memset(&as, 0, sizeof as);
     as.object_kind = 'S';
     as.console_at_line_start = true;
+    as.source_name = "";
     ix.equates.clear();
     ix.labels.clear();
     ix.goto_high.clear();
+    ix.goto_line.clear();
+    ix.line_feeds.clear();
+    ix.line_feeds_known = false;
     ix.resolved.clear();
     ix.loops_reported.clear();
 }
@@ -54,8 +60,31 @@ void con_putc(uint8_t c) {
     as.console_at_line_start = c == '\n';
 }
 
-void asm_error(const char* problem, const char* text) {
+namespace {
+
+void console_problem(const char* kind, const char* problem, const char* text) {
     if (!as.console_at_line_start) con_printf("\n");
-    con_printf("Error %s (Line %u): '%s'\n", problem, as.line_counter, text);
-    as.error_count++;
+    con_printf("%s %s (Line %u): '%s'\n", kind, problem, as.line_counter, text);
 }
+
+}  // namespace
+
+void asm_error(const char* problem, const char* text) {
+    console_problem("Error", problem, text);
+    as.error_count++;
+    // The console's wording, begun in lower case as compilers' messages are.
+    std::string line = problem;
+    if (!line.empty() && line[0] >= 'A' && line[0] <= 'Z') line[0] = static_cast<char>(line[0] + 32);
+    line += " '";
+    line += text;
+    line += "'";
+    diag_text(as.source_name, file_line(as.statement_pos), DIAG_ERROR, line.c_str());
+}
+
+void asm_warning(const char* problem, const char* text, const char* explanation) {
+    console_problem("Warning", problem, text);
+    as.warning_count++;
+    diag_text(as.source_name, file_line(as.statement_pos), DIAG_WARNING, explanation);
+}
+
+void file_problem(const char* file, const char* text) { diag(file, 0, DIAG_ERROR, "%s", text); }

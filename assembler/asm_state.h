@@ -63,6 +63,8 @@ enum OperandStatus : uint8_t { OPERAND_NONE, OPERAND_MORE, OPERAND_LAST };
 
 struct AsmState {
     EmsHandle source_handle, code_handle, table_handle;
+    // The source's name as given, for the problem lines on stderr.
+    const char* source_name;
 
     uint32_t source_size, source_pos;
     bool end_of_source;
@@ -101,6 +103,13 @@ struct AsmState {
     uint16_t move_names;  // variable names seen by this MOVE/MOVEA
     uint16_t move_registers;  // register operands seen by this MOVE/MOVEA
     bool line_ended;      // the last word read ended its line
+    // The operand words as read (after equate replacement), and which of
+    // them were taken as numbers, for the operand warnings.
+    char operand_word[4][WORD_MAX + 1];
+    bool operand_is_number[4];
+    // Where the statement (or definition word) being worked on starts: its
+    // file line is the line of every problem found in it.
+    uint32_t statement_pos;
     char statement_word[WORD_MAX + 1];
 
     bool console_at_line_start;
@@ -130,6 +139,9 @@ struct AsmIndexes {
     NameMap equates;                                        // name -> text
     PositionMap labels;                                     // name -> position
     std::vector<uint16_t> goto_high;                        // upper halves of goto positions
+    std::vector<uint32_t> goto_line;                        // file line of each goto, for messages
+    std::vector<uint32_t> line_feeds;                       // positions of the source's LF bytes
+    bool line_feeds_known = false;                          // line_feeds holds the loaded source's
     ResolvedMap resolved;                                   // equate name -> end of its chain
     std::unordered_set<std::string> loops_reported;         // equate loops already reported
 };
@@ -142,8 +154,14 @@ void asm_reset();
 void con_printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void con_putc(uint8_t c);
 // One counted error line "Error <problem> (Line n): '<text>'", started on a
-// fresh console line.
+// fresh console line, and its stderr line "FILE:LINE: error: <problem> '<text>'"
+// at the file line of the statement.
 void asm_error(const char* problem, const char* text);
+// The same for a warning: "Warning <problem> (Line n): '<text>'" on the
+// console, counted in warning_count; on stderr the explanation given.
+void asm_warning(const char* problem, const char* text, const char* explanation);
+// A problem of a whole file on stderr: "FILE: error: TEXT".
+void file_problem(const char* file, const char* text);
 
 // ---- driver (driver.cpp) ----------------------------------------------------
 
@@ -173,6 +191,8 @@ void read_statement_word();
 uint32_t read_operand();
 bool substitute_equates(char* word);
 uint32_t parse_number(const char* word);
+// The file line (from 1, the same for CR LF and LF) of a source position.
+uint32_t file_line(uint32_t pos);
 void code_pass();
 
 // ---- instruction table and encoder (instructions.cpp) ----------------------
@@ -185,6 +205,12 @@ int find_instruction(const char* word);
 // disassembler.
 uint32_t instruction_word(uint8_t cls, uint32_t value, uint32_t op0, uint32_t op1, uint32_t op2);
 void encode_statement();
+// Warnings for operands that encode to something other than was written:
+// words that are no number, values too wide for their field (operands.cpp).
+void check_operands();
+// The warning for a word that is not a number in this assembler's syntax;
+// true when it warned.
+bool warn_if_not_number(const char* word);
 void emit_word(uint32_t value);
 void emit_byte(uint8_t value);
 void pad_to_word();

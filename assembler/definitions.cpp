@@ -17,6 +17,7 @@ uint8_t defs_char() {
 
 // A run of non-blank bytes, at most 32.
 void read_defs_word(char* word) {
+    as.statement_pos = as.source_pos;  // the line of any problem with this word
     int n = 0;
     while (n < WORD_MAX) {
         uint8_t c = defs_char();

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "asm_state.h"
+#include "diagnostics.h"
 #include "runtime.h"
 
 void alloc_stores() {
@@ -43,10 +44,28 @@ int finish(int status) {
     return status;
 }
 
+const char* const HELP =
+    "Usage: mixor SRC.ASM DEST.OBJ\n"
+    "Assembles one R4300 assembly source file into an object file.\n"
+    "\n"
+    "  SRC.ASM    the source file (lines may end with CR LF or LF)\n"
+    "  DEST.OBJ   the object file, written only when the source has no error\n"
+    "  --help     show this text and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "Progress, warnings and errors are printed on stdout; every warning and\n"
+    "error is also written to stderr as FILE:LINE: error: TEXT (or warning:).\n"
+    "Warnings change neither the object file nor the exit status.\n"
+    "\n"
+    "Exit status: 0 when the object file was written; 1 for a wrong number of\n"
+    "arguments, a source that cannot be read or is too big, an error in the\n"
+    "source, or an object file that cannot be written.\n";
+
 }  // namespace
 
 int assembler_main(int argc, char** argv) {
     asm_reset();
+    if (standard_option(argc, argv, "mixor", HELP)) return 0;
     support_startup();
     con_printf("MIXOR Ver 1.00\n");
     if (argc != 3) {
@@ -56,6 +75,7 @@ int assembler_main(int argc, char** argv) {
     }
     const char* source_name = argv[1];
     const char* object_name = argv[2];
+    as.source_name = source_name;
 
     alloc_stores();
     as.instruction_count = 0;
@@ -65,10 +85,13 @@ int assembler_main(int argc, char** argv) {
     con_printf("Loading %s:", source_name);
     int loaded = load_source(source_name);
     if (loaded != 0) {
-        if (loaded == 1)
+        if (loaded == 1) {
             con_printf("FILE TOO BIG");
-        else
+            file_problem(source_name, "file too big (1048576 bytes or more)");
+        } else {
             con_printf("Error Can't %s file (%s)\n", loaded == 2 ? "open" : "read", source_name);
+            file_problem(source_name, loaded == 2 ? "can't open file" : "can't read file");
+        }
         free_stores();
         support_shutdown();
         return finish(1);
@@ -104,6 +127,7 @@ int assembler_main(int argc, char** argv) {
             con_printf("Done.");
         } else {
             con_printf("Error Can't %s file (%s)\n", written == 1 ? "create" : "write", object_name);
+            file_problem(object_name, written == 1 ? "can't create file" : "can't write file");
             status = 1;
         }
     }

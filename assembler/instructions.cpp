@@ -150,6 +150,7 @@ void encode_statement() {
     const InstructionEntry& e = *as.entry;
     const uint32_t v = e.value;
     const uint32_t op0 = as.operand_value[0], op1 = as.operand_value[1], op2 = as.operand_value[2];
+    check_operands();
     switch (e.cls) {
     case 2:
         if (as.operand_count < 3 || as.operand_is_string[2]) asm_error("Missing label", as.statement_word);

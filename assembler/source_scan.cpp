@@ -1,11 +1,13 @@
 // Source scanning: bytes out of the source store, statement and operand
 // words, equate substitution, numbers, and the code pass's statement loop.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
 #include "asm_state.h"
+#include "diagnostics.h"
 
 namespace {
 
@@ -74,6 +76,7 @@ bool read_value_word(char* word) {
 void report_syntax_error(uint32_t statement_start) {
     if (!as.console_at_line_start) con_printf("\n");
     con_printf("Syntax Error (Line %u): '", as.line_counter);
+    std::string shown = "syntax error '";
     set_source_pos(statement_start);
     while (!at_source_end()) {
         uint8_t c = next_char();
@@ -82,10 +85,13 @@ void report_syntax_error(uint32_t statement_start) {
             break;
         }
         con_putc(c);
+        if (c != 0) shown += static_cast<char>(c);  // a NUL would end the stderr text
         if (as.end_of_source) break;
     }
     con_printf("'\n");
     as.error_count++;
+    shown += "'";
+    diag_text(as.source_name, file_line(statement_start), DIAG_ERROR, shown.c_str());
 }
 
 }  // namespace
@@ -169,6 +175,18 @@ uint32_t parse_number(const char* word) {
     return value;
 }
 
+uint32_t file_line(uint32_t pos) {
+    // Built on the first problem of a run only: clean runs never pay for it.
+    if (!ix.line_feeds_known) {
+        ix.line_feeds.clear();
+        for (uint32_t p = 0; p < as.source_size; p++)
+            if (source_byte(p) == LF) ix.line_feeds.push_back(p);
+        ix.line_feeds_known = true;
+    }
+    auto before = std::lower_bound(ix.line_feeds.begin(), ix.line_feeds.end(), pos);
+    return static_cast<uint32_t>(before - ix.line_feeds.begin()) + 1;
+}
+
 bool substitute_equates(char* word) {
     auto it = ix.equates.find(std::string_view(word));
     if (it == ix.equates.end()) return true;
@@ -211,6 +229,7 @@ bool substitute_equates(char* word) {
 void read_statement_word() {
     char* word = as.statement_word;
     uint32_t statement_start = as.source_pos;
+    as.statement_pos = statement_start;
     bool line_end = read_word(word, is_blank);
     substitute_equates(word);
 
@@ -234,6 +253,8 @@ void read_statement_word() {
     std::memset(as.operand_value, 0, sizeof as.operand_value);
     std::memset(as.operand_text, 0, sizeof as.operand_text);
     std::memset(as.operand_is_string, 0, sizeof as.operand_is_string);
+    std::memset(as.operand_word, 0, sizeof as.operand_word);
+    std::memset(as.operand_is_number, 0, sizeof as.operand_is_number);
     as.operand_count = 0;
     as.move_register_pos = 0;
     as.move_names = 0;
@@ -294,7 +315,8 @@ uint32_t read_operand() {
 
     char word[WORD_MAX + 1];
     as.line_ended = read_operand_word(word);
-    substitute_equates(word);
+    // A word left by an equate loop has its error; it draws no warning.
+    bool replaced = substitute_equates(word);
     OperandStatus by_line = as.line_ended ? OPERAND_LAST : OPERAND_MORE;
     uint8_t cls = as.entry->cls;
 
@@ -317,6 +339,7 @@ uint32_t read_operand() {
         } else if (!read_value_word(value_word)) {
             asm_error("Missing value", word);
         } else {
+            warn_if_not_number(value_word);
             uint32_t value = parse_number(value_word);
             if (cls == 40)
                 add_proc(word, value);
@@ -331,6 +354,8 @@ uint32_t read_operand() {
             as.move_register_pos = static_cast<uint16_t>(k);
             as.move_registers++;
             as.operand_status = by_line;
+            std::memcpy(as.operand_word[k], word, sizeof word);
+            as.operand_is_number[k] = replaced;
             return parse_number(word);
         }
         if (word[0] == 0) {  // an empty operand names nothing
@@ -352,6 +377,8 @@ uint32_t read_operand() {
         return 1;
     }
     as.operand_status = by_line;
+    std::memcpy(as.operand_word[k], word, sizeof word);
+    as.operand_is_number[k] = replaced && word[0] != 0;  // an empty operand is a plain 0
     return parse_number(word);
 }
 

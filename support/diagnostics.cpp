@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "version.h"
 
@@ -22,6 +23,23 @@ void diag(const char* file, uint32_t line, DiagKind kind, const char* fmt, ...) 
     std::vfprintf(stderr, fmt, ap);
     va_end(ap);
     std::fputc('\n', stderr);
+}
+
+void diag_text(const char* file, uint32_t line, DiagKind kind, const char* text) {
+    std::string escaped;
+    for (const char* p = text; *p != 0; p++) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (c >= 32) {
+            escaped += static_cast<char>(c);
+        } else if (c == '\t' || c == '\r' || c == '\n') {
+            escaped += c == '\t' ? "\\t" : c == '\r' ? "\\r" : "\\n";
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            escaped += hex;
+        }
+    }
+    diag(file, line, kind, "%s", escaped.c_str());
 }
 
 bool standard_option(int argc, char** argv, const char* program, const char* help) {

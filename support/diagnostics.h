@@ -9,6 +9,11 @@ enum DiagKind : uint8_t { DIAG_ERROR, DIAG_WARNING };
 void diag(const char* file, uint32_t line, DiagKind kind, const char* fmt, ...)
     __attribute__((format(printf, 4, 5)));
 
+// The same line with TEXT written as it is, except that control bytes (a tab,
+// a line end, others) are written escaped (\t, \r, \n, \xNN), so a name or
+// a piece of source read from a file keeps its problem on one line.
+void diag_text(const char* file, uint32_t line, DiagKind kind, const char* text);
+
 // The toolchain's version, shared by every program's --version.
 extern const char* const TOOLCHAIN_VERSION;
 

@@ -7,8 +7,8 @@ AsmRun assemble(const std::string& test, const std::string& source,
     std::string dir = scratch_dir("asm_" + test);
     for (const auto& f : files) write_file(dir + "/" + f.first, f.second);
     write_text(dir + "/src.asm", source);
-    ToolResult r = run_tool(tool_path("mixor"), {"src.asm", "out.obj"}, dir);
-    AsmRun run{r.status, r.output, file_exists(dir + "/out.obj"), {}};
+    ToolResult r = run_tool(tool_path("mixor"), {"src.asm", "out.obj"}, dir, true);
+    AsmRun run{r.status, r.output, r.errors, file_exists(dir + "/out.obj"), {}};
     if (run.wrote) run.obj = read_file(dir + "/out.obj");
     return run;
 }

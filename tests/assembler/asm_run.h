@@ -8,7 +8,8 @@
 
 struct AsmRun {
     int status;
-    std::string output;        // console text
+    std::string output;        // console text (stdout)
+    std::string errors;        // the problem lines on stderr
     bool wrote;                // the object file exists after the run
     std::vector<uint8_t> obj;  // its bytes
 };

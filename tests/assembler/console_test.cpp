@@ -119,7 +119,7 @@ TEST(AssemblerConsole, UsageForWrongArgumentCounts) {
     std::string mixor = tool_path("mixor");
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{}, {"a.asm"}, {"a.asm", "b.obj", "c"}}) {
-        ToolResult r = run_tool(mixor, args);
+        ToolResult r = run_tool(mixor, args, "", true);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.output, "MIXOR Ver 1.00\n\nUsage: " + mixor + " [src.ASM] [dest.OBJ]\n");
     }
@@ -132,7 +132,7 @@ TEST(AssemblerConsole, LongFileNamesArePrintedWhole) {
     for (int i = 0; i < 6; i++) sub += std::string(200, 'd' + static_cast<char>(i)) + "/";
     std::filesystem::create_directories(dir + "/" + sub);
     write_text(dir + "/" + sub + "s.asm", crlf(" NOP\n"));
-    ToolResult r = run_tool(tool_path("mixor"), {sub + "s.asm", sub + "o.obj"}, dir);
+    ToolResult r = run_tool(tool_path("mixor"), {sub + "s.asm", sub + "o.obj"}, dir, true);
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.output, "MIXOR Ver 1.00\n~~(111 Instructions)~~\nLoading " + sub +
                             "s.asm:Done\nProcessing EQUS:Processed 0 Equates\nProcessing Code:\n"

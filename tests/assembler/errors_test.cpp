@@ -143,18 +143,18 @@ TEST(AssemblerErrors, EquateLoopIsReportedOnceAndEnds) {
 
 TEST(AssemblerErrors, FilesThatCannotBeOpened) {
     std::string dir = scratch_dir("asm_error_files");
-    ToolResult r = run_tool(tool_path("mixor"), {"nope.asm", "out.obj"}, dir);
+    ToolResult r = run_tool(tool_path("mixor"), {"nope.asm", "out.obj"}, dir, true);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.output, "MIXOR Ver 1.00\n~~(111 Instructions)~~\nLoading nope.asm:Error Can't open file (nope.asm)\n");
     EXPECT_FALSE(file_exists(dir + "/out.obj"));
 
     // A directory opens but cannot be read.
-    r = run_tool(tool_path("mixor"), {".", "out.obj"}, dir);
+    r = run_tool(tool_path("mixor"), {".", "out.obj"}, dir, true);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.output.find("Loading .:Error Can't read file (.)\n"), std::string::npos) << r.output;
 
     write_text(dir + "/src.asm", crlf(" NOP\n"));
-    r = run_tool(tool_path("mixor"), {"src.asm", "no_such_dir/out.obj"}, dir);
+    r = run_tool(tool_path("mixor"), {"src.asm", "no_such_dir/out.obj"}, dir, true);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.output.find("\t0 error(s)\nWriting no_such_dir/out.obj:Error Can't create file (no_such_dir/out.obj)\n"),
               std::string::npos)

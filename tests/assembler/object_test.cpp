@@ -166,13 +166,13 @@ TEST(AssemblerObject, FailedRunKeepsTheExistingObject) {
     write_text(dir + "/src.asm", crlf(" NOP\n FOO\n"));
     std::vector<uint8_t> old = hex_bytes("DE AD BE EF");
     write_file(dir + "/out.obj", old);
-    ToolResult r = run_tool(tool_path("mixor"), {"src.asm", "out.obj"}, dir);
+    ToolResult r = run_tool(tool_path("mixor"), {"src.asm", "out.obj"}, dir, true);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(read_file(dir + "/out.obj"), old);
 
     // A good run replaces it.
     write_text(dir + "/src.asm", crlf(" NOP\n"));
-    r = run_tool(tool_path("mixor"), {"src.asm", "out.obj"}, dir);
+    r = run_tool(tool_path("mixor"), {"src.asm", "out.obj"}, dir, true);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(read_file(dir + "/out.obj").size(), 19u);
 }

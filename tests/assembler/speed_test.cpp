@@ -42,7 +42,7 @@ double seconds(const std::string& dir) {
     double best = 1e9;
     for (int i = 0; i < 3; i++) {
         auto t0 = std::chrono::steady_clock::now();
-        ToolResult r = run_tool(tool_path("mixor"), {"src.asm", "out.obj"}, dir);
+        ToolResult r = run_tool(tool_path("mixor"), {"src.asm", "out.obj"}, dir, true);
         auto t1 = std::chrono::steady_clock::now();
         EXPECT_EQ(r.status, 0) << r.output.substr(0, 2000);
         best = std::min(best, std::chrono::duration<double>(t1 - t0).count());
@@ -94,7 +94,7 @@ TEST(AssemblerSpeed, DeepEquateChainsAndLoopsCostLikeFlatOnes) {
         double best = 1e9;
         for (int i = 0; i < 3; i++) {
             auto t0 = std::chrono::steady_clock::now();
-            ToolResult r = run_tool(tool_path("mixor"), {"src.asm", "out.obj"}, dir);
+            ToolResult r = run_tool(tool_path("mixor"), {"src.asm", "out.obj"}, dir, true);
             auto t1 = std::chrono::steady_clock::now();
             EXPECT_EQ(r.status, status) << r.output.substr(0, 2000);
             best = std::min(best, std::chrono::duration<double>(t1 - t0).count());

@@ -1,0 +1,223 @@
+// Operand warnings: a word that is not a number in this assembler's syntax
+// (a minus sign, a register name, a stray letter), or a value too wide for
+// its field, still encodes as before, but silently into another instruction.
+// Each such operand gets one warning; the bytes and the exit status stay.
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "asm_state.h"
+
+namespace {
+
+enum NumberForm : uint8_t { NUMBER_OK, NUMBER_NEGATIVE, NUMBER_REGISTER_NAME, NUMBER_BAD_DECIMAL,
+                            NUMBER_BAD_HEX, NUMBER_NO_DIGITS, NUMBER_TOO_BIG };
+
+// The usual MIPS register names and their numbers.
+int register_number(const char* name) {
+    static const char* const NAMES[32] = {"zero", "at", "v0", "v1", "a0", "a1", "a2", "a3",
+                                          "t0",   "t1", "t2", "t3", "t4", "t5", "t6", "t7",
+                                          "s0",   "s1", "s2", "s3", "s4", "s5", "s6", "s7",
+                                          "t8",   "t9", "k0", "k1", "gp", "sp", "fp", "ra"};
+    for (int r = 0; r < 32; r++)
+        if (std::strcmp(name, NAMES[r]) == 0) return r;
+    if (std::strcmp(name, "s8") == 0) return 30;
+    return -1;
+}
+
+bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// The digits of a hexadecimal word (the same forms parse_number reads), or
+// null for a decimal one.
+const char* hex_digits(const char* word, size_t* n) {
+    size_t len = std::strlen(word);
+    if (len >= 1 && word[0] == '$') {
+        *n = len - 1;
+        return word + 1;
+    }
+    if (len >= 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X')) {
+        *n = len - 2;
+        return word + 2;
+    }
+    if (len >= 1 && (word[len - 1] == 'h' || word[len - 1] == 'H')) {
+        *n = len - 1;
+        return word;
+    }
+    *n = len;
+    return nullptr;
+}
+
+NumberForm number_form(const char* word) {
+    if (word[0] == '-') return NUMBER_NEGATIVE;
+    if (word[0] == '$' && register_number(word + 1) >= 0) {
+        // "$a0" to "$a3" and "$fp"'s like are hexadecimal digits as well;
+        // only a word that is no hexadecimal number counts as a name here.
+        bool hex = word[1] != 0;
+        for (const char* p = word + 1; *p; p++) hex = hex && is_hex_digit(*p);
+        if (!hex) return NUMBER_REGISTER_NAME;
+    }
+    size_t n;
+    const char* digits = hex_digits(word, &n);
+    uint64_t value = 0;
+    if (digits != nullptr) {
+        if (n == 0) return NUMBER_NO_DIGITS;
+        for (size_t i = 0; i < n; i++) {
+            if (!is_hex_digit(digits[i])) return NUMBER_BAD_HEX;
+            value = value * 16 + static_cast<uint64_t>(digits[i] <= '9' ? digits[i] - '0' : (digits[i] | 32) - 'a' + 10);
+            if (value > 0xFFFFFFFFu) return NUMBER_TOO_BIG;
+        }
+        return NUMBER_OK;
+    }
+    for (size_t i = 0; i < n; i++) {
+        if (word[i] < '0' || word[i] > '9') return NUMBER_BAD_DECIMAL;
+        value = value * 10 + static_cast<uint64_t>(word[i] - '0');
+        if (value > 0xFFFFFFFFu) return NUMBER_TOO_BIG;
+    }
+    return NUMBER_OK;
+}
+
+// What each operand of a statement class encodes into.
+enum Role : uint8_t { ROLE_NONE, ROLE_REGISTER, ROLE_IMMEDIATE, ROLE_SHIFT, ROLE_CACHE_OP, ROLE_TARGET };
+
+Role operand_role(uint8_t cls, uint8_t value, int k) {
+    static const Role R = ROLE_REGISTER, I = ROLE_IMMEDIATE, N = ROLE_NONE;
+    switch (cls) {
+    case 1: return k == 2 ? I : R;                                                // rt, rs, imm
+    case 2: return k < 2 ? R : N;                                                 // rs, rt, label
+    case 3: return k == 1 ? I : (k == 0 && value == 47 ? ROLE_CACHE_OP : R);      // rt, offset(base)
+    case 4: return k == 0 ? R : I;                                                // rt, imm
+    case 5:
+    case 6: return k == 0 ? R : N;                                                // rs, label
+    case 8: return R;                                                             // rd, rs, rt
+    case 9: return k == 2 ? ROLE_SHIFT : R;                                       // rd, rt, sa
+    case 10:
+    case 14: return k < 2 ? R : N;
+    case 11:
+    case 12:
+    case 36:
+    case 37: return k == 0 ? R : N;
+    case 13: return k == 0 ? ROLE_TARGET : N;
+    case 38: return as.operand_is_number[k] ? R : N;                              // MOVE, MOVEA
+    default: return N;
+    }
+}
+
+void warn(const char* problem, const char* text, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
+void warn(const char* problem, const char* text, const char* fmt, ...) {
+    char explanation[512];
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(explanation, sizeof explanation, fmt, ap);
+    va_end(ap);
+    asm_warning(problem, text, explanation);
+}
+
+void check_range(Role role, const char* word, uint32_t value) {
+    switch (role) {
+    case ROLE_REGISTER:
+        if (value > 31) {
+            if (word[0] == '$')
+                warn("Register above 31", word,
+                     "register operand '%s' is hexadecimal %u, above 31: registers are plain decimal numbers",
+                     word, value);
+            else
+                warn("Register above 31", word,
+                     "register operand '%s' is above 31: it runs into the neighbouring fields of the instruction",
+                     word);
+        } else if (word[0] == '$' && value > 9) {
+            warn("Hexadecimal register", word,
+                 "register operand '%s' is hexadecimal: it names register %u; registers are plain decimal numbers",
+                 word, value);
+        }
+        break;
+    case ROLE_IMMEDIATE:
+        if (value > 0xFFFF)
+            warn("Immediate above 0xFFFF", word,
+                 "immediate '%s' is above 0xFFFF: it runs into the register fields of the instruction", word);
+        break;
+    case ROLE_SHIFT:
+        if (value > 31)
+            warn("Shift amount above 31", word,
+                 "shift amount '%s' is above 31: it runs into the register fields (the ...32 forms shift by 32 more)",
+                 word);
+        break;
+    case ROLE_CACHE_OP:
+        if (value > 31)
+            warn("Cache operation above 31", word,
+                 "cache operation '%s' is above 31: it runs into the base register field", word);
+        break;
+    case ROLE_TARGET:
+        if ((value & 3) != 0)
+            warn("Jump target not word-aligned", word,
+                 "jump target '%s' is not word-aligned: its low two bits are dropped", word);
+        break;
+    case ROLE_NONE: break;
+    }
+}
+
+}  // namespace
+
+bool warn_if_not_number(const char* word) {
+    uint32_t value = parse_number(word);
+    switch (number_form(word)) {
+    case NUMBER_OK: return false;
+    case NUMBER_NEGATIVE: {
+        uint32_t magnitude = parse_number(word + 1);
+        if (number_form(word + 1) == NUMBER_OK && magnitude >= 1 && magnitude <= 0x8000)
+            warn("Not a number", word,
+                 "'%s' is not a number: there are no negative numbers; write 0x%04X for a 16-bit %s (it reads as 0x%X)",
+                 word, 0x10000 - magnitude, word, value);
+        else
+            warn("Not a number", word,
+                 "'%s' is not a number: there are no negative numbers; write the two's complement in hexadecimal "
+                 "(it reads as 0x%X)",
+                 word, value);
+        return true;
+    }
+    case NUMBER_REGISTER_NAME:
+        warn("Not a number", word,
+             "'%s' is not a number: registers have no names, write %d ('$' means hexadecimal; it reads as 0x%X)", word,
+             register_number(word + 1), value);
+        return true;
+    case NUMBER_BAD_DECIMAL:
+        warn("Not a number", word,
+             "'%s' is not a number: a decimal number holds only the digits 0 to 9 (no equate of that name?); "
+             "it reads as 0x%X",
+             word, value);
+        return true;
+    case NUMBER_BAD_HEX:
+        warn("Not a number", word,
+             "'%s' is not a number: a hexadecimal number holds only 0 to 9 and A to F; it reads as 0x%X", word, value);
+        return true;
+    case NUMBER_NO_DIGITS:
+        warn("Not a number", word, "'%s' is not a number: it has no digits; it reads as 0x%X", word, value);
+        return true;
+    case NUMBER_TOO_BIG:
+        warn("Number too big", word, "'%s' does not fit in 32 bits; it reads as 0x%X", word, value);
+        return true;
+    }
+    return false;
+}
+
+void check_operands() {
+    const InstructionEntry& e = *as.entry;
+    for (int k = 0; k < as.operand_count; k++) {
+        Role role = operand_role(e.cls, e.value, k);
+        if (role == ROLE_NONE) continue;
+        if (as.operand_is_string[k]) {
+            warn("Quoted string as number", as.operand_text[k],
+                 "a quoted string stands where a number is read; it reads as 1");
+            continue;
+        }
+        if (!as.operand_is_number[k]) continue;  // empty: 0 as documented
+        const char* word = as.operand_word[k];
+        if (!warn_if_not_number(word)) check_range(role, word, as.operand_value[k]);
+    }
+    // MOVEA always takes its first operand as the register: a name there
+    // is read as 1, so the register operand written later is not used.
+    if (e.cls == 38 && e.value == 1 && as.operand_word[0][0] == 0 && as.move_names == 1 && as.move_registers > 0)
+        warn("MOVEA register not used", as.operand_word[as.move_register_pos],
+             "MOVEA takes the register first: this one loads register 1 and the register operand '%s' is not used "
+             "(write MOVEA %s,name)",
+             as.operand_word[as.move_register_pos], as.operand_word[as.move_register_pos]);
+}
