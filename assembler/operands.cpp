@@ -213,6 +213,15 @@ void check_operands() {
         const char* word = as.operand_word[k];
         if (!warn_if_not_number(word)) check_range(role, word, as.operand_value[k]);
     }
+    // .BYTE and .STRING emit the text of quoted strings only: a word (an
+    // equate name, say) gives nothing, or .STRING's lone 0 byte.
+    if (e.cls == 32 && (e.value == 0 || e.value == 5)) {
+        for (int k = 0; k < as.operand_count; k++)
+            if (!as.operand_is_string[k] && as.operand_word[k][0] != 0)
+                warn("Not a quoted string", as.operand_word[k],
+                     "'%s' is not a quoted string: %s emits %s for it (equates are not replaced by strings)",
+                     as.operand_word[k], e.name, e.value == 5 ? "only its 0 byte" : "nothing");
+    }
     // MOVEA always takes its first operand as the register: a name there
     // is read as 1, so the register operand written later is not used.
     if (e.cls == 38 && e.value == 1 && as.operand_word[0][0] == 0 && as.move_names == 1 && as.move_registers > 0)

@@ -139,6 +139,10 @@ const Warned WARNED[] = {
      {0, 0x3C0115E9, 0x242100FF}},
     {" ADDIU 4,4,\"s\"", "Warning Quoted string as number (Line 2): 's'\n",
      "src.asm:2: warning: a quoted string stands where a number is read; it reads as 1\n", {0, 0x24840001}},
+    {" .STRING MSG,\"ab\"", "Warning Not a quoted string (Line 2): 'MSG'\n",
+     "src.asm:2: warning: 'MSG' is not a quoted string: .STRING emits only its 0 byte for it (equates are not "
+     "replaced by strings)\n",
+     {0, 0x00616200}},
 };
 
 TEST(AssemblerDiagnostics, WarningsKeepTheBytesAndTheExitStatus) {
