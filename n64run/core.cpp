@@ -150,8 +150,17 @@ void watch(Session* s, std::mutex* lock, std::condition_variable* done, bool* fi
 }  // namespace
 
 bool open_core(const char* argv0, std::string* error) {
+    // N64RUN_CORE names a core library of its own (one outside the
+    // system's library path, or none, to try a machine without it).
+    if (const char* path = getenv("N64RUN_CORE")) {
+        core.lib = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+        if (!core.lib) {
+            *error = std::string("no emulator core: ") + path + " cannot be loaded";
+            return false;
+        }
+    }
     for (const char* name : LIBRARY_NAMES)
-        if ((core.lib = dlopen(name, RTLD_NOW | RTLD_LOCAL)) != nullptr) break;
+        if (!core.lib) core.lib = dlopen(name, RTLD_NOW | RTLD_LOCAL);
     if (!core.lib) {
         *error = "no emulator core: the mupen64plus core library (libmupen64plus.so.2) cannot be loaded";
         return false;

@@ -72,7 +72,9 @@ int report(const Session& s) {
     }
     switch (s.ending) {
     case Ending::TIMEOUT:
-        fail("timeout: the run did not end within " + std::to_string(o.timeout_seconds) + " seconds");
+        char seconds[32];
+        snprintf(seconds, sizeof seconds, "%g", o.timeout_seconds);
+        fail(std::string("timeout: the run did not end within ") + seconds + " seconds");
         return 3;
     case Ending::UNTIL_MISSED:
         fail("the word at " + hex(o.until.address) + " did not equal " + hex(o.until.value) + " within " +

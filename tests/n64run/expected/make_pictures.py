@@ -1,0 +1,92 @@
+#!/usr/bin/env python3
+"""Draws the pictures the screenshot tests expect, from the samples' and
+the test programs' own descriptions (not from the emulator): bars.png,
+checker.png, draw16.png and draw32.png, 320 x 240, 8-bit RGB. The glyphs come
+from the pictures in the comments of runtime/font.asm, so the font's encoded
+bytes and draw_text are checked against them. Run it from this folder after
+changing a picture; the tests compare the screenshots pixel for pixel."""
+import os, struct, zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+W, H = 320, 240
+
+def five(v):  # a 5-bit channel as the screenshot widens it
+    return (v << 3) | (v >> 2)
+
+def rgb16(p):
+    return (five((p >> 11) & 31), five((p >> 6) & 31), five((p >> 1) & 31))
+
+def rgb32(p):
+    return ((p >> 24) & 255, (p >> 16) & 255, (p >> 8) & 255)
+
+def blank():
+    return [[(0, 0, 0)] * W for _ in range(H)]
+
+def rect(img, x, y, w, h, c):
+    for yy in range(max(y, 0), min(y + h, H)):
+        for xx in range(max(x, 0), min(x + w, W)):
+            img[yy][xx] = c
+
+def font():
+    glyphs = {}
+    for line in open(os.path.join(HERE, "..", "..", "..", "runtime", "font.asm")):
+        parts = line.split()
+        if len(parts) == 10 and parts[0] == ";" and parts[1].startswith("0x"):
+            glyphs[int(parts[1], 16)] = parts[2:]
+    assert len(glyphs) == 95
+    return glyphs
+
+GLYPHS = font()
+
+def text(img, x, y, s, c):
+    for ch in s:
+        rows = GLYPHS.get(ord(ch))
+        if rows:
+            for r, row in enumerate(rows):
+                for col, bit in enumerate(row):
+                    px, py = x + col, y + r
+                    if bit == "#" and 0 <= px < W and 0 <= py < H:
+                        img[py][px] = c
+        x += 8
+
+def write_png(name, img):
+    raw = b"".join(b"\0" + bytes(v for px in row for v in px) for row in img)
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", W, H, 8, 2, 0, 0, 0))
+    png += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
+    open(os.path.join(HERE, name), "wb").write(png)
+
+# examples/bars.asm: eight bands of 30 lines, white, yellow, cyan, green,
+# magenta, red, blue, black (16-bit pixels with the opaque bit).
+img = blank()
+R, G, B = 0xF800, 0x07C0, 0x003E
+for i, p in enumerate([R | G | B, R | G, G | B, G, R | B, R, B, 0]):
+    rect(img, 0, 30 * i, W, 30, rgb16(p | 1))
+write_png("bars.png", img)
+
+# examples/compiled/checker.c: 40 x 40 squares, blue where column + row is
+# even, yellow where odd (32-bit pixels).
+img = blank()
+for row in range(6):
+    for col in range(8):
+        rect(img, 40 * col, 40 * row, 40, 40, rgb32(0xFFFF00FF if (row + col) % 2 else 0x0000FFFF))
+write_png("checker.png", img)
+
+# tests/n64run/programs/picture.c in both modes.
+def picture(conv, white, red, green):
+    img = blank()
+    white, red, green = conv(white), conv(red), conv(green)
+    rect(img, -10, -10, 30, 30, red)
+    rect(img, 300, 220, 40, 40, green)
+    rect(img, 40, 30, 60, 20, green)
+    text(img, 8, 80, "The quick brown fox: 0123456789.", white)
+    text(img, 0, 100, " !#$%&'()*+,-./:;<=>?@ABCDEFGHIJKLMNO", white)
+    text(img, 0, 108, "PQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuv", white)
+    text(img, 0, 116, "wxyz{|}~\ttab", red)
+    text(img, -4, 200, "clip", white)
+    text(img, 300, 236, "edge", white)
+    return img
+
+write_png("draw16.png", picture(rgb16, 0xFFFF, 0xF801, 0x07C1))
+write_png("draw32.png", picture(rgb32, 0xFFFFFFFF, 0xFF0000FF, 0x00FF00FF))

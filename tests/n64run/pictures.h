@@ -1,0 +1,27 @@
+// Building the test programs and comparing screenshots.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Builds a cartridge image in a fresh scratch directory from the programs/
+// sources named (C-like .c, assembly .asm; the first one holds main) and
+// the runtime library; "" after a failing step (reported as a failure).
+std::string build_program(const std::string& name, const std::vector<std::string>& sources);
+
+// The same from source text: one C-like source holding main.
+std::string build_source(const std::string& name, const std::string& c_text);
+
+// True when the toolchain and the emulator are there; tests skip otherwise.
+bool can_run(std::string* why);
+
+struct Rgb {
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> pixels;  // 3 bytes a pixel
+};
+
+// Reads an 8-bit RGB PNG file; false when it cannot.
+bool read_png(const std::string& path, Rgb* picture);
+
+// "" when both pictures are the same, else what differs first.
+std::string picture_difference(const Rgb& found, const Rgb& wanted);

@@ -1,0 +1,178 @@
+// The runtime library, run under n64run: scripted buttons as
+// controller_read sees them, debug text, the registers a call keeps, and
+// screenshots of what the samples and a drawing program show, compared
+// pixel for pixel with the pictures in expected/.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "emulator_run.h"
+#include "pictures.h"
+#include "tool_run.h"
+
+namespace {
+
+#define NEED_EMULATOR()                          \
+    do {                                         \
+        std::string why;                         \
+        if (!can_run(&why)) GTEST_SKIP() << why; \
+    } while (0)
+
+const std::string EXPECTED = std::string(TEST_SOURCE_DIR) + "/n64run/expected";
+
+ToolResult run(const std::vector<std::string>& args) { return run_tool(n64run_path(), args, "", true); }
+
+// The words of the --dump lines ("ADDR: WORD ..."), in order; other lines
+// (the program's text) are left out.
+std::vector<uint32_t> dumped(const std::string& output) {
+    std::vector<uint32_t> words;
+    std::istringstream lines(output);
+    std::string line, token;
+    while (std::getline(lines, line)) {
+        std::istringstream in(line);
+        if (!(in >> token) || token.size() != 9 || token.back() != ':') continue;
+        while (in >> token) words.push_back(static_cast<uint32_t>(std::stoul(token, nullptr, 16)));
+    }
+    return words;
+}
+
+// press.c records controller 1 after each of 48 frames: record[i] is what
+// the program read in frame i + 1.
+std::vector<uint32_t> recorded_buttons(const std::vector<std::string>& presses, std::string* errors) {
+    static const std::string image = build_program("press", {"press.c", "places.asm"});
+    std::vector<std::string> args = presses;
+    args.insert(args.end(), {"--until", "0x80300004=1", "--dump", "0x80300100:48", image});
+    ToolResult r = run(args);
+    *errors = r.errors;
+    EXPECT_EQ(r.status, 0) << r.errors;
+    return dumped(r.output);
+}
+
+TEST(RuntimeController, ScriptedButtonsArriveAtTheirFrames) {
+    NEED_EMULATOR();
+    std::string errors;
+    std::vector<uint32_t> seen =
+        recorded_buttons({"--press", "A@10", "--press", "B,START@20", "--press", "@30"}, &errors);
+    ASSERT_EQ(seen.size(), 48u) << errors;
+    std::vector<uint32_t> wanted(48, 0);
+    for (int frame = 10; frame < 20; frame++) wanted[frame - 1] = 0x80000000;
+    for (int frame = 20; frame < 30; frame++) wanted[frame - 1] = 0x50000000;
+    EXPECT_EQ(seen, wanted);
+
+    // Without --press no button is held, and a controller answers.
+    EXPECT_EQ(recorded_buttons({}, &errors), std::vector<uint32_t>(48, 0)) << errors;
+}
+
+TEST(RuntimeController, EveryButtonHasItsBit) {
+    NEED_EMULATOR();
+    struct Button {
+        const char* name;
+        uint32_t bit;
+    } buttons[] = {{"A", 0x80000000},    {"B", 0x40000000},     {"Z", 0x20000000},     {"START", 0x10000000},
+                   {"UP", 0x08000000},   {"DOWN", 0x04000000},  {"LEFT", 0x02000000},  {"RIGHT", 0x01000000},
+                   {"L", 0x00200000},    {"R", 0x00100000},     {"CUP", 0x00080000},   {"CDOWN", 0x00040000},
+                   {"CLEFT", 0x00020000}, {"CRIGHT", 0x00010000}};
+    // Button i is held in frames 2i + 2 and 2i + 3; the last press for a
+    // frame counts, so a later --press for the same frame replaces one.
+    std::vector<std::string> presses{"--press", "Z@1", "--press", "@1"};
+    std::vector<uint32_t> wanted(48, 0);
+    uint32_t all = 0;
+    for (int i = 0; i < 14; i++) {
+        presses.insert(presses.end(), {"--press", std::string(buttons[i].name) + "@" + std::to_string(2 * i + 2)});
+        wanted[2 * i + 1] = wanted[2 * i + 2] = buttons[i].bit;
+        all |= buttons[i].bit;
+    }
+    presses.insert(presses.end(), {"--press", "@30", "--press",
+                                   "A,B,Z,START,UP,DOWN,LEFT,RIGHT,L,R,CUP,CDOWN,CLEFT,CRIGHT@40"});
+    for (int frame = 40; frame <= 48; frame++) wanted[frame - 1] = all;
+    std::string errors;
+    EXPECT_EQ(recorded_buttons(presses, &errors), wanted) << errors;
+}
+
+TEST(RuntimeDebug, TextArrivesOnStdoutInOrder) {
+    NEED_EMULATOR();
+    std::string image = build_program("text", {"text.c"});
+    ToolResult r = run({image});
+    EXPECT_EQ(r.status, 0) << r.errors;
+    std::string digits;  // 280 of them: more than one 256-byte piece
+    while (digits.size() < 280) digits += "0123456789";
+    // Line ends of the C-like source are CR LF; they arrive as LF. The last
+    // line, left open by the program, is ended when the run ends.
+    EXPECT_EQ(r.output, "one 00000000 FFFFFFFF 1234ABCD\ntwo\nthree\n" + digits + "\nlast, open\n");
+    EXPECT_EQ(r.errors, "");
+}
+
+TEST(RuntimeCalls, CompiledCallersKeepRegisters16And29) {
+    NEED_EMULATOR();
+    std::string image = build_program("registers", {"registers.c", "places.asm"});
+    ToolResult r = run({"--until", "0x80300004=1", "--dump", "0x80300100:22", image});
+    EXPECT_EQ(r.status, 0) << r.errors;
+    // Every call came back (through register 31) to its snap; 16 kept the
+    // marker, 29 main's stack pointer (the stack starts at 0x803FFFF0, main's
+    // frame is 40 bytes).
+    std::vector<uint32_t> wanted;
+    for (int i = 0; i < 11; i++) wanted.insert(wanted.end(), {0x5EED0016, 0x803FFFC8});
+    EXPECT_EQ(dumped(r.output), wanted) << r.output;
+    EXPECT_EQ(r.output.substr(0, 10), "x00000007\n");
+    EXPECT_EQ(r.errors, "");
+}
+
+// Runs image until the word at 0x80300004 (or, for the samples, at
+// 0x80300000) is 1 and compares its screenshot with expected/<picture>.
+void expect_screen(const std::string& image, const char* done, const std::string& picture) {
+    std::string shot = scratch_dir("n64run_shot_" + picture) + "/shot.png";
+    ToolResult r = run({"--until", done, "--screenshot", shot, image});
+    ASSERT_EQ(r.status, 0) << r.errors;
+    Rgb found, wanted;
+    ASSERT_TRUE(read_png(shot, &found)) << shot;
+    ASSERT_TRUE(read_png(EXPECTED + "/" + picture, &wanted)) << picture;
+    EXPECT_EQ(picture_difference(found, wanted), "") << picture;
+}
+
+TEST(RuntimeScreen, DrawingMatchesTheExpectedPictureInBothModes) {
+    NEED_EMULATOR();
+    expect_screen(build_program("draw16", {"draw16.c", "picture.c", "places.asm"}), "0x80300004=1", "draw16.png");
+    expect_screen(build_program("draw32", {"draw32.c", "picture.c", "places.asm"}), "0x80300004=1", "draw32.png");
+}
+
+TEST(RuntimeScreen, SamplesMatchTheirPictures) {
+    NEED_EMULATOR();
+    // BARS draws 16-bit pixels, CHECKER 32-bit ones.
+    std::string dir = scratch_dir("n64run_samples");
+    std::string examples = EXAMPLES_DIR;
+    auto build = [&](const std::vector<std::string>& sources, const std::string& image) {
+        std::vector<std::string> objects;
+        for (const std::string& s : sources) {
+            std::string obj = dir + "/" + std::to_string(objects.size()) + ".obj";
+            bool c = s.compare(s.size() - 2, 2, ".c") == 0;
+            ToolResult t = run_tool(tool_path(c ? "karvel" : "mixor"), {examples + "/" + s, obj});
+            EXPECT_EQ(t.status, 0) << t.output;
+            objects.push_back(obj);
+        }
+        for (const std::string& o : runtime_objects()) objects.push_back(o);
+        ToolResult t = run_tool(tool_path("vantor"), objects);
+        EXPECT_EQ(t.status, 0) << t.output;
+        std::string path = dir + "/" + image;
+        std::rename((dir + "/0.V64").c_str(), path.c_str());
+        return path;
+    };
+    expect_screen(build({"bars.asm", "pixels.asm"}, "BARS.V64"), "0x80300000=1", "bars.png");
+    expect_screen(build({"compiled/checker.c", "compiled/video.asm"}, "CHECKER.V64"), "0x80300000=1", "checker.png");
+}
+
+TEST(RuntimeScreen, NoPictureBeforeVideoInitIsAFailure) {
+    NEED_EMULATOR();
+    std::string image = build_program("blank", {"idle.c"});
+    std::string shot = scratch_dir("n64run_blank") + "/shot.png";
+    ToolResult r = run({"--timeout", "0.3", "--screenshot", shot, image});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.errors,
+              "n64run: no screenshot: no frame was shown before the run ended\n"
+              "n64run: timeout: the run did not end within 0.3 seconds\n");
+    EXPECT_FALSE(file_exists(shot));
+}
+
+}  // namespace
