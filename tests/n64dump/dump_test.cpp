@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <random>
 
 #include "asm_run.h"
@@ -102,16 +103,22 @@ TEST(N64Dump, RandomStreamsOfEveryClassAssembleBackToTheSameWords) {
 }
 
 TEST(N64Dump, SampleObjectsAssembleBackToTheSameCode) {
-    for (const char* name : {"bars.obj", "pixels.obj", "video.obj", "checker.obj"}) {
-        std::string path = std::string(EXAMPLE_DIR) + "/" + name;
-        if (!file_exists(path)) GTEST_SKIP() << "sample objects not built";
+    std::vector<std::string> paths;
+    for (const char* dir : {EXAMPLE_DIR, RUNTIME_DIR}) {
+        if (!std::filesystem::is_directory(dir)) continue;
+        for (const auto& e : std::filesystem::directory_iterator(dir))
+            if (e.path().extension() == ".obj") paths.push_back(e.path().string());
+    }
+    if (paths.empty()) GTEST_SKIP() << "sample objects not built";
+    std::sort(paths.begin(), paths.end());
+    for (const std::string& path : paths) {
         ObjView original = parse_obj(read_file(path));
-        ASSERT_TRUE(original.ok) << name;
-        ObjView v = round_trip(std::string("sample_") + name, path);
-        ASSERT_TRUE(v.ok) << name;
-        EXPECT_EQ(v.code, original.code) << name;
-        EXPECT_EQ(v.kind, original.kind) << name;
-        EXPECT_EQ(sorted(v.procs), sorted(original.procs)) << name;
+        ASSERT_TRUE(original.ok) << path;
+        ObjView v = round_trip("sample_" + std::filesystem::path(path).filename().string(), path);
+        ASSERT_TRUE(v.ok) << path;
+        EXPECT_EQ(v.code, original.code) << path;
+        EXPECT_EQ(v.kind, original.kind) << path;
+        EXPECT_EQ(sorted(v.procs), sorted(original.procs)) << path;
     }
 }
 
