@@ -29,6 +29,8 @@ void asm_reset() {
     ix.line_feeds_known = false;
     ix.resolved.clear();
     ix.loops_reported.clear();
+    ix.listing = false;
+    ix.listing_marks.clear();
 }
 
 void con_printf(const char* fmt, ...) {

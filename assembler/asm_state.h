@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "listing.h"
 #include "page_store.h"
 
 // ---- store sizes and table layout -----------------------------------------
@@ -144,6 +145,10 @@ struct AsmIndexes {
     bool line_feeds_known = false;                          // line_feeds holds the loaded source's
     ResolvedMap resolved;                                   // equate name -> end of its chain
     std::unordered_set<std::string> loops_reported;         // equate loops already reported
+    // --listing: where each statement's code starts, as (source position,
+    // code position) pairs in the order of both.
+    bool listing;
+    std::vector<ListingMark> listing_marks;
 };
 extern AsmIndexes ix;
 
@@ -237,6 +242,14 @@ void add_seek(const char* name);
 void include_file(const char* path);
 void run_directive();
 void encode_move();
+
+// ---- listing (listing.cpp) ---------------------------------------------------
+
+// Notes that the current statement puts code at code_pos.
+void listing_mark(uint32_t code_pos);
+// Writes every source line with its number, code position and words; false
+// (after one error line on stderr) when it cannot be written.
+bool write_listing(const char* path, const char* source_name);
 
 // ---- object writer (object_writer.cpp) -------------------------------------
 

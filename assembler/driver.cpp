@@ -45,11 +45,13 @@ int finish(int status) {
 }
 
 const char* const HELP =
-    "Usage: mixor SRC.ASM DEST.OBJ\n"
+    "Usage: mixor [--listing FILE] SRC.ASM DEST.OBJ\n"
     "Assembles one R4300 assembly source file into an object file.\n"
     "\n"
     "  SRC.ASM    the source file (lines may end with CR LF or LF)\n"
     "  DEST.OBJ   the object file, written only when the source has no error\n"
+    "  --listing FILE  also write FILE: each source line with its code position\n"
+    "             and words (written with the object)\n"
     "  --help     show this text and exit\n"
     "  --version  show the version and exit\n"
     "\n"
@@ -66,6 +68,8 @@ const char* const HELP =
 int assembler_main(int argc, char** argv) {
     asm_reset();
     if (standard_option(argc, argv, "mixor", HELP)) return 0;
+    const char* listing_name;
+    ix.listing = take_option(argc, argv, "--listing", &listing_name);
     support_startup();
     con_printf("MIXOR Ver 1.00\n");
     if (argc != 3) {
@@ -125,6 +129,7 @@ int assembler_main(int argc, char** argv) {
         if (written == 0) {
             con_printf("\n\t%u bytes (%X)\n", as.code_size, as.code_size);
             con_printf("Done.");
+            if (ix.listing && !write_listing(listing_name, source_name)) status = 1;
         } else {
             con_printf("Error Can't %s file (%s)\n", written == 1 ? "create" : "write", object_name);
             file_problem(object_name, written == 1 ? "can't create file" : "can't write file");

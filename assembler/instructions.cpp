@@ -110,6 +110,7 @@ void pad_to_word() {
 void emit_word(uint32_t value) {
     if (!code_room((as.pending_bytes ? 4 - as.pending_bytes : 0) + 4u)) return;
     pad_to_word();
+    listing_mark(as.code_pos);
     ems_map(CODE_WINDOW, static_cast<uint16_t>(as.code_pos >> 14), as.code_handle);
     uint8_t* p = ems_window1 + (as.code_pos & 0x3FFC);
     p[0] = static_cast<uint8_t>(value >> 24);
@@ -121,6 +122,7 @@ void emit_word(uint32_t value) {
 
 void emit_byte(uint8_t value) {
     if (!code_room(1)) return;
+    listing_mark(as.code_pos);
     code_store_byte(as.code_pos, value);
     as.pending_bytes = (as.pending_bytes + 1) % 4;
     as.code_pos++;

@@ -64,11 +64,13 @@ bool load_source(const char* path) {
 namespace {
 
 const char* const HELP =
-    "Usage: karvel SRC.C DEST.OBJ\n"
+    "Usage: karvel [--listing FILE] SRC.C DEST.OBJ\n"
     "Compiles one source file of the C-like language into an object file.\n"
     "\n"
     "  SRC.C      the source file (lines may end with CR LF or LF)\n"
     "  DEST.OBJ   the object file, written only when the source has no error\n"
+    "  --listing FILE  also write FILE: each source line with its code position\n"
+    "             and words (written with the object)\n"
     "  --help     show this text and exit\n"
     "  --version  show the version and exit\n"
     "\n"
@@ -84,6 +86,8 @@ const char* const HELP =
 int karvel_main(int argc, char** argv) {
     karvel_reset();
     if (standard_option(argc, argv, "karvel", HELP)) return 0;
+    const char* listing_name;
+    listing_enabled = take_option(argc, argv, "--listing", &listing_name);
     support_startup();
     std::printf("KARVEL Ver 1.00\n");
     if (argc != 3) {
@@ -117,6 +121,7 @@ int karvel_main(int argc, char** argv) {
                 std::printf("\n\t%lu bytes (%lX)\n", static_cast<unsigned long>(code_size),
                             static_cast<unsigned long>(code_size));
                 status = 0;
+                if (listing_enabled && !write_listing(listing_name)) status = 1;
             } else {
                 std::printf("Error Can't %s file (%s)\n", written == 1 ? "create" : "write", argv[2]);
                 report_file_problem(argv[2], written == 1 ? "can't create file" : "can't write file");

@@ -21,6 +21,14 @@ bool code_room(uint32_t bytes) {
     return true;
 }
 
+// Zero fill in front of a word belongs to the code before it, not to the
+// statement of the word: it makes no listing mark.
+bool padding = false;
+
+void listing_mark(uint32_t pos) {
+    if (listing_enabled && !padding) listing_note(listing_marks, statement_start, pos);
+}
+
 void emit_r_type(uint32_t s, uint32_t t, uint32_t d, uint32_t function) {
     emit_word(s << 21 | t << 16 | d << 11 | function);
 }
@@ -30,15 +38,19 @@ void emit_r_type(uint32_t s, uint32_t t, uint32_t d, uint32_t function) {
 void emit_word(uint32_t v) {
     if (pending_bytes != 0) {
         if (!code_room(4 - pending_bytes)) return;
+        padding = true;
         while (pending_bytes != 0) emit_byte(0);
+        padding = false;
     }
     if (!code_room(4)) return;
+    listing_mark(code_pos);
     store_be32(code_byte(code_pos), v);
     code_pos += 4;
 }
 
 void emit_byte(uint8_t b) {
     if (!code_room(1)) return;
+    listing_mark(code_pos);
     *code_byte(code_pos) = b;
     pending_bytes = (pending_bytes + 1) % 4;
     code_pos++;
@@ -51,7 +63,9 @@ void emit_zero_bytes(uint32_t count) {
 uint32_t next_word_pos() { return pending_bytes == 0 ? code_pos : code_pos + 4 - pending_bytes; }
 
 void pad_to_word() {
+    padding = true;
     while (pending_bytes != 0 && !code_full) emit_byte(0);
+    padding = false;
 }
 
 uint32_t code_word_at(uint32_t pos) {

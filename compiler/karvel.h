@@ -9,7 +9,9 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
+#include "listing.h"
 #include "objfmt.h"
 #include "page_store.h"
 
@@ -85,6 +87,9 @@ extern uint32_t source_size, source_pos;
 extern bool end_of_source;
 extern bool cr_presented;  // a CR was handed out for the lone LF at source_pos
 extern uint32_t statement_start;  // source position of the current statement's first character
+// --listing: where each statement's code starts (listing_enabled when asked).
+extern bool listing_enabled;
+extern std::vector<ListingMark> listing_marks;
 extern uint32_t code_pos;
 extern bool code_full;  // the code outgrew its store; nothing more is stored
 extern uint16_t pending_bytes;
@@ -260,6 +265,9 @@ void emit_if_branch();
 void emit_goto_branch();
 void emit_prologue();
 void emit_epilogue();
+
+// Writes the listing after the object; false after one error line.
+bool write_listing(const char* path);
 
 // ---- Labels, gotos and the object file (labels.cpp, object_writer.cpp) -----
 

@@ -27,6 +27,8 @@ uint32_t source_size, source_pos;
 bool end_of_source;
 bool cr_presented;
 uint32_t statement_start;
+bool listing_enabled;
+std::vector<ListingMark> listing_marks;
 uint32_t code_pos;
 bool code_full;
 uint16_t pending_bytes;
@@ -83,6 +85,8 @@ void karvel_reset() {
     end_of_source = false;
     cr_presented = false;
     statement_start = 0;
+    listing_enabled = false;
+    listing_marks.clear();
     code_pos = 0;
     code_full = false;
     pending_bytes = 0;

@@ -1,0 +1,9 @@
+// karvel --listing: the listing written from the source and code stores
+// after the object (the emitters leave the marks).
+#include "karvel.h"
+#include "listing.h"
+
+bool write_listing(const char* path) {
+    return write_listing_file(path, source_name, listing_store_bytes(source_handle, 0, source_size), listing_marks,
+                              listing_store_bytes(code_handle, 1, code_size));
+}
