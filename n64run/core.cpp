@@ -121,28 +121,30 @@ bool attach_plugin(m64p_plugin_type type, void* lib) {
     return core.attach(type, lib) == M64ERR_SUCCESS;
 }
 
-// Watches the run from beside the core, every 10 ms: while no frame comes
-// (a program that has not set up the video interface has no vertical
-// interrupts) it checks test_exit and --until itself and ends the run at
-// the time limit; once the run has ended it asks the core to stop until
-// the blocking execute call has returned (a stop can come before the core
-// has begun running).
+// Watches the run from beside the core, every 10 ms. While no frame has
+// come (a program that has not set up the video interface has no vertical
+// interrupts), or none for a second, it checks test_exit and --until itself
+// and ends the run at the time limit; otherwise the frames do that, with
+// the picture. Once the run has ended it asks the core to stop until the
+// blocking execute call has returned (a stop can come before the core has
+// begun running).
 void watch(Session* s, std::mutex* lock, std::condition_variable* done, bool* finished) {
     std::unique_lock<std::mutex> guard(*lock);
     uint64_t seen = 0;
+    auto last_frame = std::chrono::steady_clock::now();
     while (!done->wait_for(guard, std::chrono::milliseconds(10), [&] { return *finished; })) {
         if (s->ended) {
             stop_core();
             continue;
         }
-        uint64_t frames = s->frames;
-        bool quiet = frames == seen;
-        seen = frames;
         auto now = std::chrono::steady_clock::now();
+        uint64_t frames = s->frames;
+        if (frames != seen) last_frame = now;
+        seen = frames;
+        bool quiet = frames == 0 || now - last_frame >= std::chrono::seconds(1);
         guard.unlock();
         if (now >= s->deadline) s->timed_out = true;
         if (quiet) check_without_frame(s);
-        else if (now >= s->deadline + std::chrono::seconds(2)) end_without_frame(s, Ending::TIMEOUT);
         guard.lock();
     }
 }

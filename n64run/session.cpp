@@ -83,4 +83,3 @@ void check_without_frame(Session* s) {
         end_run_locked(s, nullptr, Ending::TIMEOUT);
 }
 
-void end_without_frame(Session* s, Ending ending) { end_run(s, nullptr, ending); }

@@ -58,8 +58,6 @@ void apply_presses(Session* s, uint64_t frame);
 // condition holds.
 void on_frame(const N64RunFrame* frame, void* session);
 
-// Between frames, or where none come: checks test_exit and --until through
-// read_device and ends the run (with no picture) when one holds, or when
-// the time is up.
+// Where no frames come: checks test_exit and --until through read_device
+// and ends the run (with no picture) when one holds, or when the time is up.
 void check_without_frame(Session* s);
-void end_without_frame(Session* s, Ending ending);

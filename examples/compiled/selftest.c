@@ -42,5 +42,6 @@ void main() {
     fill_rect(0, 0, 8, 8, 65535);
     value = frame_buffer[0];
     check(4, value, 4294967295);                    // two white 16-bit pixels
+    wait_vblank();                                  // the picture is shown
     test_exit(failed);
 }
