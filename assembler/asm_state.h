@@ -249,7 +249,7 @@ void encode_move();
 void listing_mark(uint32_t code_pos);
 // Writes every source line with its number, code position and words; false
 // (after one error line on stderr) when it cannot be written.
-bool write_listing(const char* path, const char* source_name);
+bool write_listing(const char* path, const char* source_name, const char* object_name);
 
 // ---- object writer (object_writer.cpp) -------------------------------------
 

@@ -129,7 +129,7 @@ int assembler_main(int argc, char** argv) {
         if (written == 0) {
             con_printf("\n\t%u bytes (%X)\n", as.code_size, as.code_size);
             con_printf("Done.");
-            if (ix.listing && !write_listing(listing_name, source_name)) status = 1;
+            if (ix.listing && !write_listing(listing_name, source_name, object_name)) status = 1;
         } else {
             con_printf("Error Can't %s file (%s)\n", written == 1 ? "create" : "write", object_name);
             file_problem(object_name, written == 1 ? "can't create file" : "can't write file");

@@ -121,7 +121,7 @@ int karvel_main(int argc, char** argv) {
                 std::printf("\n\t%lu bytes (%lX)\n", static_cast<unsigned long>(code_size),
                             static_cast<unsigned long>(code_size));
                 status = 0;
-                if (listing_enabled && !write_listing(listing_name)) status = 1;
+                if (listing_enabled && !write_listing(listing_name, argv[2])) status = 1;
             } else {
                 std::printf("Error Can't %s file (%s)\n", written == 1 ? "create" : "write", argv[2]);
                 report_file_problem(argv[2], written == 1 ? "can't create file" : "can't write file");

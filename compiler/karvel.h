@@ -267,7 +267,7 @@ void emit_prologue();
 void emit_epilogue();
 
 // Writes the listing after the object; false after one error line.
-bool write_listing(const char* path);
+bool write_listing(const char* path, const char* object_name);
 
 // ---- Labels, gotos and the object file (labels.cpp, object_writer.cpp) -----
 

@@ -3,7 +3,7 @@
 #include "karvel.h"
 #include "listing.h"
 
-bool write_listing(const char* path) {
-    return write_listing_file(path, source_name, listing_store_bytes(source_handle, 0, source_size), listing_marks,
+bool write_listing(const char* path, const char* object_name) {
+    return write_listing_file(path, source_name, object_name, listing_store_bytes(source_handle, 0, source_size), listing_marks,
                               listing_store_bytes(code_handle, 1, code_size));
 }

@@ -1,6 +1,5 @@
 // The linker's entry: command line, kind check, the link in its fixed order,
 // progress lines and the summary.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -9,6 +8,7 @@
 #include "diagnostics.h"
 #include "linker.h"
 #include "objfmt.h"
+#include "output_file.h"
 #include "runtime.h"
 
 namespace {
@@ -50,17 +50,11 @@ int check_kinds(int argc, char** argv) {
     return main_index;
 }
 
-// True when path and other name one existing file.
-bool same_file(const std::string& path, const char* other) {
-    struct stat a, b;
-    return stat(path.c_str(), &a) == 0 && stat(other, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // The image would take the place of one of the link's own inputs (an object
 // named like an image, or START.V64 itself): refuse rather than lose it.
 bool image_replaces_an_input(const std::string& name, int argc, char** argv) {
-    bool clash = same_file(name, boot_image_path.c_str());
-    for (int i = 1; i < argc && !clash; i++) clash = same_file(name, argv[i]);
+    bool clash = same_file(name.c_str(), boot_image_path.c_str());
+    for (int i = 1; i < argc && !clash; i++) clash = same_file(name.c_str(), argv[i]);
     if (clash) std::printf("\nError Image file \"%s\" would replace an input file\n", name.c_str());
     return clash;
 }
@@ -175,7 +169,7 @@ int vantor_main(int argc, char** argv) {
 
     link_begin();
     bool ok = run_link(argc, argv, main_index);
-    if (ok && map_path) ok = write_link_map(map_path);
+    if (ok && map_path) ok = write_link_map(map_path, make_output_name(argv[main_index]));
     link_end();
     support_shutdown();
     std::fflush(stdout);

@@ -119,8 +119,9 @@ void connect_seeks();
 
 // link_map.cpp
 // Writes the map of the link just made to path; false (after one error line
-// on stderr) when it cannot be written.
-bool write_link_map(const char* path);
+// on stderr) when it cannot be written or would replace an input or the
+// image.
+bool write_link_map(const char* path, const std::string& image_name);
 
 // rom_image.cpp
 // Reads the first 4096 bytes of boot_image_path; false (after printing one

@@ -52,8 +52,15 @@ void listing_note(std::vector<ListingMark>& marks, uint32_t source_pos, uint32_t
     marks.push_back(ListingMark{source_pos, code_pos});
 }
 
-bool write_listing_file(const char* path, const char* source_name, const std::vector<uint8_t>& source,
-                        const std::vector<ListingMark>& marks, const std::vector<uint8_t>& code) {
+bool write_listing_file(const char* path, const char* source_name, const char* object_name,
+                        const std::vector<uint8_t>& source, const std::vector<ListingMark>& marks,
+                        const std::vector<uint8_t>& code) {
+    for (const char* input : {source_name, object_name}) {
+        if (same_file(path, input)) {
+            diag(path, 0, DIAG_ERROR, "the listing would replace %s; nothing written", input);
+            return false;
+        }
+    }
     FILE* f = output_open(path);
     if (!f) {
         diag(path, 0, DIAG_ERROR, "cannot create the listing file");

@@ -18,9 +18,11 @@ void listing_note(std::vector<ListingMark>& marks, uint32_t source_pos, uint32_t
 
 // Writes the listing of the source bytes, given the marks in the order of
 // both positions and the object's code, to path; false (after one error
-// line on stderr) when it cannot be written.
-bool write_listing_file(const char* path, const char* source_name, const std::vector<uint8_t>& source,
-                        const std::vector<ListingMark>& marks, const std::vector<uint8_t>& code);
+// line on stderr) when it cannot be written or would replace the source or
+// the object file.
+bool write_listing_file(const char* path, const char* source_name, const char* object_name,
+                        const std::vector<uint8_t>& source, const std::vector<ListingMark>& marks,
+                        const std::vector<uint8_t>& code);
 
 // The first size bytes of a store, read page by page through window (0 to
 // 3), for the listing.

@@ -51,3 +51,8 @@ void output_abandon() {
     out_stream = nullptr;
     std::remove(out_temp_path.c_str());
 }
+
+bool same_file(const char* a, const char* b) {
+    struct stat sa, sb;
+    return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}

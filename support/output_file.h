@@ -11,3 +11,7 @@ FILE* output_open(const char* final_path);
 bool output_commit();
 // Closes and removes the temporary file without touching final_path.
 void output_abandon();
+
+// True when both paths name one existing file (so writing one would replace
+// the other).
+bool same_file(const char* a, const char* b);

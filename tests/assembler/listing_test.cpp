@@ -60,3 +60,15 @@ TEST(AssemblerListing, NotWrittenWhenTheObjectIsNot) {
     EXPECT_FALSE(file_exists(dir + "/src.lst"));
     EXPECT_FALSE(file_exists(dir + "/out.obj"));
 }
+
+TEST(AssemblerListing, NeverReplacesTheSourceOrTheObject) {
+    std::string dir = scratch_dir("asm_listing_clash");
+    write_text(dir + "/src.asm", "        RETF\n");
+    for (const char* name : {"src.asm", "out.obj"}) {
+        ToolResult r = run_tool(tool_path("mixor"), {"--listing", name, "src.asm", "out.obj"}, dir, true);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.errors, std::string(name) + ": error: the listing would replace " + name + "; nothing written\n");
+        EXPECT_EQ(read_text(dir + "/src.asm"), "        RETF\n");
+        EXPECT_EQ(read_file(dir + "/out.obj").size(), 19u);
+    }
+}

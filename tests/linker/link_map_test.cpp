@@ -64,4 +64,15 @@ TEST(VantorMap, WrittenOnlyWhenTheLinkSucceeds) {
     EXPECT_EQ(bad_path.status, 1);
     EXPECT_NE(bad_path.output.find("no/such/dir/link.map: error: cannot create the map file\n"), std::string::npos)
         << bad_path.output;
+
+    std::vector<uint8_t> object = read_file(d.path("good.obj"));
+    for (const char* name : {"good.obj", "GOOD.V64", "START.V64"}) {
+        ToolResult clash = d.run({"--map", name, "good.obj"});
+        EXPECT_EQ(clash.status, 1) << name;
+        EXPECT_NE(clash.output.find(std::string(name) + ": error: the map would replace an input or the image"),
+                  std::string::npos)
+            << clash.output;
+    }
+    EXPECT_EQ(read_file(d.path("good.obj")), object);
+    EXPECT_EQ(read_file(d.path("START.V64")), boot_fixture());
 }
