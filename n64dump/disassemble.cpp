@@ -97,15 +97,17 @@ bool placed_at_position(const DumpRecord& r, uint32_t words_end) {
 
 Names collect_names(const DumpInput& in, uint32_t words_end, bool for_asm) {
     Names n;
+    // A dump shows every name, escaped; source takes only names mixor reads back.
+    auto name = [&](const DumpRecord& r) { return for_asm ? r.name : shown_name(r.name); };
     for (const DumpRecord& r : in.tables[DT_PROCS])
-        if (placed_at_position(r, words_end) && (!for_asm || asm_name_ok(r))) n.procs.emplace(r.value, r.name);
+        if (placed_at_position(r, words_end) && (!for_asm || asm_name_ok(r))) n.procs.emplace(r.value, name(r));
     for (const DumpRecord& r : in.tables[DT_VARS])
-        if (placed_at_position(r, words_end) && (!for_asm || asm_name_ok(r))) n.vars.emplace(r.value, r.name);
+        if (placed_at_position(r, words_end) && (!for_asm || asm_name_ok(r))) n.vars.emplace(r.value, name(r));
     for (const DumpRecord& r : in.tables[DT_CALLS])
-        if (!for_asm || asm_name_ok(r)) n.calls.emplace(r.value, r.name);
+        if (!for_asm || asm_name_ok(r)) n.calls.emplace(r.value, name(r));
     for (const DumpRecord& r : in.tables[DT_SEEKS])
         if (!for_asm || (asm_name_ok(r) && r.name[0] != '$' && !(r.name[0] >= '0' && r.name[0] <= '9')))
-            n.seeks.emplace(r.value, r.name);
+            n.seeks.emplace(r.value, name(r));
     for (const DumpFixup& x : in.fixups) n.fixups.emplace(x.position, x);
     return n;
 }
@@ -234,7 +236,8 @@ std::vector<CodeLine> asm_prologue(const DumpInput& in, uint32_t code_size) {
         for (const DumpRecord& r : in.tables[t]) {
             const char* table = DUMP_TABLE_NAMES[t];
             if (!asm_name_ok(r)) {
-                line("", std::string(table) + " record " + hex(r.value, 8) + " left out: its name cannot be written as one word");
+                line("", std::string(table) + " " + shown_name(r.name) + " at " + hex(r.value, 8) +
+                            " left out: mixor cannot read the name back");
                 continue;
             }
             bool placed = placed_at_position(r, words_end);

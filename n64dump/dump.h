@@ -45,6 +45,9 @@ struct DumpInput {
 // read_input.cpp: false after one error line naming the file.
 bool read_input(const char* path, DumpInput* in);
 
+// A record's name for the report: bytes that are no printable ASCII as \xNN.
+std::string shown_name(const std::string& name);
+
 // decode.cpp
 struct Decoded {
     const InstructionEntry* entry;  // null: the word is no instruction of the table

@@ -61,7 +61,7 @@ void print_object(const char* path, const DumpInput& in) {
     for (int t = 0; t < DT_COUNT; t++) {
         std::printf("%s %zu\n", DUMP_TABLE_NAMES[t], in.tables[t].size());
         for (const DumpRecord& r : in.tables[t])
-            std::printf("    %08X %s%s\n", r.value, r.name.c_str(), r.terminated ? "" : " (no NUL within 32 bytes)");
+            std::printf("    %08X %s%s\n", r.value, shown_name(r.name).c_str(), r.terminated ? "" : " (no NUL within 32 bytes)");
     }
     std::printf("FIXUPS %zu\n", in.fixups.size());
     for (const DumpFixup& x : in.fixups) std::printf("    %08X %08X\n", x.position, x.target);

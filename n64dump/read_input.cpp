@@ -11,6 +11,21 @@
 
 const char* const DUMP_TABLE_NAMES[DT_COUNT] = {"PROCS", "CALLS", "VARS", "SEEKS"};
 
+std::string shown_name(const std::string& name) {
+    std::string s;
+    for (char c : name) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u < 0x7F && c != '\\') {
+            s += c;
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", u);
+            s += hex;
+        }
+    }
+    return s;
+}
+
 namespace {
 
 // The first header word 0x80371240 as each byte order stores it.

@@ -80,25 +80,31 @@ TEST(N64Dump, RandomStreamsOfEveryClassAssembleBackToTheSameWords) {
         ObjectFixture obj;
         obj.kind = round == 0 ? 'M' : 'S';
         obj.procs = {{"start", 0}, {"middle", 400}, {"outside", 0x80001000}, {"late", 0x20000}};
+        // Names mixor could not read back as the same name are left out.
+        const std::vector<NamedValue> unreadable = {{"two\nwords", 8}, {"dw", 12}, {"label:", 16}};
         obj.calls = {{"helper", 40}};
         obj.vars = {{"table", 44}, {"port", 0xA4400000}};
         obj.seeks = {{"counter", 80}, {"table", 120}};
         obj.code = code_words(code);
 
         std::string dir = scratch_dir("n64dump/random" + std::to_string(round));
+        std::vector<NamedValue> readable = obj.procs;
+        obj.procs.insert(obj.procs.end(), unreadable.begin(), unreadable.end());
         write_object(dir + "/in.obj", obj);
         std::string source;
         ObjView v = round_trip("random" + std::to_string(round), dir + "/in.obj", &source);
         ASSERT_TRUE(v.ok);
         EXPECT_EQ(v.kind, obj.kind);
         EXPECT_EQ(v.code, obj.code);
-        EXPECT_EQ(sorted(v.procs), records(obj.procs));
+        EXPECT_EQ(sorted(v.procs), records(readable));
         EXPECT_EQ(sorted(v.calls), records(obj.calls));
         EXPECT_EQ(sorted(v.vars), records(obj.vars));
         EXPECT_EQ(sorted(v.seeks), records(obj.seeks));
         EXPECT_NE(source.find("\n        MOVE 4,counter\n"), std::string::npos);
         EXPECT_NE(source.find("\n        MOVEA 8,table\n"), std::string::npos);
         EXPECT_NE(source.find("\n        CALL helper\n"), std::string::npos);
+        EXPECT_NE(source.find("\n; PROCS two\\x0Awords at 0x00000008 left out"), std::string::npos);
+        EXPECT_NE(dump(dir, {"in.obj"}).output.find("\n    00000008 two\\x0Awords\n"), std::string::npos);
     }
 }
 
