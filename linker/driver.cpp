@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdarg>
 #include <cstdio>
 
 #include "diagnostics.h"
@@ -17,7 +18,8 @@ constexpr uint32_t LINKER_TICK_RATE = 480;
 
 // Reads the kind byte of every argument; returns the MAIN object's index,
 // -1 when there is none, -2 when there are several and -3 (after printing
-// the message) when a file is unreadable or of no known kind.
+// the message) when a file is unreadable or of no known kind. The problem
+// lines on stderr name the file concerned.
 int check_kinds(int argc, char** argv) {
     int main_index = -1;
     int mains = 0;
@@ -25,6 +27,7 @@ int check_kinds(int argc, char** argv) {
         FILE* f = std::fopen(argv[i], "rb");
         if (!f) {
             std::printf("\nError Can't open object file \"%s\"\n", argv[i]);
+            link_problem(argv[i], "can't open object file");
             return -3;
         }
         int c = std::fgetc(f);
@@ -32,21 +35,31 @@ int check_kinds(int argc, char** argv) {
         std::fclose(f);
         if (failed) {
             std::printf("\nError Can't read object file \"%s\"\n", argv[i]);
+            link_problem(argv[i], "can't read object file");
             return -3;
         }
         if (c == EOF) {
             std::printf("\nError Empty object file \"%s\"\n", argv[i]);
+            link_problem(argv[i], "empty object file");
             return -3;
         }
         if (c == OBJ_KIND_MAIN) {
-            mains++;
-            main_index = i;
+            // The first MAIN stays the one named; each further one is a problem.
+            if (mains++ == 0)
+                main_index = i;
+            else
+                link_problem(argv[i], "a second MAIN object file (%s is MAIN already); mark all others .SUB",
+                             argv[main_index]);
         } else if (c != OBJ_KIND_SUB) {
             std::printf("\nError Invalid Object file \"%s\"", argv[i]);
+            link_problem(argv[i], "not an object file: its kind byte is 0x%02X, neither 'M' (MAIN) nor 'S' (SUB)", c);
             return -3;
         }
     }
     if (mains > 1) return -2;
+    if (main_index < 0)
+        link_problem(argv[1], "no MAIN object file among the %d given; mark the one that defines main with .MAIN",
+                     argc - 1);
     return main_index;
 }
 
@@ -55,7 +68,10 @@ int check_kinds(int argc, char** argv) {
 bool image_replaces_an_input(const std::string& name, int argc, char** argv) {
     bool clash = same_file(name.c_str(), boot_image_path.c_str());
     for (int i = 1; i < argc && !clash; i++) clash = same_file(name.c_str(), argv[i]);
-    if (clash) std::printf("\nError Image file \"%s\" would replace an input file\n", name.c_str());
+    if (clash) {
+        std::printf("\nError Image file \"%s\" would replace an input file\n", name.c_str());
+        link_problem(name.c_str(), "the image file would replace an input file of the link");
+    }
     return clash;
 }
 
@@ -98,7 +114,37 @@ bool run_link(int argc, char** argv, int main_index) {
     return true;
 }
 
+const char* const HELP =
+    "Usage: vantor [--map FILE] MAIN.OBJ SUB.OBJ ...\n"
+    "Links object files into a cartridge image in V64 byte order, named after\n"
+    "the MAIN object (GAME.OBJ gives GAME.V64, beside it), behind the boot\n"
+    "image START.V64 from the linker's own directory.\n"
+    "\n"
+    "  --map FILE  also write a map of where every object, procedure and\n"
+    "              variable landed\n"
+    "  MAIN.OBJ    the MAIN object file (in any position; exactly one is MAIN)\n"
+    "  SUB.OBJ     any number of SUB object files, loaded in the order given\n"
+    "  --help      show this text and exit\n"
+    "  --version   show the version and exit\n"
+    "\n"
+    "Progress and errors are printed on stdout; every error is also written to\n"
+    "stderr as OBJECT: error: TEXT, naming the file concerned.\n"
+    "\n"
+    "Exit status: 0 when the image was written; 1 without object files, for an\n"
+    "object file that cannot be read or is faulty, no MAIN object or several,\n"
+    "a name that cannot be resolved, a missing boot image, or an image or map\n"
+    "file that cannot be written.\n";
+
 }  // namespace
+
+void link_problem(const char* file, const char* fmt, ...) {
+    char text[1024];
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(text, sizeof text, fmt, ap);
+    va_end(ap);
+    diag_text(file, 0, DIAG_ERROR, text);
+}
 
 void link_begin() {
     image_handle = ems_alloc(IMAGE_PAGES);
@@ -146,6 +192,7 @@ std::string find_boot_image_path(const char* argv0) {
 }
 
 int vantor_main(int argc, char** argv) {
+    if (standard_option(argc, argv, "vantor", HELP)) return 0;
     const char* map_path;
     take_option(argc, argv, "--map", &map_path);
     support_startup();

@@ -111,6 +111,9 @@ void write_start_stub();
 // when the file is unreadable, ends early or exceeds a capacity.
 bool load_object(const char* path);
 
+// A problem line on stderr naming a file: "FILE: error: TEXT" (driver.cpp).
+void link_problem(const char* file, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+
 // resolve_names.cpp
 bool find_proc(const char* name);
 bool find_var(const char* name);

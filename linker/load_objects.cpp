@@ -55,6 +55,7 @@ const char* const TABLE_NAMES[4] = {"PROCS", "CALLS", "VARS", "SEEKS"};
 
 void report_truncated(const char* path) {
     std::printf("\nError Object file \"%s\" ends before its last field\n", path);
+    link_problem(path, "the object file ends before its last field");
 }
 
 // Reads one named table of an object into the link table, rebasing values.
@@ -68,6 +69,9 @@ bool load_table(FILE* f, const char* path, LinkTable table, uint32_t base, uint1
     if (static_cast<uint32_t>(*count_of(table)) + n > TABLE_CAPACITY) {
         std::printf("\nError Too many %s in \"%s\" (at most %u in all objects together)\n",
                     TABLE_NAMES[table], path, TABLE_CAPACITY);
+        link_problem(path, "too many %s records: %u with this object's %u, at most %u in all objects together",
+                     TABLE_NAMES[table], static_cast<unsigned>(*count_of(table)) + n, static_cast<unsigned>(n),
+                     TABLE_CAPACITY);
         return false;
     }
     char name[OBJ_NAME_MAX + 1];
@@ -184,6 +188,8 @@ bool read_object(FILE* f, const char* path, uint32_t base) {
     if (fixup_count > FIXUP_CAPACITY) {
         std::printf("\nError Too many FIXUPS in \"%s\" (%u, at most %u per object)\n", path,
                     static_cast<unsigned>(fixup_count), static_cast<unsigned>(FIXUP_CAPACITY));
+        link_problem(path, "too many FIXUPS entries: %u, at most %u per object", static_cast<unsigned>(fixup_count),
+                     static_cast<unsigned>(FIXUP_CAPACITY));
         fixup_count = 0;
         return false;
     }
@@ -211,6 +217,10 @@ bool read_object(FILE* f, const char* path, uint32_t base) {
         std::printf("\nError Image too long: \"%s\" would end it at %llu bytes, a cartridge holds %lu\n",
                     path, static_cast<unsigned long long>(base) + length,
                     static_cast<unsigned long>(IMAGE_MAX));
+        link_problem(path, "image too long: this object's %lu bytes of code would end it at %llu bytes, a cartridge "
+                           "holds %lu",
+                     static_cast<unsigned long>(length), static_cast<unsigned long long>(base) + length,
+                     static_cast<unsigned long>(IMAGE_MAX));
         return false;
     }
     uint8_t chunk[4096];
@@ -230,6 +240,8 @@ bool read_object(FILE* f, const char* path, uint32_t base) {
         if (static_cast<uint64_t>(fixup_list[i].position & ~3u) + 8 > end) {
             std::printf("\nError FIXUPS position outside the image in \"%s\" (entry %u at %lX)\n", path,
                         static_cast<unsigned>(i), static_cast<unsigned long>(raw_position[i]));
+            link_problem(path, "FIXUPS entry %u (numbered from 0) at position 0x%lX lies outside the object's code",
+                         static_cast<unsigned>(i), static_cast<unsigned long>(raw_position[i]));
             return false;
         }
     }
@@ -245,6 +257,7 @@ bool load_object(const char* path) {
     FILE* f = std::fopen(path, "rb");
     if (!f) {
         std::printf("\nError Can't open object file \"%s\"\n", path);
+        link_problem(path, "can't open object file");
         return false;
     }
     map_objects.push_back(MapObject{path, image_size, 0});

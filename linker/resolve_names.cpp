@@ -26,14 +26,87 @@ bool inside_image(uint32_t position, uint32_t bytes) {
     return static_cast<uint64_t>(position & ~3u) + bytes <= image_size;
 }
 
-// One counted error line about record k: "Error <problem> (name) [page:slot]".
-// Before the first message of a pass, its "Connecting" line is ended.
-void report_record(bool* first, const char* problem, const char* name, uint32_t k) {
+// Where a CALLS or SEEKS record came from: its object and the procedure
+// whose code holds the reference, the nearest of that object's own PROCS
+// at or before the reference (absolute ones lie outside its code).
+struct RecordOwner {
+    size_t object;
+    bool start_stub;        // the linker's own call of main
+    std::string procedure;  // empty when no procedure of the object precedes
+    uint32_t offset;        // the reference's offset in the object's code
+};
+
+RecordOwner owner_of(LinkTable table, uint32_t k, uint32_t position) {
+    RecordOwner owner{0, false, "", 0};
+    uint32_t first = 0, procs = 0;
+    if (table == TABLE_CALLS) {
+        if (k == 0) {  // written before any object, for the stub's jal main
+            owner.start_stub = true;
+            return owner;
+        }
+        first = 1;
+    }
+    for (size_t o = 0; o < object_tally.size(); o++) {
+        uint32_t n = table == TABLE_CALLS ? object_tally[o].calls : object_tally[o].seeks;
+        if (k < first + n || o + 1 == object_tally.size()) {
+            owner.object = o;
+            break;
+        }
+        first += n;
+        procs += object_tally[o].procs;
+    }
+    uint32_t base = owner.object < map_objects.size() ? map_objects[owner.object].base : 0;
+    owner.offset = position - base;
+    uint32_t best = 0;
+    for (uint32_t j = procs; owner.object < object_tally.size() && j < procs + object_tally[owner.object].procs; j++) {
+        SymbolSlot p = table_record(TABLE_PROCS, j);
+        bool absolute = (p.value & 0xF0000000u) != 0;
+        if (absolute || p.value < base || p.value > position) continue;
+        if (owner.procedure.empty() || p.value > best) {
+            best = p.value;
+            owner.procedure = key_of(p.name);
+        }
+    }
+    return owner;
+}
+
+// The stderr line of a record's problem, naming the object that holds it
+// and the procedure the reference stands in.
+void record_problem(LinkTable table, bool missing, const SymbolSlot& rec, uint32_t k) {
+    RecordOwner owner = owner_of(table, k, rec.value);
+    std::string name = key_of(rec.name);
+    const char* file = owner.object < map_objects.size() ? map_objects[owner.object].path.c_str() : "vantor";
+    if (owner.start_stub) {
+        link_problem(file, "can't find PROC 'main': the MAIN object must define PROC main, where the program starts");
+        return;
+    }
+    char where[128];
+    if (owner.procedure.empty())
+        std::snprintf(where, sizeof where, "at code offset 0x%X, before any procedure of this object", owner.offset);
+    else
+        std::snprintf(where, sizeof where, "in procedure '%s'", owner.procedure.c_str());
+    if (missing)
+        link_problem(file, "can't find %s '%s', %s %s", table == TABLE_CALLS ? "PROC" : "VARS", name.c_str(),
+                     table == TABLE_CALLS ? "called" : "used", where);
+    else
+        link_problem(file, "%s record '%s' at code offset 0x%X lies outside the image (%s)",
+                     table == TABLE_CALLS ? "CALLS" : "SEEKS", name.c_str(), owner.offset, where);
+}
+
+// One counted error line about record k: "Error <problem> (name) [page:slot]",
+// the problem a name that is not defined (missing) or a position outside
+// the image. Before the first message of a pass, its "Connecting" line is
+// ended.
+void report_record(bool* first, LinkTable table, bool missing, const SymbolSlot& rec, uint32_t k) {
+    bool calls = table == TABLE_CALLS;
+    const char* problem = missing ? (calls ? "Can't find PROC" : "Can't find VARS")
+                                  : (calls ? "CALLS position outside the image" : "SEEKS position outside the image");
     if (*first) std::printf("\n");
     *first = false;
-    std::printf("Error %s (%.*s) [%u:%u]\n", problem, static_cast<int>(strnlen(name, SLOT_NAME_SIZE)), name,
+    std::printf("Error %s (%.*s) [%u:%u]\n", problem, static_cast<int>(strnlen(rec.name, SLOT_NAME_SIZE)), rec.name,
                 static_cast<unsigned>(k >> 9), static_cast<unsigned>(k & (SLOTS_PER_PAGE - 1)));
     error_count += 1;
+    record_problem(table, missing, rec, k);
 }
 
 }  // namespace
@@ -46,11 +119,11 @@ void connect_calls() {
     for (uint32_t k = 0; k < call_count; k++) {
         SymbolSlot rec = table_record(TABLE_CALLS, k);
         if (!find_proc(rec.name)) {
-            report_record(&first, "Can't find PROC", rec.name, k);
+            report_record(&first, TABLE_CALLS, true, rec, k);
             continue;
         }
         if (!inside_image(rec.value, 4)) {
-            report_record(&first, "CALLS position outside the image", rec.name, k);
+            report_record(&first, TABLE_CALLS, false, rec, k);
             continue;
         }
         uint32_t v = found_value;
@@ -67,7 +140,7 @@ void connect_seeks() {
     for (uint32_t k = 0; k < seek_count; k++) {
         SymbolSlot rec = table_record(TABLE_SEEKS, k);
         if (!find_var(rec.name)) {
-            report_record(&first, "Can't find VARS", rec.name, k);
+            report_record(&first, TABLE_SEEKS, true, rec, k);
             continue;
         }
         // The gap flag sits in the first word, so that word is checked
@@ -80,7 +153,7 @@ void connect_seeks() {
             fits = inside_image(rec.value, (w & 0x2000) ? 12 : 8);
         }
         if (!fits) {
-            report_record(&first, "SEEKS position outside the image", rec.name, k);
+            report_record(&first, TABLE_SEEKS, false, rec, k);
             continue;
         }
         patch_pair(rec.value, found_value, (w & 0x1000) != 0, (w & 0x2000) != 0);

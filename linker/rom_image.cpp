@@ -21,6 +21,7 @@ bool load_boot_image(uint8_t boot[BOOT_IMAGE_SIZE]) {
     FILE* f = std::fopen(boot_image_path.c_str(), "rb");
     if (!f) {
         std::printf("\nError Can't open boot image \"%s\"\n", boot_image_path.c_str());
+        link_problem(boot_image_path.c_str(), "can't open the boot image (it belongs beside the vantor program)");
         return false;
     }
     size_t got = std::fread(boot, 1, BOOT_IMAGE_SIZE, f);
@@ -28,6 +29,7 @@ bool load_boot_image(uint8_t boot[BOOT_IMAGE_SIZE]) {
     if (got != BOOT_IMAGE_SIZE) {
         std::printf("\nError Boot image \"%s\" holds %zu bytes, fewer than %u\n", boot_image_path.c_str(),
                     got, BOOT_IMAGE_SIZE);
+        link_problem(boot_image_path.c_str(), "the boot image holds %zu bytes, fewer than %u", got, BOOT_IMAGE_SIZE);
         return false;
     }
     return true;
@@ -37,6 +39,7 @@ bool write_rom_image(const char* path, const uint8_t boot[BOOT_IMAGE_SIZE]) {
     FILE* out = output_open(path);
     if (!out) {
         std::printf("\nError Can't create image file \"%s\"\n", path);
+        link_problem(path, "can't create image file");
         return false;
     }
     for (uint32_t i = 0; i < BOOT_IMAGE_SIZE; i++) {
@@ -59,6 +62,7 @@ bool write_rom_image(const char* path, const uint8_t boot[BOOT_IMAGE_SIZE]) {
     for (image_pos = 0; image_pos < IMAGE_MAX; image_pos++) std::fputc(cartridge_byte(image_pos ^ 1), out);
     if (!output_commit()) {
         std::printf("\nError Can't write image file \"%s\"\n", path);
+        link_problem(path, "can't write image file");
         return false;
     }
     return true;

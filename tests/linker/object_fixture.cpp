@@ -49,7 +49,7 @@ LinkDir::LinkDir(const std::string& name, bool with_boot_image) : dir(scratch_di
     if (with_boot_image) write_file(path("START.V64"), boot_fixture());
 }
 
-ToolResult LinkDir::run(const std::vector<std::string>& args) const { return run_tool(path("vantor"), args, dir); }
+ToolResult LinkDir::run(const std::vector<std::string>& args) const { return run_tool(path("vantor"), args, dir, true); }
 
 std::vector<std::string> LinkDir::outputs() const {
     std::vector<std::string> names;
