@@ -1,5 +1,6 @@
 // The boot checksum of the 6102 boot code, over file offsets 0x1000 up to
 // 0x101000 of an image in V64 byte order.
+#include "diagnostics.h"
 #include "sumtik.h"
 
 FILE* out = nullptr;
@@ -16,6 +17,8 @@ int check(uint32_t* c1, uint32_t* c2) {
     off_t length = ftello(out);
     if (length < static_cast<off_t>(ROM_MIN_SIZE)) {
         printf("rom is not big enough, shoult be at least %d bytes\n", static_cast<int>(ROM_MIN_SIZE));
+        diag(rom_name, 0, DIAG_ERROR, "the image holds %lld bytes, fewer than %u", static_cast<long long>(length),
+             static_cast<unsigned>(ROM_MIN_SIZE));
         fclose(out);
         return 255;
     }
@@ -64,6 +67,7 @@ int check(uint32_t* c1, uint32_t* c2) {
         // A read error would give a checksum of garbage; refuse rather than
         // write one.
         printf("Error: cannot read rom file [%s]\n", rom_name);
+        diag(rom_name, 0, DIAG_ERROR, "cannot read the image");
         fclose(out);
         return 1;
     }

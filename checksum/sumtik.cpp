@@ -1,7 +1,10 @@
 // SUMTIK: recomputes the two boot checksums of an image in V64 byte order and
 // writes them into header bytes 0x10 to 0x17, in place.
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
+#include "diagnostics.h"
 #include "sumtik.h"
 
 static void put_v64(uint8_t* bytes, uint32_t value) {
@@ -12,7 +15,25 @@ static void put_v64(uint8_t* bytes, uint32_t value) {
     bytes[3] = static_cast<uint8_t>(value >> 8);
 }
 
+static const char* const HELP =
+    "Usage: sumtik IMAGE\n"
+    "Writes the two boot checksums of a cartridge image in V64 byte order into\n"
+    "its header (bytes 0x10 to 0x17), in place; no other byte changes.\n"
+    "\n"
+    "  IMAGE      the image file, as vantor writes it (further arguments are\n"
+    "             ignored)\n"
+    "  --help     show this text and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "Progress and errors are printed on stdout; every error is also written to\n"
+    "stderr as IMAGE: error: TEXT.\n"
+    "\n"
+    "Exit status: 0 when the checksums were written; 1 without an argument, or\n"
+    "when the image cannot be opened for reading and writing, read or written;\n"
+    "255 when the image is shorter than 4096 bytes.\n";
+
 int main(int argc, char** argv) {
+    if (standard_option(argc, argv, "sumtik", HELP)) return 0;
     if (argc < 2) {
         printf("USAGE: SUMTIK <filename>\n");
         printf("SUMTIK will calculate the CRC of an n64 rom\n");
@@ -26,7 +47,9 @@ int main(int argc, char** argv) {
     rom_name = argv[1];
     out = fopen(argv[1], "r+b");
     if (out == nullptr) {
+        int cause = errno;
         printf("Error: cannot open rom file [%s]\n", argv[1]);
+        diag(argv[1], 0, DIAG_ERROR, "cannot open the image for reading and writing: %s", std::strerror(cause));
         return 1;
     }
     printf("Calculating CRC.\n");
@@ -48,6 +71,7 @@ int main(int argc, char** argv) {
     out = nullptr;
     if (!written) {
         printf("\nError: cannot write rom file [%s]\n", argv[1]);
+        diag(argv[1], 0, DIAG_ERROR, "cannot write the checksums into the header");
         return 1;
     }
     printf("[ ");

@@ -22,7 +22,7 @@ const std::string CREDITS =
 constexpr size_t IMAGE_SIZE = 0x140000;
 constexpr size_t RANGE_END = 0x101000;
 
-ToolResult sumtik(const std::vector<std::string>& args) { return run_tool(tool_path("sumtik"), args); }
+ToolResult sumtik(const std::vector<std::string>& args) { return run_tool(tool_path("sumtik"), args, "", true); }
 
 // The reference: first turn the whole V64 file into console byte order,
 // padding a short file with zeros, then run the boot code's loop over the
