@@ -69,7 +69,7 @@ TEST(VantorMap, WrittenOnlyWhenTheLinkSucceeds) {
     for (const char* name : {"good.obj", "GOOD.V64", "START.V64"}) {
         ToolResult clash = d.run({"--map", name, "good.obj"});
         EXPECT_EQ(clash.status, 1) << name;
-        EXPECT_NE(clash.output.find(std::string(name) + ": error: the map would replace an input or the image"),
+        EXPECT_NE(clash.errors.find(std::string(name) + ": error: the map would replace an input or the image"),
                   std::string::npos)
             << clash.output;
     }
