@@ -11,6 +11,7 @@ PageWindow ems_window2;
 PageWindow ems_window3;
 uint16_t ems_mapped_handle[4];
 uint16_t ems_mapped_page[4];
+bool ems_window_written[4];
 EmsHandle ems_runtime_handle;
 
 namespace {
@@ -18,10 +19,12 @@ namespace {
 // The page frame: one fixed block for the whole run.
 alignas(16) uint8_t frame[4 * EMS_PAGE_SIZE];
 
-// Allocation h lives at allocations[h - 1]; an empty vector marks a freed one.
-// written lists the pages whose bytes may no longer be zero.
+// Allocation h lives at allocations[h - 1]; null bytes mark a freed one.
+// calloc takes large blocks fresh from the system, already zero, so a run
+// pays only for the pages it touches. written lists the pages whose bytes
+// may no longer be zero.
 struct Allocation {
-    std::vector<uint8_t> bytes;
+    uint8_t* bytes;
     std::vector<uint16_t> written;
     std::vector<bool> is_written;
     uint16_t pages;
@@ -36,8 +39,12 @@ std::vector<Allocation> spare;
 constexpr size_t SPARE_MAX = 16;
 
 void retire(Allocation& a) {
-    if (!a.bytes.empty() && spare.size() < SPARE_MAX) spare.push_back(std::move(a));
-    a.bytes = std::vector<uint8_t>();
+    if (a.bytes && spare.size() < SPARE_MAX) {
+        spare.push_back(std::move(a));
+    } else {
+        std::free(a.bytes);
+    }
+    a.bytes = nullptr;
     a.written.clear();
     a.is_written.clear();
 }
@@ -53,12 +60,13 @@ uint16_t borrow_page[4];
 uint16_t borrow_handle[4];
 
 uint32_t backing_maps;
+uint32_t write_backs;
 
 uint8_t* page_bytes(EmsHandle handle, uint16_t page) {
     if (handle == 0 || handle > allocations.size()) return nullptr;
     Allocation& a = allocations[handle - 1];
     if (!a.live || page >= a.pages) return nullptr;
-    return a.bytes.data() + static_cast<size_t>(page) * EMS_PAGE_SIZE;
+    return a.bytes + static_cast<size_t>(page) * EMS_PAGE_SIZE;
 }
 
 }  // namespace
@@ -70,19 +78,23 @@ EmsHandle ems_alloc(uint16_t pages) {
         std::fputs("\nOut of expanded memory\n", stdout);
         std::exit(1);
     }
-    Allocation a;
+    Allocation a{};
     for (size_t i = 0; i < spare.size(); i++) {
         if (spare[i].pages != pages) continue;
         a = std::move(spare[i]);
         spare.erase(spare.begin() + static_cast<std::ptrdiff_t>(i));
         break;
     }
-    if (a.bytes.empty()) {
-        a.bytes.assign(static_cast<size_t>(pages) * EMS_PAGE_SIZE, 0);  // new pages read as zero
+    if (!a.bytes) {
+        a.bytes = static_cast<uint8_t*>(std::calloc(pages ? pages : 1, EMS_PAGE_SIZE));  // new pages read as zero
+        if (!a.bytes) {
+            std::fputs("\nOut of expanded memory\n", stdout);
+            std::exit(1);
+        }
         a.is_written.assign(pages, false);
     } else {
         for (uint16_t page : a.written) {
-            std::memset(a.bytes.data() + static_cast<size_t>(page) * EMS_PAGE_SIZE, 0, EMS_PAGE_SIZE);
+            std::memset(a.bytes + static_cast<size_t>(page) * EMS_PAGE_SIZE, 0, EMS_PAGE_SIZE);
             a.is_written[page] = false;
         }
         a.written.clear();
@@ -100,20 +112,27 @@ void ems_free(EmsHandle handle) {
     // longer writes them back anywhere.
     for (int w = 0; w < 4; w++)
         if (ems_mapped_handle[w] == handle) ems_mapped_handle[w] = 0;
+    if (!a.live) return;
     a.live = false;
     retire(a);
 }
 
-void ems_map(uint16_t window, uint16_t page, EmsHandle handle) {
+void ems_map_page(uint16_t window, uint16_t page, EmsHandle handle, bool for_writing) {
     if (window > 3) return;
-    if (ems_mapped_handle[window] == handle && ems_mapped_page[window] == page) return;
-    uint8_t* quarter = frame + window * EMS_PAGE_SIZE;
-    if (uint8_t* old = page_bytes(ems_mapped_handle[window], ems_mapped_page[window])) {
-        std::memcpy(old, quarter, EMS_PAGE_SIZE);
-        mark_written(allocations[ems_mapped_handle[window] - 1], ems_mapped_page[window]);
+    if (ems_mapped_handle[window] == handle && ems_mapped_page[window] == page) {
+        ems_window_written[window] = ems_window_written[window] || for_writing;
+        return;
     }
+    uint8_t* quarter = frame + window * EMS_PAGE_SIZE;
+    if (ems_window_written[window])
+        if (uint8_t* old = page_bytes(ems_mapped_handle[window], ems_mapped_page[window])) {
+            std::memcpy(old, quarter, EMS_PAGE_SIZE);
+            mark_written(allocations[ems_mapped_handle[window] - 1], ems_mapped_page[window]);
+            write_backs++;
+        }
     ems_mapped_handle[window] = handle;
     ems_mapped_page[window] = page;
+    ems_window_written[window] = for_writing;
     if (uint8_t* now = page_bytes(handle, page))
         std::memcpy(quarter, now, EMS_PAGE_SIZE);
     else
@@ -134,6 +153,7 @@ void ems_restore(uint16_t window) {
 }
 
 uint32_t ems_backing_maps() { return backing_maps; }
+uint32_t ems_write_backs() { return write_backs; }
 
 uint32_t ems_live_allocations() {
     uint32_t n = 0;
@@ -147,8 +167,10 @@ void ems_reset() {
     std::memset(frame, 0, sizeof frame);
     std::memset(ems_mapped_handle, 0, sizeof ems_mapped_handle);
     std::memset(ems_mapped_page, 0, sizeof ems_mapped_page);
+    std::memset(ems_window_written, 0, sizeof ems_window_written);
     std::memset(borrow_page, 0, sizeof borrow_page);
     std::memset(borrow_handle, 0, sizeof borrow_handle);
     ems_runtime_handle = 0;
     backing_maps = 0;
+    write_backs = 0;
 }

@@ -3,8 +3,9 @@
 //
 // Backed by ordinary memory: each allocation is a block of pages, and mapping
 // a page copies it into its window quarter of the frame (after writing the
-// previously shown page back). A window already showing the requested page is
-// left alone, so callers may map before every byte they touch.
+// previously shown page back, when it may have been written). A window
+// already showing the requested page is left alone by an inline check, so
+// callers may map before every byte they touch.
 #pragma once
 #include <cstdint>
 
@@ -26,16 +27,39 @@ extern uint16_t ems_mapped_page[4];
 // The support runtime's own 64-page allocation.
 extern EmsHandle ems_runtime_handle;
 
+// Whether each window may hold bytes its page does not have yet.
+extern bool ems_window_written[4];
+
 PageWindow ems_frame();
+// New pages read as zero; the memory behind them is taken on first use.
 EmsHandle ems_alloc(uint16_t pages);
 void ems_free(EmsHandle handle);
-void ems_map(uint16_t window, uint16_t page, EmsHandle handle);
+void ems_map_page(uint16_t window, uint16_t page, EmsHandle handle, bool for_writing);
+
+// Shows page of handle in window, for reading and writing.
+inline void ems_map(uint16_t window, uint16_t page, EmsHandle handle) {
+    if (window < 4 && ems_mapped_handle[window] == handle && ems_mapped_page[window] == page) {
+        ems_window_written[window] = true;
+        return;
+    }
+    ems_map_page(window, page, handle, true);
+}
+
+// Shows page of handle in window for reading only: until the window's next
+// ems_map, the caller writes nothing into it, so a page that was only read
+// is not copied back when the window moves on.
+inline void ems_map_read(uint16_t window, uint16_t page, EmsHandle handle) {
+    if (window < 4 && ems_mapped_handle[window] == handle && ems_mapped_page[window] == page) return;
+    ems_map_page(window, page, handle, false);
+}
 void ems_borrow(uint16_t window, uint16_t page);
 void ems_restore(uint16_t window);
 
 // Number of page copies the backing store has made into windows; lets tests
 // see that a repeated map costs nothing.
 uint32_t ems_backing_maps();
+// Number of pages copied back from windows into the store.
+uint32_t ems_write_backs();
 // Live allocations (0 after every tool has freed its own and shut down).
 uint32_t ems_live_allocations();
 // Forget every allocation and mapping: program-start state, for tests.

@@ -57,6 +57,27 @@ TEST_F(PageStore, PagesKeepTheirContentsWhileNotShown) {
     EXPECT_EQ(ems_window2[0], 0x33);
 }
 
+// A page shown for reading only is not copied back; a write after the
+// window is mapped again for writing, even onto the page it already shows,
+// is kept.
+TEST_F(PageStore, OnlyPagesMappedForWritingAreCopiedBack) {
+    EmsHandle h = ems_alloc(8);
+    ems_map(2, 3, h);
+    ems_window2[7] = 0x5A;
+    ems_map_read(2, 4, h);
+    uint32_t backs = ems_write_backs();
+    ems_map_read(2, 3, h);
+    EXPECT_EQ(ems_write_backs(), backs) << "page 4 was only read";
+    EXPECT_EQ(ems_window2[7], 0x5A);
+    ems_map(2, 3, h);  // already shown: now for writing
+    ems_window2[8] = 0x6B;
+    ems_map_read(2, 5, h);
+    EXPECT_EQ(ems_write_backs(), backs + 1);
+    ems_map_read(2, 3, h);
+    EXPECT_EQ(ems_window2[7], 0x5A);
+    EXPECT_EQ(ems_window2[8], 0x6B);
+}
+
 TEST_F(PageStore, WindowsFormOneContiguousFrame) {
     EmsHandle h0 = ems_alloc(4);
     EmsHandle h1 = ems_alloc(4);
