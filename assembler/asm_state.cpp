@@ -21,14 +21,20 @@ void asm_reset() {
     as.object_kind = 'S';
     as.console_at_line_start = true;
     as.source_name = "";
-    ix.equates.clear();
-    ix.labels.clear();
+    name_index_init(ix.equates, TABLES[T_EQUATES].capacity);
+    ix.equate_text.clear();
+    name_index_init(ix.labels, TABLES[T_LABELS].capacity);
     ix.goto_high.clear();
+    ix.instructions_indexed = 0;
+    ix.chain_end.clear();
+    ix.chain_stamp.clear();
+    ix.visit_stamp.clear();
+    ix.loop_reported.clear();
+    ix.generation = 1;
+    ix.walk = 0;
     ix.goto_line.clear();
     ix.line_feeds.clear();
     ix.line_feeds_known = false;
-    ix.resolved.clear();
-    ix.loops_reported.clear();
     ix.listing = false;
     ix.listing_marks.clear();
 }
@@ -54,6 +60,12 @@ void con_printf(const char* fmt, ...) {
     }
     va_end(again);
     std::fwrite(text, 1, static_cast<size_t>(n), stdout);
+    as.console_at_line_start = text[n - 1] == '\n';
+}
+
+void con_write(const char* text, size_t n) {
+    if (n == 0) return;
+    std::fwrite(text, 1, n, stdout);
     as.console_at_line_start = text[n - 1] == '\n';
 }
 

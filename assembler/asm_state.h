@@ -3,14 +3,14 @@
 // tests can drive the stages one after another in one process.
 #pragma once
 #include <cstdint>
+#include <array>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "listing.h"
 #include "page_store.h"
+#include "record_table.h"
 
 // ---- store sizes and table layout -----------------------------------------
 
@@ -85,6 +85,7 @@ struct AsmState {
 
     uint32_t counts[T_COUNT];
     bool table_full[T_COUNT];  // capacity error already reported
+    RecordTable tables[T_COUNT];
 
     // Counters are kept whole rather than wrapped at 16 bits.
     uint32_t line_counter;
@@ -117,34 +118,27 @@ struct AsmState {
 };
 extern AsmState as;
 
-// Hashing that finds a std::string key from a plain C string without
-// building a temporary string.
-struct NameHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-using NameMap = std::unordered_map<std::string, std::string, NameHash, std::equal_to<>>;
-using PositionMap = std::unordered_map<std::string, uint32_t, NameHash, std::equal_to<>>;
-
-// Where an equate name's chain of replacements ends: the final word, or a
-// loop back to a name already replaced.
-struct ResolvedEquate {
-    std::string word;
-    bool loop;
-};
-using ResolvedMap = std::unordered_map<std::string, ResolvedEquate, NameHash, std::equal_to<>>;
-
 // In-memory indexes over the table store (first record of a name wins), so
 // that look-ups never scan the pages.
 struct AsmIndexes {
-    NameMap equates;                                        // name -> text
-    PositionMap labels;                                     // name -> position
-    std::vector<uint16_t> goto_high;                        // upper halves of goto positions
-    std::vector<uint32_t> goto_line;                        // file line of each goto, for messages
-    std::vector<uint32_t> line_feeds;                       // positions of the source's LF bytes
-    bool line_feeds_known = false;                          // line_feeds holds the loaded source's
-    ResolvedMap resolved;                                   // equate name -> end of its chain
-    std::unordered_set<std::string> loops_reported;         // equate loops already reported
+    NameIndex equates;                                     // name -> equate number
+    std::vector<std::array<char, EQUATE_FIELD + 1>> equate_text;
+    NameIndex labels;                                      // name -> position
+    std::vector<uint16_t> goto_high;                       // upper halves of goto positions
+    std::vector<uint32_t> goto_line;                       // file line of each goto, for messages
+    std::vector<uint32_t> line_feeds;                      // positions of the source's LF bytes
+    bool line_feeds_known = false;                         // line_feeds holds the loaded source's
+    NameIndex instructions;                                // name -> instruction table index
+    uint16_t instructions_indexed;                         // entries the index covers
+    // Where each equate's chain of replacements ends: the number of the
+    // equate whose text is the final word, or -1 for a loop back to a name
+    // already replaced. Valid while its stamp equals generation, which every
+    // new equate name moves on.
+    std::vector<int32_t> chain_end;
+    std::vector<uint32_t> chain_stamp;
+    std::vector<uint32_t> visit_stamp;                     // names met by the current walk
+    std::vector<uint8_t> loop_reported;                    // equate loops already reported
+    uint32_t generation, walk;
     // --listing: where each statement's code starts, as (source position,
     // code position) pairs in the order of both.
     bool listing;
@@ -158,6 +152,7 @@ void asm_reset();
 
 void con_printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void con_putc(uint8_t c);
+void con_write(const char* text, size_t n);
 // One counted error line "Error <problem> (Line n): '<text>'", started on a
 // fresh console line, and its stderr line "FILE:LINE: error: <problem> '<text>'"
 // at the file line of the statement.

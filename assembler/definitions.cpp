@@ -67,16 +67,23 @@ void add_equate(const char* name, const char* text) {
     uint8_t rec[64] = {};
     std::memcpy(rec, name, strnlen(name, EQUATE_FIELD));
     std::memcpy(rec + EQUATE_FIELD, text, strnlen(text, EQUATE_FIELD));
-    if (table_append(T_EQUATES, rec) &&
-        ix.equates.emplace(std::string(name, strnlen(name, EQUATE_FIELD)), std::string(text, strnlen(text, EQUATE_FIELD)))
-            .second)
-        ix.resolved.clear();  // a new name can extend any chain
+    if (!table_append(T_EQUATES, rec)) return;
+    uint32_t n = static_cast<uint32_t>(ix.equate_text.size());
+    if (!name_index_add(ix.equates, std::string_view(name, strnlen(name, EQUATE_FIELD)), n)) return;
+    std::array<char, EQUATE_FIELD + 1> t{};
+    std::memcpy(t.data(), text, strnlen(text, EQUATE_FIELD));
+    ix.equate_text.push_back(t);
+    ix.chain_end.push_back(0);
+    ix.chain_stamp.push_back(0);
+    ix.visit_stamp.push_back(0);
+    ix.loop_reported.push_back(0);
+    ix.generation++;  // a new name can extend any chain
 }
 
 bool find_equate(const char* word, char text[WORD_MAX + 1]) {
-    auto it = ix.equates.find(std::string_view(word));
-    if (it == ix.equates.end()) return false;
-    std::memcpy(text, it->second.c_str(), it->second.size() + 1);
+    const uint32_t* n = name_index_find(ix.equates, std::string_view(word));
+    if (!n) return false;
+    std::memcpy(text, ix.equate_text[*n].data(), EQUATE_FIELD + 1);
     return true;
 }
 

@@ -11,9 +11,13 @@ void alloc_stores() {
     as.code_handle = ems_alloc(CODE_PAGES);
     as.table_handle = ems_alloc(TABLE_PAGES);
     for (uint32_t& c : as.counts) c = 0;
+    for (int t = 0; t < T_COUNT; t++)
+        record_table_init(as.tables[t], as.table_handle, TABLE_WINDOW, TABLES[t].first_page, TABLES[t].record_size,
+                          TABLES[t].per_page, TABLES[t].capacity);
 }
 
 void free_stores() {
+    for (RecordTable& t : as.tables) t.handle = 0;
     ems_free(as.source_handle);
     ems_free(as.code_handle);
     ems_free(as.table_handle);

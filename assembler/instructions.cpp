@@ -29,7 +29,7 @@ void code_store_byte(uint32_t pos, uint8_t value) {
 }
 
 uint8_t code_load_byte(uint32_t pos) {
-    ems_map(CODE_WINDOW, static_cast<uint16_t>(pos >> 14), as.code_handle);
+    ems_map_read(CODE_WINDOW, static_cast<uint16_t>(pos >> 14), as.code_handle);
     return ems_window1[pos & 0x3FFF];
 }
 
@@ -86,14 +86,23 @@ void build_instruction_table() {
     for (const Row& r : rows) add_instruction(r.name, r.value, r.cls);
 }
 
+// A word names an instruction when, with a to z taken as A to Z, it equals
+// the name; the first entry of a name wins.
 int find_instruction(const char* word) {
-    for (int i = 0; i < as.instruction_count; i++) {
-        const char* n = as.instruction_table[i].name;
-        int j = 0;
-        while (j < WORD_MAX && n[j] != 0 && upper(word[j]) == n[j]) j++;
-        if (j == WORD_MAX || (n[j] == 0 && word[j] == 0)) return i;
+    if (ix.instructions_indexed != as.instruction_count) {
+        name_index_init(ix.instructions, as.instruction_count);
+        for (uint16_t i = 0; i < as.instruction_count; i++) name_index_add(ix.instructions, as.instruction_table[i].name, i);
+        ix.instructions_indexed = as.instruction_count;
     }
-    return -1;
+    char key[WORD_MAX];
+    size_t n = 0;
+    while (word[n] != 0) {
+        if (n == WORD_MAX - 1) return -1;  // longer than any entry's name
+        key[n] = upper(word[n]);
+        n++;
+    }
+    const uint32_t* i = name_index_find(ix.instructions, std::string_view(key, n));
+    return i ? static_cast<int>(*i) : -1;
 }
 
 uint32_t next_word_pos() {

@@ -26,7 +26,7 @@ bool append_label_slot(TableId t, const char* name, uint32_t position) {
 void define_label(const char* name) {
     uint32_t position = next_word_pos();
     // The slot keeps 16 bits; the index keeps the whole position.
-    if (append_label_slot(T_LABELS, name, position)) ix.labels.emplace(name, position);
+    if (append_label_slot(T_LABELS, name, position)) name_index_add(ix.labels, name, position);
 }
 
 void add_goto(const char* name) {
@@ -38,9 +38,9 @@ void add_goto(const char* name) {
 }
 
 bool find_label(const char* name, uint32_t* position) {
-    auto it = ix.labels.find(std::string_view(name));
-    if (it == ix.labels.end()) return false;
-    *position = it->second;
+    const uint32_t* found = name_index_find(ix.labels, name);
+    if (!found) return false;
+    *position = *found;
     return true;
 }
 

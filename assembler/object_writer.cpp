@@ -25,7 +25,7 @@ int write_object(const char* path) {
     as.code_size = as.code_pos;
     write_u32(f, as.code_size);
     for (uint32_t done = 0, page = 0; done < as.code_size; page++) {
-        ems_map(CODE_WINDOW, static_cast<uint16_t>(page), as.code_handle);
+        ems_map_read(CODE_WINDOW, static_cast<uint16_t>(page), as.code_handle);
         uint32_t n = as.code_size - done < EMS_PAGE_SIZE ? as.code_size - done : EMS_PAGE_SIZE;
         std::fwrite(ems_window1, 1, n, f);
         done += n;

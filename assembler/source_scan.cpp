@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "asm_state.h"
@@ -12,7 +11,7 @@
 namespace {
 
 uint8_t source_byte(uint32_t pos) {
-    ems_map(SOURCE_WINDOW, static_cast<uint16_t>(pos >> 14), as.source_handle);
+    ems_map_read(SOURCE_WINDOW, static_cast<uint16_t>(pos >> 14), as.source_handle);
     return ems_window0[pos & 0x3FFF];
 }
 
@@ -78,17 +77,26 @@ void report_syntax_error(uint32_t statement_start) {
     con_printf("Syntax Error (Line %u): '", as.line_counter);
     std::string shown = "syntax error '";
     set_source_pos(statement_start);
+    // The line's text goes out in blocks, not a console call per byte.
+    char text[4096];
+    size_t n = 0;
     while (!at_source_end()) {
         uint8_t c = next_char();
         if (c == CR) {
             step_back();  // the code pass goes on at the line's end
             break;
         }
-        con_putc(c);
+        text[n++] = static_cast<char>(c);
         if (c != 0) shown += static_cast<char>(c);  // a NUL would end the stderr text
+        if (n >= sizeof text - 2) {  // room for the closing quote and line end
+            con_write(text, n);
+            n = 0;
+        }
         if (as.end_of_source) break;
     }
-    con_printf("'\n");
+    text[n++] = '\'';
+    text[n++] = '\n';
+    con_write(text, n);
     as.error_count++;
     shown += "'";
     diag_text(as.source_name, file_line(statement_start), DIAG_ERROR, shown.c_str());
@@ -188,41 +196,49 @@ uint32_t file_line(uint32_t pos) {
 }
 
 bool substitute_equates(char* word) {
-    auto it = ix.equates.find(std::string_view(word));
-    if (it == ix.equates.end()) return true;
+    const uint32_t* first = name_index_find(ix.equates, std::string_view(word));
+    if (!first) return true;
+    uint32_t n = *first;
     // Each name's end of chain is worked out once (until the next equate is
     // added), so long chains and loops cost nothing on later uses.
-    auto done = ix.resolved.find(std::string_view(word));
-    if (done == ix.resolved.end()) {
-        static std::vector<std::string> path;
-        static std::unordered_set<std::string> seen;
+    if (ix.chain_stamp[n] != ix.generation) {
+        static std::vector<uint32_t> path;
         path.clear();
-        seen.clear();
-        ResolvedEquate result{"", true};
-        std::string current = word;
-        for (;;) {
-            auto known = ix.resolved.find(current);
-            if (known != ix.resolved.end()) {
-                result = known->second;
+        ix.walk++;
+        int32_t end;
+        for (uint32_t current = n;;) {
+            if (ix.chain_stamp[current] == ix.generation) {
+                end = ix.chain_end[current];
                 break;
             }
-            auto next = ix.equates.find(current);
-            if (next == ix.equates.end()) {
-                result = {current, false};
+            if (ix.visit_stamp[current] == ix.walk) {  // back at a name already replaced
+                end = -1;
                 break;
             }
-            if (!seen.insert(current).second) break;  // back at a name already replaced
+            ix.visit_stamp[current] = ix.walk;
             path.push_back(current);
-            current = next->second;
+            const uint32_t* next = name_index_find(ix.equates, std::string_view(ix.equate_text[current].data()));
+            if (!next) {
+                end = static_cast<int32_t>(current);
+                break;
+            }
+            current = *next;
         }
-        for (const std::string& name : path) ix.resolved[name] = result;
-        done = ix.resolved.find(std::string_view(word));
+        for (uint32_t name : path) {
+            ix.chain_stamp[name] = ix.generation;
+            ix.chain_end[name] = end;
+        }
     }
-    if (done->second.loop) {
-        if (ix.loops_reported.insert(word).second) asm_error("Equate loop", word);
+    int32_t end = ix.chain_end[n];
+    if (end < 0) {
+        if (!ix.loop_reported[n]) {
+            ix.loop_reported[n] = 1;
+            asm_error("Equate loop", word);
+        }
         return false;
     }
-    std::memcpy(word, done->second.word.c_str(), done->second.word.size() + 1);
+    const char* text = ix.equate_text[static_cast<uint32_t>(end)].data();
+    std::memcpy(word, text, std::strlen(text) + 1);
     return true;
 }
 

@@ -21,16 +21,26 @@ bool table_append(TableId t, const uint8_t* record) {
         }
         return false;
     }
-    ems_map(TABLE_WINDOW, static_cast<uint16_t>(l.first_page + i / l.per_page), as.table_handle);
-    std::memcpy(ems_window2 + (i % l.per_page) * l.record_size, record, l.record_size);
+    RecordTable& table = as.tables[t];
+    if (table.handle != as.table_handle || table.count != i) {
+        // Stores allocated, or counts set, outside alloc_stores.
+        record_table_init(table, as.table_handle, TABLE_WINDOW, l.first_page, l.record_size, l.per_page, l.capacity);
+        table.count = i;
+    }
+    record_table_append(table, record);
     as.counts[t] = i + 1;
     return true;
 }
 
 void table_read(TableId t, uint32_t i, uint8_t* record) {
     const TableLayout& l = TABLES[t];
-    ems_map(TABLE_WINDOW, static_cast<uint16_t>(l.first_page + i / l.per_page), as.table_handle);
-    std::memcpy(record, ems_window2 + (i % l.per_page) * l.record_size, l.record_size);
+    RecordTable& table = as.tables[t];
+    if (table.handle != as.table_handle || i >= table.count) {
+        ems_map_read(TABLE_WINDOW, static_cast<uint16_t>(l.first_page + i / l.per_page), as.table_handle);
+        std::memcpy(record, ems_window2 + (i % l.per_page) * l.record_size, l.record_size);
+        return;
+    }
+    std::memcpy(record, record_table_at(table, i), l.record_size);
 }
 
 bool add_symbol(TableId t, const char* name, uint32_t value) {

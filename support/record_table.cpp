@@ -1,0 +1,123 @@
+#include "record_table.h"
+
+#include <cstring>
+
+void record_table_init(RecordTable& t, EmsHandle handle, uint16_t window, uint16_t first_page, uint16_t record_size,
+                       uint16_t per_page, uint32_t capacity) {
+    t.handle = handle;
+    t.window = window;
+    t.first_page = first_page;
+    t.record_size = record_size;
+    t.per_page = per_page;
+    t.capacity = capacity;
+    t.count = 0;
+    t.open_page = NO_OPEN_PAGE;
+}
+
+namespace {
+
+uint8_t* window_bytes(uint16_t window) { return ems_frame() + static_cast<size_t>(window) * EMS_PAGE_SIZE; }
+
+}  // namespace
+
+void record_table_flush(RecordTable& t) {
+    if (t.open_page == NO_OPEN_PAGE) return;
+    ems_map(t.window, static_cast<uint16_t>(t.first_page + t.open_page), t.handle);
+    std::memcpy(window_bytes(t.window), t.buffer, static_cast<size_t>(t.per_page) * t.record_size);
+    t.open_page = NO_OPEN_PAGE;
+}
+
+bool record_table_append(RecordTable& t, const uint8_t* record) {
+    if (t.count >= t.capacity) return false;
+    uint32_t page = t.count / t.per_page, slot = t.count % t.per_page;
+    if (t.open_page != page) {
+        record_table_flush(t);
+        // A page the table has not reached yet holds zero bytes, like a
+        // new page of the store; one it left (after a flush) holds its
+        // records so far.
+        if (slot == 0) {
+            std::memset(t.buffer, 0, sizeof t.buffer);
+        } else {
+            ems_map_read(t.window, static_cast<uint16_t>(t.first_page + page), t.handle);
+            std::memcpy(t.buffer, window_bytes(t.window), static_cast<size_t>(t.per_page) * t.record_size);
+        }
+        t.open_page = page;
+    }
+    std::memcpy(t.buffer + static_cast<size_t>(slot) * t.record_size, record, t.record_size);
+    t.count++;
+    if (slot + 1 == t.per_page) record_table_flush(t);
+    return true;
+}
+
+const uint8_t* record_table_at(RecordTable& t, uint32_t i) {
+    uint32_t page = i / t.per_page;
+    size_t offset = static_cast<size_t>(i % t.per_page) * t.record_size;
+    if (page == t.open_page) return t.buffer + offset;
+    ems_map_read(t.window, static_cast<uint16_t>(t.first_page + page), t.handle);
+    return window_bytes(t.window) + offset;
+}
+
+// ---- name index ------------------------------------------------------------
+
+namespace {
+
+uint32_t hash_name(std::string_view name) {
+    uint32_t h = 2166136261u;  // FNV-1a
+    for (unsigned char c : name) h = (h ^ c) * 16777619u;
+    return h;
+}
+
+void place(NameIndex& ix, uint32_t entry) {
+    uint32_t at = ix.hashes[entry] & ix.mask;
+    while (ix.slots[at] != 0) at = (at + 1) & ix.mask;
+    ix.slots[at] = entry + 1;
+}
+
+void grow(NameIndex& ix) {
+    size_t size = ix.slots.size() * 2;
+    ix.slots.assign(size, 0);
+    ix.mask = static_cast<uint32_t>(size - 1);
+    for (uint32_t e = 0; e < ix.keys.size(); e++) place(ix, e);
+}
+
+}  // namespace
+
+void name_index_init(NameIndex& ix, uint32_t capacity) {
+    size_t size = 16;
+    while (size < 2 * static_cast<size_t>(capacity)) size *= 2;
+    ix.slots.assign(size, 0);
+    ix.mask = static_cast<uint32_t>(size - 1);
+    ix.keys.clear();
+    ix.values.clear();
+    ix.hashes.clear();
+    ix.keys.reserve(capacity);
+    ix.values.reserve(capacity);
+    ix.hashes.reserve(capacity);
+}
+
+const uint32_t* name_index_find(const NameIndex& ix, std::string_view name) {
+    if (name.size() > NAME_KEY_MAX || ix.slots.empty()) return nullptr;
+    uint32_t h = hash_name(name);
+    for (uint32_t at = h & ix.mask;; at = (at + 1) & ix.mask) {
+        uint32_t e = ix.slots[at];
+        if (e == 0) return nullptr;
+        const NameKey& k = ix.keys[e - 1];
+        if (ix.hashes[e - 1] == h && k.length == name.size() && std::memcmp(k.bytes, name.data(), name.size()) == 0)
+            return &ix.values[e - 1];
+    }
+}
+
+bool name_index_add(NameIndex& ix, std::string_view name, uint32_t value) {
+    if (name.size() > NAME_KEY_MAX) return false;
+    if (ix.slots.empty()) name_index_init(ix, 8);
+    if (name_index_find(ix, name)) return false;
+    if (2 * (ix.keys.size() + 1) > ix.slots.size()) grow(ix);
+    NameKey k;
+    k.length = static_cast<uint8_t>(name.size());
+    std::memcpy(k.bytes, name.data(), name.size());
+    ix.keys.push_back(k);
+    ix.values.push_back(value);
+    ix.hashes.push_back(hash_name(name));
+    place(ix, static_cast<uint32_t>(ix.keys.size() - 1));
+    return true;
+}

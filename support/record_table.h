@@ -1,0 +1,61 @@
+// Record tables over the page store, shared by the assembler, the compiler
+// and the linker: fixed-size records appended a page at a time, and an index
+// from a name to the value of its first record.
+#pragma once
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "page_store.h"
+
+// Records live in consecutive pages of one allocation, shown through one
+// window. Appends collect the page being filled in memory and store it whole
+// when it is full (or on record_table_flush), so appending to several tables
+// in turn does not move their window back and forth for every record.
+struct RecordTable {
+    EmsHandle handle;
+    uint16_t window;
+    uint16_t first_page;
+    uint16_t record_size;
+    uint16_t per_page;
+    uint32_t capacity;
+    uint32_t count;
+    uint32_t open_page;  // page (counted from first_page) the buffer collects; NO_OPEN_PAGE when none
+    uint8_t buffer[EMS_PAGE_SIZE];
+};
+constexpr uint32_t NO_OPEN_PAGE = 0xFFFFFFFFu;
+
+void record_table_init(RecordTable& t, EmsHandle handle, uint16_t window, uint16_t first_page, uint16_t record_size,
+                       uint16_t per_page, uint32_t capacity);
+// Appends record_size bytes; false (nothing stored) when the table is full.
+bool record_table_append(RecordTable& t, const uint8_t* record);
+// Record i (below count), valid until the table's window or buffer changes.
+const uint8_t* record_table_at(RecordTable& t, uint32_t i);
+// Stores the page being collected, so the page store holds every record.
+void record_table_flush(RecordTable& t);
+
+// Name to value, first name wins, for names of up to NAME_KEY_MAX bytes (a
+// longer name is never added and never found). Open addressing over a table
+// of a power-of-two size, at most half full: a look-up hashes the name once
+// and compares a few keys.
+constexpr size_t NAME_KEY_MAX = 32;
+
+struct NameKey {
+    uint8_t length;
+    char bytes[NAME_KEY_MAX];
+};
+
+struct NameIndex {
+    std::vector<uint32_t> slots;  // entry number + 1; 0 = empty
+    std::vector<NameKey> keys;
+    std::vector<uint32_t> values;
+    std::vector<uint32_t> hashes;
+    uint32_t mask = 0;
+};
+
+// Empties the index and sizes it for capacity names (it still grows past).
+void name_index_init(NameIndex& ix, uint32_t capacity);
+// Adds name -> value unless the name is there already; true when added.
+bool name_index_add(NameIndex& ix, std::string_view name, uint32_t value);
+// The value of the name's first addition, or nullptr.
+const uint32_t* name_index_find(const NameIndex& ix, std::string_view name);
