@@ -1,5 +1,7 @@
 // The boot checksum of the 6102 boot code, over file offsets 0x1000 up to
 // 0x101000 of an image in V64 byte order.
+#include <cstring>
+
 #include "diagnostics.h"
 #include "sumtik.h"
 
@@ -24,25 +26,20 @@ int check(uint32_t* c1, uint32_t* c2) {
     }
     fseeko(out, CHECK_START, SEEK_SET);
 
+    // The whole range in one read. An image that ends inside the range
+    // reads as if padded with zero bytes, so every short image has one
+    // defined checksum.
+    static uint8_t range[CHECK_WORDS * 4];
+    size_t got = fread(range, 1, sizeof range, out);
+    memset(range + got, 0, sizeof range - got);
+
     uint32_t check1 = CHECK_SEED, check2 = CHECK_SEED;
     uint32_t mask1 = CHECK_SEED, mask2 = CHECK_SEED, mask3 = CHECK_SEED, mask4 = CHECK_SEED;
-    uint8_t data[4];
-    uint8_t hold;
     for (uint32_t i = 0; i < CHECK_WORDS; i++) {
-        // An image that ends inside the range reads as if padded with zero
-        // bytes, so every short image has one defined checksum.
-        size_t got = fread(data, 1, 4, out);
-        for (size_t k = got; k < 4; k++) data[k] = 0;
-
-        hold = data[0];
-        data[0] = data[1];
-        data[1] = hold;
-        hold = data[2];
-        data[2] = data[3];
-        data[3] = hold;
-
-        uint32_t big_endian = 0;
-        for (int j = 0; j < 4; j++) big_endian = (big_endian << 8) | data[j];
+        // V64 order: the two bytes of each 16-bit unit are exchanged.
+        const uint8_t* data = range + 4 * i;
+        uint32_t big_endian = (static_cast<uint32_t>(data[1]) << 24) | (static_cast<uint32_t>(data[0]) << 16) |
+                              (static_cast<uint32_t>(data[3]) << 8) | data[2];
 
         uint32_t delta = check1 + big_endian;
         if (delta < check1) mask1++;

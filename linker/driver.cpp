@@ -153,13 +153,17 @@ void link_begin() {
     object_count = 0;
     proc_count = call_count = var_count = seek_count = 0;
     object_tally.clear();
-    proc_index.clear();
-    var_index.clear();
+    for (uint16_t t = 0; t < 4; t++)
+        record_table_init(link_tables[t], table_handle, TABLE_WINDOW, static_cast<uint16_t>(t * PAGES_PER_TABLE),
+                          sizeof(SymbolSlot), SLOTS_PER_PAGE, TABLE_CAPACITY);
+    name_index_init(proc_index, TABLE_CAPACITY);
+    name_index_init(var_index, TABLE_CAPACITY);
     map_objects.clear();
     map_symbols.clear();
 }
 
 void link_end() {
+    for (RecordTable& t : link_tables) t.handle = 0;
     ems_free(image_handle);
     ems_free(table_handle);
 }

@@ -12,8 +12,9 @@ uint32_t found_value;
 std::vector<ObjectTally> object_tally;
 FixupEntry fixup_list[FIXUP_CAPACITY];
 uint16_t fixup_count;
-std::unordered_map<std::string, uint32_t> proc_index;
-std::unordered_map<std::string, uint32_t> var_index;
+RecordTable link_tables[4];
+NameIndex proc_index;
+NameIndex var_index;
 std::vector<MapObject> map_objects;
 std::vector<MapSymbol> map_symbols;
 
@@ -27,8 +28,9 @@ void link_reset() {
     found_value = 0;
     object_tally.clear();
     fixup_count = 0;
-    proc_index.clear();
-    var_index.clear();
+    for (RecordTable& t : link_tables) t.handle = 0;
+    name_index_init(proc_index, TABLE_CAPACITY);
+    name_index_init(var_index, TABLE_CAPACITY);
     map_objects.clear();
     map_symbols.clear();
 }

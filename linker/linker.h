@@ -8,10 +8,10 @@
 #pragma once
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "page_store.h"
+#include "record_table.h"
 
 constexpr uint32_t IMAGE_BASE = 0x80200040;    // target address of image offset 0
 constexpr uint32_t BOOT_ADDRESS = 0x80200000;  // where the boot code copies cartridge 0x1000 on
@@ -65,10 +65,13 @@ extern uint32_t found_value;
 extern std::vector<ObjectTally> object_tally;  // one per loaded object, no fixed limit
 extern FixupEntry fixup_list[FIXUP_CAPACITY];
 extern uint16_t fixup_count;
-// First definition of each name: name -> value. Keeps look-ups linear in
-// the number of references while the first definition still wins.
-extern std::unordered_map<std::string, uint32_t> proc_index;
-extern std::unordered_map<std::string, uint32_t> var_index;
+// The four link tables over the table store, in LinkTable order.
+extern RecordTable link_tables[4];
+// First definition of each name (its first 28 bytes): name -> value. Keeps
+// look-ups linear in the number of references while the first definition
+// still wins.
+extern NameIndex proc_index;
+extern NameIndex var_index;
 
 // What the link map lists (link_map.cpp): every object loaded, with its
 // base and size, and every PROCS and VARS record as loaded, in load order.
@@ -98,6 +101,8 @@ std::string find_boot_image_path(const char* argv0);
 // load_objects.cpp
 void image_put_byte(uint8_t byte);
 void image_put_word(uint32_t word);
+// Copies n bytes to image_pos on and moves image_pos past them.
+void image_put_bytes(const uint8_t* bytes, uint32_t n);
 uint32_t image_get_word();
 void add_proc(const char* name, uint32_t value);
 void add_call(const char* name, uint32_t value);

@@ -2,6 +2,7 @@
 // instruction-pair patch that resolution shares.
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "linker.h"
 #include "objfmt.h"
@@ -27,9 +28,16 @@ uint16_t* count_of(LinkTable table) {
     }
 }
 
-SymbolSlot* slot_at(LinkTable table, uint32_t k) {
-    ems_map(TABLE_WINDOW, static_cast<uint16_t>(table * PAGES_PER_TABLE + (k >> 9)), table_handle);
-    return reinterpret_cast<SymbolSlot*>(ems_window2) + (k & (SLOTS_PER_PAGE - 1));
+RecordTable& table_of(LinkTable table) {
+    RecordTable& t = link_tables[table];
+    uint16_t count = *count_of(table);
+    if (t.handle != table_handle || t.count != count) {
+        // Stores allocated, or counts set, outside link_begin.
+        record_table_init(t, table_handle, TABLE_WINDOW, static_cast<uint16_t>(table * PAGES_PER_TABLE),
+                          sizeof(SymbolSlot), SLOTS_PER_PAGE, TABLE_CAPACITY);
+        t.count = count;
+    }
+    return t;
 }
 
 // Appends one record; the caller has checked the capacity. The name field
@@ -37,17 +45,17 @@ SymbolSlot* slot_at(LinkTable table, uint32_t k) {
 // have equal fields.
 void add_record(LinkTable table, const char* name, uint32_t value) {
     uint16_t* count = count_of(table);
-    SymbolSlot* slot = slot_at(table, *count);
+    SymbolSlot slot;
     bool ended = false;
     for (int i = 0; i < SLOT_NAME_SIZE; i++) {
         if (!ended && name[i] == 0) ended = true;
-        slot->name[i] = ended ? 0 : name[i];
+        slot.name[i] = ended ? 0 : name[i];
     }
-    std::memcpy(&slot->value, &value, sizeof value);
-    if (table == TABLE_PROCS || table == TABLE_VARS) {
-        std::unordered_map<std::string, uint32_t>& index = table == TABLE_PROCS ? proc_index : var_index;
-        index.emplace(std::string(slot->name, strnlen(slot->name, SLOT_NAME_SIZE)), value);  // first wins
-    }
+    slot.value = value;
+    record_table_append(table_of(table), reinterpret_cast<const uint8_t*>(&slot));
+    if (table == TABLE_PROCS || table == TABLE_VARS)  // first wins
+        name_index_add(table == TABLE_PROCS ? proc_index : var_index,
+                       std::string_view(slot.name, strnlen(slot.name, SLOT_NAME_SIZE)), value);
     *count += 1;
 }
 
@@ -59,7 +67,7 @@ void report_truncated(const char* path) {
 }
 
 // Reads one named table of an object into the link table, rebasing values.
-bool load_table(FILE* f, const char* path, LinkTable table, uint32_t base, uint16_t* tally) {
+bool load_table(ObjCursor& f, const char* path, LinkTable table, uint32_t base, uint16_t* tally) {
     uint16_t n;
     if (!read_count(f, &n)) {
         report_truncated(path);
@@ -129,9 +137,20 @@ void add_call(const char* name, uint32_t value) { add_record(TABLE_CALLS, name, 
 void add_var(const char* name, uint32_t value) { add_record(TABLE_VARS, name, value); }
 void add_seek(const char* name, uint32_t value) { add_record(TABLE_SEEKS, name, value); }
 
+void image_put_bytes(const uint8_t* bytes, uint32_t n) {
+    while (n > 0) {
+        uint32_t room = EMS_PAGE_SIZE - (image_pos & 0x3FFF);
+        uint32_t part = n < room ? n : room;
+        if (uint8_t* p = image_at(image_pos)) std::memcpy(p, bytes, part);
+        image_pos += part;
+        bytes += part;
+        n -= part;
+    }
+}
+
 SymbolSlot table_record(LinkTable table, uint32_t k) {
     SymbolSlot copy;
-    std::memcpy(&copy, slot_at(table, k), sizeof copy);
+    std::memcpy(&copy, record_table_at(table_of(table), k), sizeof copy);
     return copy;
 }
 
@@ -166,8 +185,8 @@ void write_start_stub() {
 
 namespace {
 
-// Reads the object's fields after the file is open; base is its image offset.
-bool read_object(FILE* f, const char* path, uint32_t base) {
+// Reads the object's fields out of the whole file; base is its image offset.
+bool read_object(ObjCursor& f, const char* path, uint32_t base) {
     uint8_t kind;
     if (!read_kind(f, &kind)) {  // the driver has judged the kind already
         report_truncated(path);
@@ -223,16 +242,12 @@ bool read_object(FILE* f, const char* path, uint32_t base) {
                      static_cast<unsigned long>(IMAGE_MAX));
         return false;
     }
-    uint8_t chunk[4096];
-    for (uint32_t left = length; left > 0;) {
-        uint32_t n = left < sizeof chunk ? left : static_cast<uint32_t>(sizeof chunk);
-        if (!read_bytes(f, chunk, n)) {
-            report_truncated(path);
-            return false;
-        }
-        for (uint32_t i = 0; i < n; i++) image_put_byte(chunk[i]);
-        left -= n;
+    const uint8_t* code = read_bytes(f, length);
+    if (!code) {
+        report_truncated(path);
+        return false;
     }
+    image_put_bytes(code, length);
     const uint32_t end = image_pos;
 
     // Both words of every pair must lie inside this object's code.
@@ -261,8 +276,20 @@ bool load_object(const char* path) {
         return false;
     }
     map_objects.push_back(MapObject{path, image_size, 0});
-    bool ok = read_object(f, path, image_size);
+    // The whole file in one buffer, read in large blocks; a read error ends
+    // the data where it happened, as the end of the file would.
+    static std::vector<uint8_t> data;
+    data.clear();
+    size_t got = 0;
+    for (;;) {
+        data.resize(got + (1u << 20));
+        size_t n = std::fread(data.data() + got, 1, data.size() - got, f);
+        got += n;
+        if (got < data.size()) break;
+    }
     std::fclose(f);
+    ObjCursor cursor{data.data(), got, 0};
+    bool ok = read_object(cursor, path, image_size);
     map_objects.back().size = image_pos - image_size;
     if (ok) object_count += 1;
     return ok;

@@ -2,20 +2,11 @@
 // jal, the linked image, 0xFF fill; everything in V64 order (the two bytes of
 // every 16-bit unit exchanged).
 #include <cstdio>
+#include <cstring>
+#include <utility>
 
 #include "linker.h"
 #include "output_file.h"
-
-namespace {
-
-// Cartridge byte c of the linked image part: the image, then the fill.
-uint8_t cartridge_byte(uint32_t c) {
-    if (c >= image_size) return 0xFF;
-    ems_map(IMAGE_WINDOW, static_cast<uint16_t>(c >> 14), image_handle);
-    return ems_window1[c & 0x3FFF];
-}
-
-}  // namespace
 
 bool load_boot_image(uint8_t boot[BOOT_IMAGE_SIZE]) {
     FILE* f = std::fopen(boot_image_path.c_str(), "rb");
@@ -42,25 +33,35 @@ bool write_rom_image(const char* path, const uint8_t boot[BOOT_IMAGE_SIZE]) {
         link_problem(path, "can't create image file");
         return false;
     }
-    for (uint32_t i = 0; i < BOOT_IMAGE_SIZE; i++) {
-        uint8_t b = boot[i];
-        // The boot address word at cartridge offset 8, in V64 order.
-        if (i == 8) b = static_cast<uint8_t>(BOOT_ADDRESS >> 16);
-        if (i == 9) b = static_cast<uint8_t>(BOOT_ADDRESS >> 24);
-        if (i == 10) b = static_cast<uint8_t>(BOOT_ADDRESS);
-        if (i == 11) b = static_cast<uint8_t>(BOOT_ADDRESS >> 8);
-        std::fputc(b, out);
-    }
+    // The whole file is put together in memory and written in one piece.
+    static uint8_t file[ROM_FILE_SIZE];
+    std::memcpy(file, boot, BOOT_IMAGE_SIZE);
+    // The boot address word at cartridge offset 8, in V64 order.
+    file[8] = static_cast<uint8_t>(BOOT_ADDRESS >> 16);
+    file[9] = static_cast<uint8_t>(BOOT_ADDRESS >> 24);
+    file[10] = static_cast<uint8_t>(BOOT_ADDRESS);
+    file[11] = static_cast<uint8_t>(BOOT_ADDRESS >> 8);
     // 0x1000: jal IMAGE_BASE and its delay slot, then zero up to 0x1040.
-    std::fputc((ENTRY_JAL >> 16) & 0xFF, out);
-    std::fputc(ENTRY_JAL >> 24, out);
-    std::fputc(ENTRY_JAL & 0xFF, out);
-    std::fputc((ENTRY_JAL >> 8) & 0xFF, out);
-    for (uint32_t i = BOOT_IMAGE_SIZE + 4; i < IMAGE_FILE_OFFSET; i++) std::fputc(0, out);
-    // File byte f holds cartridge byte f XOR 1, so the last byte of an image
-    // of odd length lands in its pair with the first fill byte.
-    for (image_pos = 0; image_pos < IMAGE_MAX; image_pos++) std::fputc(cartridge_byte(image_pos ^ 1), out);
-    if (!output_commit()) {
+    file[BOOT_IMAGE_SIZE] = (ENTRY_JAL >> 16) & 0xFF;
+    file[BOOT_IMAGE_SIZE + 1] = ENTRY_JAL >> 24;
+    file[BOOT_IMAGE_SIZE + 2] = ENTRY_JAL & 0xFF;
+    file[BOOT_IMAGE_SIZE + 3] = (ENTRY_JAL >> 8) & 0xFF;
+    std::memset(file + BOOT_IMAGE_SIZE + 4, 0, IMAGE_FILE_OFFSET - BOOT_IMAGE_SIZE - 4);
+    // The cartridge bytes in order: the image, then the 0xFF fill.
+    uint8_t* cart = file + IMAGE_FILE_OFFSET;
+    uint32_t used = image_size < IMAGE_MAX ? image_size : IMAGE_MAX;
+    for (uint32_t c = 0; c < used; c += EMS_PAGE_SIZE) {
+        ems_map_read(IMAGE_WINDOW, static_cast<uint16_t>(c >> 14), image_handle);
+        std::memcpy(cart + c, ems_window1, used - c < EMS_PAGE_SIZE ? used - c : EMS_PAGE_SIZE);
+    }
+    std::memset(cart + used, 0xFF, IMAGE_MAX - used);
+    // File byte f holds cartridge byte f XOR 1 (the offset and the length
+    // are even), so the last byte of an image of odd length lands in its
+    // pair with the first fill byte.
+    for (uint32_t c = 0; c < IMAGE_MAX; c += 2) std::swap(cart[c], cart[c + 1]);
+    image_pos = IMAGE_MAX;
+    bool written = std::fwrite(file, 1, ROM_FILE_SIZE, out) == ROM_FILE_SIZE;
+    if (!output_commit() || !written) {
         std::printf("\nError Can't write image file \"%s\"\n", path);
         link_problem(path, "can't write image file");
         return false;

@@ -5,7 +5,8 @@
 //   FIXUPS: a 16-bit count, then that many (position, target) 32-bit pairs
 //   code: a 32-bit length L, then L bytes
 // Every number is big-endian. Writers and readers go field by field in that
-// order, one byte at a time through the stream.
+// order; writers hand each field to the stream in one piece, and readers
+// take the fields from a stream or from a whole file held in memory.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -33,6 +34,23 @@ bool read_fixup(FILE* f, uint32_t* position, uint32_t* target);
 // The 32-bit code length; the code bytes follow and are read with read_bytes.
 bool read_code_length(FILE* f, uint32_t* length);
 bool read_bytes(FILE* f, uint8_t* bytes, uint32_t count);
+
+// The same readers over a file held in memory: each takes its field from
+// data[pos] on and moves pos past it; at the end of the data they return
+// false and leave pos at size.
+struct ObjCursor {
+    const uint8_t* data;
+    size_t size;
+    size_t pos;
+};
+bool read_kind(ObjCursor& c, uint8_t* kind);
+bool read_count(ObjCursor& c, uint16_t* count);
+bool read_u32(ObjCursor& c, uint32_t* value);
+bool read_link_record(ObjCursor& c, char name[OBJ_NAME_MAX + 1], uint32_t* value, bool* terminated);
+bool read_fixup(ObjCursor& c, uint32_t* position, uint32_t* target);
+bool read_code_length(ObjCursor& c, uint32_t* length);
+// The next count bytes where they stand in the data, or nullptr.
+const uint8_t* read_bytes(ObjCursor& c, uint32_t count);
 
 // Big-endian words in memory.
 inline uint32_t load_be32(const uint8_t* p) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "objfmt.h"
@@ -136,6 +137,46 @@ TEST(ObjectFormat, UnterminatedNameStopsAfterThirtyTwoBytes) {
     EXPECT_EQ(std::string(name), std::string(32, 'z'));
     EXPECT_EQ(value, 7u);
     std::fclose(f);
+}
+
+// The readers over a file in memory give what the stream readers give, at
+// every early end and at the 32-byte name limit.
+TEST(ObjectFormat, MemoryReadersAgreeWithStreamReaders) {
+    std::vector<std::vector<uint8_t>> inputs = {
+        {}, hex_bytes("6D 61 69"), hex_bytes("61 00 00 00 00"), hex_bytes("61 00 00 00 00 2A"),
+        hex_bytes("00 01 02 03 04"), std::vector<uint8_t>(31, 'q'), std::vector<uint8_t>(36, 'z'),
+    };
+    int n = 0;
+    for (const std::vector<uint8_t>& bytes : inputs) {
+        std::string file = "agree" + std::to_string(n++);
+        FILE* f = open_bytes(file, bytes);
+        ObjCursor c{bytes.data(), bytes.size(), 0};
+        char name_f[OBJ_NAME_MAX + 1], name_c[OBJ_NAME_MAX + 1];
+        uint32_t value_f = 0, value_c = 0;
+        bool term_f = false, term_c = false;
+        bool ok_f = read_link_record(f, name_f, &value_f, &term_f);
+        bool ok_c = read_link_record(c, name_c, &value_c, &term_c);
+        EXPECT_EQ(ok_f, ok_c) << file;
+        EXPECT_STREQ(name_f, name_c) << file;
+        EXPECT_EQ(term_f, term_c) << file;
+        if (ok_f) {
+            EXPECT_EQ(value_f, value_c) << file;
+        }
+        // What follows the record reads alike too.
+        uint16_t count_f = 0, count_c = 0;
+        EXPECT_EQ(read_count(f, &count_f), read_count(c, &count_c)) << file;
+        EXPECT_EQ(count_f, count_c) << file;
+        std::rewind(f);
+        c.pos = 0;
+        uint8_t buf[5];
+        bool whole = read_bytes(f, buf, 5);
+        const uint8_t* p = read_bytes(c, 5);
+        EXPECT_EQ(whole, p != nullptr) << file;
+        if (whole && p) {
+            EXPECT_EQ(std::memcmp(buf, p, 5), 0) << file;
+        }
+        std::fclose(f);
+    }
 }
 
 }  // namespace
