@@ -9,6 +9,15 @@
 
 namespace {
 
+// 'text', as problems show a value (built by appending: GCC 12 warns
+// wrongly about a literal added to a temporary string).
+std::string quote(const std::string& text) {
+    std::string q = "'";
+    q += text;
+    q += "'";
+    return q;
+}
+
 bool read_number(const std::string& text, uint32_t* value) {
     if (text.empty() || text[0] == '-' || text[0] == '+' || text[0] == ' ') return false;
     char* end = nullptr;
@@ -23,7 +32,7 @@ bool read_number(const std::string& text, uint32_t* value) {
 // the word must be aligned as the R4300 needs.
 bool read_address(const std::string& text, uint32_t* address, std::string* error) {
     if (!read_number(text, address)) {
-        *error = "'" + text + "' is not a number";
+        *error = quote(text) + " is not a number";
         return false;
     }
     if (*address < 0x80000000u || *address > 0xBFFFFFFCu || (*address & 3) != 0) {
@@ -36,12 +45,12 @@ bool read_address(const std::string& text, uint32_t* address, std::string* error
 bool read_check(const std::string& text, WordCheck* check, std::string* error) {
     size_t eq = text.find('=');
     if (eq == std::string::npos) {
-        *error = "'" + text + "' is not ADDR=VALUE";
+        *error = quote(text) + " is not ADDR=VALUE";
         return false;
     }
     if (!read_address(text.substr(0, eq), &check->address, error)) return false;
     if (!read_number(text.substr(eq + 1), &check->value)) {
-        *error = "'" + text.substr(eq + 1) + "' is not a 32-bit number";
+        *error = quote(text.substr(eq + 1)) + " is not a 32-bit number";
         return false;
     }
     return true;
@@ -50,14 +59,14 @@ bool read_check(const std::string& text, WordCheck* check, std::string* error) {
 bool read_dump(const std::string& text, DumpRange* dump, std::string* error) {
     size_t colon = text.find(':');
     if (colon == std::string::npos) {
-        *error = "'" + text + "' is not ADDR:COUNT";
+        *error = quote(text) + " is not ADDR:COUNT";
         return false;
     }
     if (!read_address(text.substr(0, colon), &dump->address, error)) return false;
     std::string count = text.substr(colon + 1);
     if (!read_number(count, &dump->count) || dump->count == 0 ||
         dump->count > (0xC0000000u - dump->address) / 4) {
-        *error = "'" + count + "' is not a word count from 1 to the end of the segment";
+        *error = quote(count) + " is not a word count from 1 to the end of the segment";
         return false;
     }
     return true;
@@ -66,11 +75,11 @@ bool read_dump(const std::string& text, DumpRange* dump, std::string* error) {
 bool read_press(const std::string& text, Press* press, std::string* error) {
     size_t at = text.rfind('@');
     if (at == std::string::npos) {
-        *error = "'" + text + "' is not BUTTONS@FRAME";
+        *error = quote(text) + " is not BUTTONS@FRAME";
         return false;
     }
     if (!read_number(text.substr(at + 1), &press->frame)) {
-        *error = "'" + text.substr(at + 1) + "' is not a frame number";
+        *error = quote(text.substr(at + 1)) + " is not a frame number";
         return false;
     }
     press->buttons = 0;
@@ -82,7 +91,7 @@ bool read_press(const std::string& text, Press* press, std::string* error) {
         std::string name = list.substr(start, comma - start);
         uint16_t bit = button_bit(name);
         if (bit == 0) {
-            *error = "'" + name + "' is not a button (A B Z START UP DOWN LEFT RIGHT L R CUP CDOWN CLEFT CRIGHT)";
+            *error = quote(name) + " is not a button (A B Z START UP DOWN LEFT RIGHT L R CUP CDOWN CLEFT CRIGHT)";
             return false;
         }
         press->buttons |= bit;
@@ -117,7 +126,7 @@ bool parse_options(int argc, char** argv, Options* options, std::string* error) 
         bool ok = true;
         if (name == "--frames") {
             ok = read_number(value, &options->frames) && options->frames > 0;
-            if (!ok) *error = "'" + value + "' is not a frame count of at least 1";
+            if (!ok) *error = quote(value) + " is not a frame count of at least 1";
             options->frames_given = true;
         } else if (name == "--until") {
             ok = read_check(value, &options->until, error);
@@ -126,7 +135,7 @@ bool parse_options(int argc, char** argv, Options* options, std::string* error) 
             char* end = nullptr;
             double s = strtod(value.c_str(), &end);
             ok = !value.empty() && *end == '\0' && s > 0 && s <= 86400;
-            if (!ok) *error = "'" + value + "' is not a number of seconds above 0";
+            if (!ok) *error = quote(value) + " is not a number of seconds above 0";
             options->timeout_seconds = s;
         } else if (name == "--expect") {
             WordCheck check;

@@ -13,12 +13,6 @@
 
 namespace {
 
-#define NEED_EMULATOR()                      \
-    do {                                     \
-        std::string why;                     \
-        if (!can_run(&why)) GTEST_SKIP() << why; \
-    } while (0)
-
 // The counting program: record[i] = i * 0x11111111 for i < 10 at
 // 0x80300100, then the number of frames seen at 0x80300000, one more each
 // frame after the first.
@@ -26,8 +20,6 @@ const std::string& counter() {
     static const std::string image = build_program("count", {"count.c", "places.asm"});
     return image;
 }
-
-ToolResult run(const std::vector<std::string>& args) { return run_tool(n64run_path(), args, "", true); }
 
 TEST(N64RunOptions, FramesStopTheRunAtExactlyThatFrame) {
     NEED_EMULATOR();

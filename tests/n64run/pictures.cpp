@@ -23,7 +23,8 @@ std::string link(const std::string& dir, const std::vector<std::string>& files) 
     std::vector<std::string> objects;
     for (size_t i = 0; i < files.size(); i++) {
         const std::string& f = files[i];
-        std::string obj = "P" + std::to_string(i) + ".OBJ";
+        std::string obj = "P";
+        obj += std::to_string(i) + ".OBJ";
         bool c = f.size() > 2 && f.compare(f.size() - 2, 2, ".c") == 0;
         if (!step(c ? "karvel" : "mixor", {f, obj}, dir)) return "";
         objects.push_back(obj);
@@ -42,11 +43,16 @@ std::string test_dir(const std::string& name) {
 
 }  // namespace
 
+ToolResult run(const std::vector<std::string>& args) { return run_tool(n64run_path(), args, "", true); }
+
+std::string build_files(const std::string& name, const std::vector<std::string>& paths) {
+    return link(test_dir(name), paths);
+}
+
 std::string build_program(const std::string& name, const std::vector<std::string>& sources) {
-    std::string dir = test_dir(name);
     std::vector<std::string> files;
     for (const std::string& s : sources) files.push_back(PROGRAMS + "/" + s);
-    return link(dir, files);
+    return build_files(name, files);
 }
 
 std::string build_source(const std::string& name, const std::string& c_text) {

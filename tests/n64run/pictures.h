@@ -1,12 +1,27 @@
-// Building the test programs and comparing screenshots.
+// Building the test programs, running them, comparing screenshots.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// Builds a cartridge image in a fresh scratch directory from the programs/
-// sources named (C-like .c, assembly .asm; the first one holds main) and
-// the runtime library; "" after a failing step (reported as a failure).
+#include "tool_run.h"
+
+// Skips the test where the toolchain, the runtime or the emulator is missing.
+#define NEED_EMULATOR()                          \
+    do {                                         \
+        std::string why;                         \
+        if (!can_run(&why)) GTEST_SKIP() << why; \
+    } while (0)
+
+// n64run with the arguments, stdout in output and stderr in errors.
+ToolResult run(const std::vector<std::string>& args);
+
+// Builds a cartridge image in a fresh scratch directory from the sources
+// (C-like .c, assembly .asm; the first one holds main) and the runtime
+// library; "" after a failing step (reported as a failure).
+std::string build_files(const std::string& name, const std::vector<std::string>& paths);
+
+// The same from sources in programs/, named by file name.
 std::string build_program(const std::string& name, const std::vector<std::string>& sources);
 
 // The same from source text: one C-like source holding main.

@@ -15,15 +15,7 @@
 
 namespace {
 
-#define NEED_EMULATOR()                          \
-    do {                                         \
-        std::string why;                         \
-        if (!can_run(&why)) GTEST_SKIP() << why; \
-    } while (0)
-
 const std::string EXPECTED = std::string(TEST_SOURCE_DIR) + "/n64run/expected";
-
-ToolResult run(const std::vector<std::string>& args) { return run_tool(n64run_path(), args, "", true); }
 
 // The words of the --dump lines ("ADDR: WORD ..."), in order; other lines
 // (the program's text) are left out.
@@ -141,26 +133,11 @@ TEST(RuntimeScreen, DrawingMatchesTheExpectedPictureInBothModes) {
 TEST(RuntimeScreen, SamplesMatchTheirPictures) {
     NEED_EMULATOR();
     // BARS draws 16-bit pixels, CHECKER 32-bit ones.
-    std::string dir = scratch_dir("n64run_samples");
     std::string examples = EXAMPLES_DIR;
-    auto build = [&](const std::vector<std::string>& sources, const std::string& image) {
-        std::vector<std::string> objects;
-        for (const std::string& s : sources) {
-            std::string obj = dir + "/" + std::to_string(objects.size()) + ".obj";
-            bool c = s.compare(s.size() - 2, 2, ".c") == 0;
-            ToolResult t = run_tool(tool_path(c ? "karvel" : "mixor"), {examples + "/" + s, obj});
-            EXPECT_EQ(t.status, 0) << t.output;
-            objects.push_back(obj);
-        }
-        for (const std::string& o : runtime_objects()) objects.push_back(o);
-        ToolResult t = run_tool(tool_path("vantor"), objects);
-        EXPECT_EQ(t.status, 0) << t.output;
-        std::string path = dir + "/" + image;
-        std::rename((dir + "/0.V64").c_str(), path.c_str());
-        return path;
-    };
-    expect_screen(build({"bars.asm", "pixels.asm"}, "BARS.V64"), "0x80300000=1", "bars.png");
-    expect_screen(build({"compiled/checker.c", "compiled/video.asm"}, "CHECKER.V64"), "0x80300000=1", "checker.png");
+    expect_screen(build_files("bars", {examples + "/bars.asm", examples + "/pixels.asm"}), "0x80300000=1",
+                  "bars.png");
+    expect_screen(build_files("checker", {examples + "/compiled/checker.c", examples + "/compiled/video.asm"}),
+                  "0x80300000=1", "checker.png");
 }
 
 TEST(RuntimeScreen, NoPictureBeforeVideoInitIsAFailure) {
