@@ -11,6 +11,8 @@ namespace {
 // Names match when their bytes agree up to the NUL, over the 28 bytes a link
 // record keeps: a name of 28 or more characters matches every name that
 // agrees with it in those 28. Case counts.
+std::string key_of(const char* name) { return std::string(name, strnlen(name, SLOT_NAME_SIZE)); }
+
 bool find_in(const NameIndex& index, const char* name) {
     const uint32_t* value = name_index_find(index, std::string_view(name, strnlen(name, SLOT_NAME_SIZE)));
     if (!value) return false;
