@@ -91,11 +91,60 @@ void add_var(const char* name, uint32_t value) { add_symbol(T_VARS, name, value)
 
 void add_seek(const char* name) { add_symbol(T_SEEKS, name, next_word_pos()); }
 
+namespace {
+
+// The code starts behind the last definition, so a statement standing
+// before it is silently never assembled. Words that are no part of a
+// definition are followed through the pass; the first one that lies before
+// the last definition draws one warning.
+struct StrayWord {
+    bool pending = false;  // the last plain word, unless an EQU names it next
+    uint32_t pending_pos = 0;
+    char pending_text[WORD_MAX + 1] = "";
+    bool found = false;  // the first plain word that is no equate's name
+    uint32_t pos = 0;
+    char text[WORD_MAX + 1] = "";
+
+    void settle() {
+        if (pending && !found) {
+            found = true;
+            pos = pending_pos;
+            std::memcpy(text, pending_text, sizeof text);
+        }
+        pending = false;
+    }
+    void plain(uint32_t at, const char* word) {
+        settle();
+        pending = true;
+        pending_pos = at;
+        std::memcpy(pending_text, word, sizeof pending_text);
+    }
+};
+
+void warn_stray_word(StrayWord& stray) {
+    stray.settle();
+    if (!stray.found || stray.pos >= as.defs_end) return;
+    // Messages of this pass count lines from the start of the file.
+    uint32_t saved_line = as.line_counter, saved_pos = as.statement_pos;
+    as.line_counter = file_line(stray.pos);
+    as.statement_pos = stray.pos;
+    char explanation[160];
+    std::snprintf(explanation, sizeof explanation,
+                  "'%s' stands before the last EQU or DW definition and is never assembled; put definitions first",
+                  stray.text);
+    asm_warning("Never assembled", stray.text, explanation);
+    as.line_counter = saved_line;
+    as.statement_pos = saved_pos;
+}
+
+}  // namespace
+
 void definitions_pass() {
     set_source_pos(0);
     as.line_counter = 1;
     char previous[WORD_MAX + 1] = "";
     char word[WORD_MAX + 1];
+    StrayWord stray;
     for (;;) {
         if (at_source_end()) break;
         uint8_t c = defs_char();
@@ -109,8 +158,12 @@ void definitions_pass() {
             }
             continue;
         }
+        char as_written[WORD_MAX + 1];
+        std::memcpy(as_written, word, sizeof word);
+        uint32_t word_pos = as.statement_pos;
         substitute_equates(word);
         if (upper_equals(word, "DW")) {
+            stray.settle();
             if (!skip_defs_blanks()) break;
             read_defs_word(word);
             std::memcpy(as.statement_word, word, sizeof word);
@@ -118,6 +171,7 @@ void definitions_pass() {
             emit_word(0x0000ABCD);
             as.defs_end = as.source_pos;
         } else if (upper_equals(word, "EQU")) {
+            stray.pending = false;  // the word before names the equate
             if (!skip_defs_blanks()) break;
             read_defs_word(word);
             if (previous[0] == 0)
@@ -125,9 +179,12 @@ void definitions_pass() {
             else
                 add_equate(previous, word);
             as.defs_end = as.source_pos;
+        } else {
+            stray.plain(word_pos, as_written);
         }
         std::memcpy(previous, word, sizeof word);
     }
+    warn_stray_word(stray);
 }
 
 void include_file(const char* path) {

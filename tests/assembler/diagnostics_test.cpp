@@ -169,7 +169,7 @@ TEST(AssemblerDiagnostics, WarningsKeepTheBytesAndTheExitStatus) {
 // and the console exactly as without warnings.
 TEST(AssemblerDiagnostics, WellFormedOperandsDrawNoWarning) {
     AsmRun r = assemble("diag_clean",
-                        "SP EQU 29\n ADDIU SP,SP,0xFFFC\n LW 31,$10(SP)\n ORI 4,4,FFFFh\n SLL 31,31,31\n"
+                        "; the stack\nSP EQU 29\n ADDIU SP,SP,0xFFFC\n LW 31,$10(SP)\n ORI 4,4,FFFFh\n SLL 31,31,31\n"
                         " DSLL32 4,4,31\n J 0x80201000\n MOVEA 5,v\n MOVE v,6\n ADD 4,,6\n LUI 4,0xFFFF\n"
                         " CACHE 31,0(4)\n XVAR port 4294967295\n .STRING \"-1\"\n");
     EXPECT_EQ(r.status, 0);
@@ -178,6 +178,26 @@ TEST(AssemblerDiagnostics, WellFormedOperandsDrawNoWarning) {
                             "\t0 warning(s)\n\t0 error(s)\n"),
               std::string::npos)
         << r.output;
+}
+
+// Code before the last definition is never assembled: the first word that
+// stands there draws a warning, among the messages of the definitions pass.
+TEST(AssemblerDiagnostics, StatementBeforeTheLastDefinitionIsNeverAssembled) {
+    const std::string source = " .MAIN\n NOP\nA EQU 1\n ADDIU 4,4,A\n";
+    for (const std::string& text : {source, crlf(source)}) {
+        AsmRun r = assemble("diag_before_defs", text);
+        EXPECT_EQ(r.status, 0);
+        ObjView v = parse_obj(r.obj);
+        EXPECT_EQ(v.kind, 'S');  // the .MAIN was never assembled, as before
+        EXPECT_EQ(code_words(v.code), std::vector<uint32_t>{0x24840001});
+        EXPECT_EQ(r.errors,
+                  "src.asm:1: warning: '.MAIN' stands before the last EQU or DW definition and is never assembled; "
+                  "put definitions first\n");
+        EXPECT_NE(r.output.find("Processing EQUS:\nWarning Never assembled (Line 1): '.MAIN'\nProcessed 1 Equates\n"),
+                  std::string::npos)
+            << r.output;
+        EXPECT_NE(r.output.find("\t1 warning(s)\n\t0 error(s)\n"), std::string::npos);
+    }
 }
 
 // A word left by an equate loop has its error and draws no warning besides.
