@@ -200,13 +200,13 @@ std::vector<CodeLine> disassemble(const CodeView& v) {
                                    : "data " + hex(w, 8) + " '" + printable(v.bytes + pos, 4) + "'";
         }
         // Names the statement cannot carry.
-        std::string also;
-        if (call != names.calls.end()) also = "CALL " + call->second + " (placeholder kept, no CALLS record)";
-        if (seek != names.seeks.end())
-            also = "SEEKS " + seek->second + (v.for_asm ? " (words kept, no SEEKS record)" : "");
+        auto also = [&](const std::string& text) {
+            line.comment = line.comment.empty() ? text : line.comment + "; " + text;
+        };
+        if (call != names.calls.end()) also("CALL " + call->second + " (placeholder kept, no CALLS record)");
+        if (seek != names.seeks.end()) also("SEEKS " + seek->second + (v.for_asm ? " (words kept, no SEEKS record)" : ""));
         if (fix != names.fixups.end())
-            also = "FIXUPS pair to " + hex(fix->second.target, 8) + (v.for_asm ? " (words kept, no FIXUPS entry)" : "");
-        if (!also.empty()) line.comment = line.comment.empty() ? also : line.comment + "; " + also;
+            also("FIXUPS pair to " + hex(fix->second.target, 8) + (v.for_asm ? " (words kept, no FIXUPS entry)" : ""));
         out.push_back(line);
     }
     names_at(words_end);
