@@ -182,10 +182,26 @@ void read_table_record(TableId t, uint32_t i, char name[WORD_MAX + 1], uint32_t*
 
 // ---- source scanning (source_scan.cpp) -------------------------------------
 
-uint8_t next_char();
+uint8_t next_char_slow();
+// The next source byte (a lone LF reads as CR, then LF). Inline for the
+// common case, a byte other than LF in the page the source window shows.
+inline uint8_t next_char() {
+    uint32_t pos = as.source_pos;
+    if (pos < as.source_size && ems_mapped_page[SOURCE_WINDOW] == (pos >> 14) &&
+        ems_mapped_handle[SOURCE_WINDOW] == as.source_handle) {
+        uint8_t c = ems_window0[pos & 0x3FFF];
+        if (c != LF) {
+            as.cr_presented = false;
+            as.source_pos = pos + 1;
+            as.end_of_source = pos + 1 >= as.source_size;
+            return c;
+        }
+    }
+    return next_char_slow();
+}
 void step_back();
 void set_source_pos(uint32_t pos);
-bool at_source_end();
+inline bool at_source_end() { return as.source_pos >= as.source_size; }
 void skip_comment();
 void read_statement_word();
 uint32_t read_operand();

@@ -104,7 +104,7 @@ void report_syntax_error(uint32_t statement_start) {
 
 }  // namespace
 
-uint8_t next_char() {
+uint8_t next_char_slow() {
     if (as.source_pos >= as.source_size) {
         as.end_of_source = true;
         return CR;  // past the end reads as a line end
@@ -134,7 +134,6 @@ void set_source_pos(uint32_t pos) {
     as.cr_presented = false;
 }
 
-bool at_source_end() { return as.source_pos >= as.source_size; }
 
 void skip_comment() {
     for (;;) {
@@ -187,8 +186,14 @@ uint32_t file_line(uint32_t pos) {
     // Built on the first problem of a run only: clean runs never pay for it.
     if (!ix.line_feeds_known) {
         ix.line_feeds.clear();
-        for (uint32_t p = 0; p < as.source_size; p++)
-            if (source_byte(p) == LF) ix.line_feeds.push_back(p);
+        for (uint32_t page = 0; page * EMS_PAGE_SIZE < as.source_size; page++) {
+            ems_map_read(SOURCE_WINDOW, static_cast<uint16_t>(page), as.source_handle);
+            uint32_t base = page * EMS_PAGE_SIZE;
+            uint32_t n = as.source_size - base < EMS_PAGE_SIZE ? as.source_size - base : EMS_PAGE_SIZE;
+            const uint8_t* start = ems_window0;
+            for (const uint8_t* p = start; (p = static_cast<const uint8_t*>(std::memchr(p, LF, n - (p - start))));)
+                ix.line_feeds.push_back(base + static_cast<uint32_t>(p++ - start));
+        }
         ix.line_feeds_known = true;
     }
     auto before = std::lower_bound(ix.line_feeds.begin(), ix.line_feeds.end(), pos);
@@ -267,9 +272,8 @@ void read_statement_word() {
     // A fresh statement: positions it does not supply read as 0.
     as.entry = &as.instruction_table[index];
     std::memset(as.operand_value, 0, sizeof as.operand_value);
-    std::memset(as.operand_text, 0, sizeof as.operand_text);
     std::memset(as.operand_is_string, 0, sizeof as.operand_is_string);
-    std::memset(as.operand_word, 0, sizeof as.operand_word);
+    for (int k = 0; k < 4; k++) as.operand_text[k][0] = as.operand_word[k][0] = 0;  // read as strings only
     std::memset(as.operand_is_number, 0, sizeof as.operand_is_number);
     as.operand_count = 0;
     as.move_register_pos = 0;

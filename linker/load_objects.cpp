@@ -1,8 +1,8 @@
 // Object loading: the start stub, the link tables, the image store and the
 // instruction-pair patch that resolution shares.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "linker.h"
 #include "objfmt.h"
@@ -277,18 +277,25 @@ bool load_object(const char* path) {
     }
     map_objects.push_back(MapObject{path, image_size, 0});
     // The whole file in one buffer, read in large blocks; a read error ends
-    // the data where it happened, as the end of the file would.
-    static std::vector<uint8_t> data;
-    data.clear();
+    // the data where it happened, as the end of the file would. The buffer
+    // is kept for the next object and never filled with zeros first.
+    static uint8_t* data = nullptr;
+    static size_t room = 0;
     size_t got = 0;
     for (;;) {
-        data.resize(got + (1u << 20));
-        size_t n = std::fread(data.data() + got, 1, data.size() - got, f);
+        if (got == room) {
+            size_t more = room ? 2 * room : (1u << 20);
+            uint8_t* grown = static_cast<uint8_t*>(std::realloc(data, more));
+            if (!grown) break;
+            data = grown;
+            room = more;
+        }
+        size_t n = std::fread(data + got, 1, room - got, f);
         got += n;
-        if (got < data.size()) break;
+        if (n == 0 || std::ferror(f)) break;
     }
     std::fclose(f);
-    ObjCursor cursor{data.data(), got, 0};
+    ObjCursor cursor{data, got, 0};
     bool ok = read_object(cursor, path, image_size);
     map_objects.back().size = image_pos - image_size;
     if (ok) object_count += 1;

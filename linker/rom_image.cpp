@@ -33,34 +33,41 @@ bool write_rom_image(const char* path, const uint8_t boot[BOOT_IMAGE_SIZE]) {
         link_problem(path, "can't create image file");
         return false;
     }
-    // The whole file is put together in memory and written in one piece.
-    static uint8_t file[ROM_FILE_SIZE];
-    std::memcpy(file, boot, BOOT_IMAGE_SIZE);
+    // The file goes out in 64 KiB blocks: the header block, then the
+    // cartridge bytes of the image and the 0xFF fill.
+    static uint8_t block[4 * EMS_PAGE_SIZE];
+    std::memcpy(block, boot, BOOT_IMAGE_SIZE);
     // The boot address word at cartridge offset 8, in V64 order.
-    file[8] = static_cast<uint8_t>(BOOT_ADDRESS >> 16);
-    file[9] = static_cast<uint8_t>(BOOT_ADDRESS >> 24);
-    file[10] = static_cast<uint8_t>(BOOT_ADDRESS);
-    file[11] = static_cast<uint8_t>(BOOT_ADDRESS >> 8);
+    block[8] = static_cast<uint8_t>(BOOT_ADDRESS >> 16);
+    block[9] = static_cast<uint8_t>(BOOT_ADDRESS >> 24);
+    block[10] = static_cast<uint8_t>(BOOT_ADDRESS);
+    block[11] = static_cast<uint8_t>(BOOT_ADDRESS >> 8);
     // 0x1000: jal IMAGE_BASE and its delay slot, then zero up to 0x1040.
-    file[BOOT_IMAGE_SIZE] = (ENTRY_JAL >> 16) & 0xFF;
-    file[BOOT_IMAGE_SIZE + 1] = ENTRY_JAL >> 24;
-    file[BOOT_IMAGE_SIZE + 2] = ENTRY_JAL & 0xFF;
-    file[BOOT_IMAGE_SIZE + 3] = (ENTRY_JAL >> 8) & 0xFF;
-    std::memset(file + BOOT_IMAGE_SIZE + 4, 0, IMAGE_FILE_OFFSET - BOOT_IMAGE_SIZE - 4);
-    // The cartridge bytes in order: the image, then the 0xFF fill.
-    uint8_t* cart = file + IMAGE_FILE_OFFSET;
+    block[BOOT_IMAGE_SIZE] = (ENTRY_JAL >> 16) & 0xFF;
+    block[BOOT_IMAGE_SIZE + 1] = ENTRY_JAL >> 24;
+    block[BOOT_IMAGE_SIZE + 2] = ENTRY_JAL & 0xFF;
+    block[BOOT_IMAGE_SIZE + 3] = (ENTRY_JAL >> 8) & 0xFF;
+    std::memset(block + BOOT_IMAGE_SIZE + 4, 0, IMAGE_FILE_OFFSET - BOOT_IMAGE_SIZE - 4);
+    bool written = std::fwrite(block, 1, IMAGE_FILE_OFFSET, out) == IMAGE_FILE_OFFSET;
+    // File byte f holds cartridge byte f XOR 1 (the offset and every block
+    // length are even), so the last byte of an image of odd length lands in
+    // its pair with the first fill byte.
     uint32_t used = image_size < IMAGE_MAX ? image_size : IMAGE_MAX;
-    for (uint32_t c = 0; c < used; c += EMS_PAGE_SIZE) {
-        ems_map_read(IMAGE_WINDOW, static_cast<uint16_t>(c >> 14), image_handle);
-        std::memcpy(cart + c, ems_window1, used - c < EMS_PAGE_SIZE ? used - c : EMS_PAGE_SIZE);
+    for (uint32_t c = 0; c < IMAGE_MAX && written; c += sizeof block) {
+        uint32_t n = IMAGE_MAX - c < sizeof block ? IMAGE_MAX - c : static_cast<uint32_t>(sizeof block);
+        for (uint32_t k = 0; k < n; k += EMS_PAGE_SIZE) {
+            uint32_t at = c + k, part = n - k < EMS_PAGE_SIZE ? n - k : EMS_PAGE_SIZE;
+            uint32_t image_part = at >= used ? 0 : (used - at < part ? used - at : part);
+            if (image_part > 0) {
+                ems_map_read(IMAGE_WINDOW, static_cast<uint16_t>(at >> 14), image_handle);
+                std::memcpy(block + k, ems_window1, image_part);
+            }
+            std::memset(block + k + image_part, 0xFF, part - image_part);
+        }
+        for (uint32_t i = 0; i < n; i += 2) std::swap(block[i], block[i + 1]);
+        written = std::fwrite(block, 1, n, out) == n;
     }
-    std::memset(cart + used, 0xFF, IMAGE_MAX - used);
-    // File byte f holds cartridge byte f XOR 1 (the offset and the length
-    // are even), so the last byte of an image of odd length lands in its
-    // pair with the first fill byte.
-    for (uint32_t c = 0; c < IMAGE_MAX; c += 2) std::swap(cart[c], cart[c + 1]);
     image_pos = IMAGE_MAX;
-    bool written = std::fwrite(file, 1, ROM_FILE_SIZE, out) == ROM_FILE_SIZE;
     if (!output_commit() || !written) {
         std::printf("\nError Can't write image file \"%s\"\n", path);
         link_problem(path, "can't write image file");

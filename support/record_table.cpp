@@ -110,14 +110,22 @@ const uint32_t* name_index_find(const NameIndex& ix, std::string_view name) {
 bool name_index_add(NameIndex& ix, std::string_view name, uint32_t value) {
     if (name.size() > NAME_KEY_MAX) return false;
     if (ix.slots.empty()) name_index_init(ix, 8);
-    if (name_index_find(ix, name)) return false;
     if (2 * (ix.keys.size() + 1) > ix.slots.size()) grow(ix);
+    // One probe finds the name or the free slot a new name takes.
+    uint32_t h = hash_name(name);
+    uint32_t at = h & ix.mask;
+    for (; ix.slots[at] != 0; at = (at + 1) & ix.mask) {
+        uint32_t e = ix.slots[at] - 1;
+        const NameKey& k = ix.keys[e];
+        if (ix.hashes[e] == h && k.length == name.size() && std::memcmp(k.bytes, name.data(), name.size()) == 0)
+            return false;
+    }
     NameKey k;
     k.length = static_cast<uint8_t>(name.size());
     std::memcpy(k.bytes, name.data(), name.size());
     ix.keys.push_back(k);
     ix.values.push_back(value);
-    ix.hashes.push_back(hash_name(name));
-    place(ix, static_cast<uint32_t>(ix.keys.size() - 1));
+    ix.hashes.push_back(h);
+    ix.slots[at] = static_cast<uint32_t>(ix.keys.size());
     return true;
 }
