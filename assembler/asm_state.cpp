@@ -37,6 +37,7 @@ void asm_reset() {
     ix.line_feeds_known = false;
     ix.listing = false;
     ix.listing_marks.clear();
+    ix.included_files.clear();
 }
 
 void con_printf(const char* fmt, ...) {

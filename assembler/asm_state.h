@@ -143,6 +143,7 @@ struct AsmIndexes {
     // code position) pairs in the order of both.
     bool listing;
     std::vector<ListingMark> listing_marks;
+    std::vector<std::string> included_files;                // .FILE names opened, first use order
 };
 extern AsmIndexes ix;
 
@@ -266,3 +267,9 @@ bool write_listing(const char* path, const char* source_name, const char* object
 
 // 0 written; 1 the file cannot be created; 2 writing it failed.
 int write_object(const char* path);
+
+// ---- dependency file (dependency_file.cpp) ----------------------------------
+
+// Writes "OBJECT: SOURCE INPUT..." in make's format; false when it cannot be
+// written.
+bool write_dependency_file(const char* path, const char* object_name, const char* source_name);

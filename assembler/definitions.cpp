@@ -193,6 +193,9 @@ void include_file(const char* path) {
         asm_error("Can't open file", path);
         return;
     }
+    bool seen = false;
+    for (const std::string& name : ix.included_files) seen = seen || name == path;
+    if (!seen) ix.included_files.push_back(path);
     uint8_t buf[16384];
     size_t n;
     while (!as.code_full && (n = std::fread(buf, 1, sizeof buf, f)) > 0)

@@ -74,6 +74,8 @@ int assembler_main(int argc, char** argv) {
     if (standard_option(argc, argv, "mixor", HELP)) return 0;
     const char* listing_name;
     ix.listing = take_option(argc, argv, "--listing", &listing_name);
+    const char* deps_name;
+    take_option(argc, argv, "--deps", &deps_name);
     support_startup();
     con_printf("MIXOR Ver 1.00\n");
     if (argc != 3) {
@@ -134,6 +136,13 @@ int assembler_main(int argc, char** argv) {
             con_printf("\n\t%u bytes (%X)\n", as.code_size, as.code_size);
             con_printf("Done.");
             if (ix.listing && !write_listing(listing_name, source_name, object_name)) status = 1;
+            // A rule without the object would let the build tool take a
+            // stale object for current: no dependency file, no object.
+            if (deps_name && !write_dependency_file(deps_name, object_name, source_name)) {
+                diag(deps_name, 0, DIAG_ERROR, "can't write the dependency file");
+                std::remove(object_name);
+                status = 1;
+            }
         } else {
             con_printf("Error Can't %s file (%s)\n", written == 1 ? "create" : "write", object_name);
             file_problem(object_name, written == 1 ? "can't create file" : "can't write file");
