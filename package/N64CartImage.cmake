@@ -1,0 +1,96 @@
+# n64cart_add_image(NAME SOURCES src... [RUNTIME])
+#
+# Compiles each .c source with karvel and assembles each .asm source with
+# mixor (either case of extension) into an object under
+# ${CMAKE_CURRENT_BINARY_DIR}/NAME_objects/, links them with vantor, writes
+# the boot checksums with sumtik and leaves the image at
+# ${CMAKE_CURRENT_BINARY_DIR}/NAME.V64, built by the target NAME as part of
+# `all`. RUNTIME also links every object of the runtime library.
+#
+# It expects the programs as the targets N64Cart::mixor, N64Cart::karvel,
+# N64Cart::vantor and N64Cart::sumtik, N64CART_IMAGE_DEPENDS (what every
+# image is rebuilt for besides its objects: the boot image) and
+# N64CART_RUNTIME_DIR (the folder of the runtime objects). The package's
+# N64CartConfig.cmake sets them; the toolchain's own build sets them for its
+# examples.
+if(CMAKE_VERSION VERSION_LESS 3.20)
+  message(FATAL_ERROR "n64cart_add_image needs CMake 3.20 or later (dependency files of custom commands)")
+endif()
+# Dependency-file paths are taken relative to the current binary folder.
+cmake_policy(SET CMP0116 NEW)
+
+function(n64cart_add_image name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "RUNTIME" "" "SOURCES")
+  if(arg_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "n64cart_add_image(${name}): unexpected arguments: ${arg_UNPARSED_ARGUMENTS}")
+  endif()
+  if(NOT arg_SOURCES)
+    message(FATAL_ERROR "n64cart_add_image(${name}): no SOURCES given")
+  endif()
+
+  set(obj_dir "${CMAKE_CURRENT_BINARY_DIR}/${name}_objects")
+  set(image "${CMAKE_CURRENT_BINARY_DIR}/${name}.V64")
+  file(MAKE_DIRECTORY "${obj_dir}")
+  set(objects "")
+  set(index 0)
+  foreach(src IN LISTS arg_SOURCES)
+    math(EXPR index "${index} + 1")
+    get_filename_component(path "${src}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    get_filename_component(file "${path}" NAME)
+    get_filename_component(dir "${path}" DIRECTORY)
+    get_filename_component(ext "${path}" LAST_EXT)
+    string(TOLOWER "${ext}" ext)
+    # One object per source file name; a second source of the same name
+    # (from another folder) is told apart by its place in the list.
+    set(obj "${obj_dir}/${file}.obj")
+    if(obj IN_LIST objects)
+      set(obj "${obj_dir}/${index}_${file}.obj")
+    endif()
+    file(RELATIVE_PATH shown "${CMAKE_BINARY_DIR}" "${obj}")
+    # Each tool runs in its source's folder, so .FILE names resolve as they
+    # do when the assembler is run there by hand.
+    if(ext STREQUAL ".c")
+      add_custom_command(OUTPUT "${obj}"
+        COMMAND N64Cart::karvel "${path}" "${obj}"
+        WORKING_DIRECTORY "${dir}"
+        DEPENDS "${path}" N64Cart::karvel
+        COMMENT "Compiling ${shown}"
+        VERBATIM)
+    elseif(ext STREQUAL ".asm")
+      add_custom_command(OUTPUT "${obj}"
+        COMMAND N64Cart::mixor --deps "${obj}.d" "${path}" "${obj}"
+        WORKING_DIRECTORY "${dir}"
+        DEPENDS "${path}" N64Cart::mixor
+        DEPFILE "${obj}.d"
+        COMMENT "Assembling ${shown}"
+        VERBATIM)
+    else()
+      message(FATAL_ERROR "n64cart_add_image(${name}): ${src} is neither a .c nor an .asm source")
+    endif()
+    list(APPEND objects "${obj}")
+  endforeach()
+
+  set(runtime_args "")
+  set(runtime_depends "")
+  if(arg_RUNTIME)
+    set(runtime_args "-DRUNTIME_DIR=${N64CART_RUNTIME_DIR}")
+    # Objects present now are file dependencies; the link itself takes what
+    # the folder holds when it runs (a build tree makes them on its first
+    # build).
+    file(GLOB runtime_depends CONFIGURE_DEPENDS "${N64CART_RUNTIME_DIR}/*.obj")
+    if(TARGET runtime)
+      list(APPEND runtime_depends runtime)
+    endif()
+  endif()
+
+  file(RELATIVE_PATH shown "${CMAKE_BINARY_DIR}" "${image}")
+  add_custom_command(OUTPUT "${image}"
+    COMMAND "${CMAKE_COMMAND}" "-DVANTOR=$<TARGET_FILE:N64Cart::vantor>" "-DSUMTIK=$<TARGET_FILE:N64Cart::sumtik>"
+            "-DWORK_DIR=${obj_dir}" "-DIMAGE=${image}" ${runtime_args}
+            -P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/n64cart_link.cmake" -- ${objects}
+    DEPENDS ${objects} N64Cart::vantor N64Cart::sumtik ${N64CART_IMAGE_DEPENDS} ${runtime_depends}
+            "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/n64cart_link.cmake"
+    COMMENT "Linking the cartridge image ${shown}"
+    VERBATIM)
+  add_custom_target(${name} ALL DEPENDS "${image}")
+endfunction()
