@@ -1,0 +1,179 @@
+#!/usr/bin/env bash
+# The toolchain as a user gets it: installed from the build folder
+# N64CART_BUILD into a fresh prefix, projects of their own built against it
+# from folders outside the source tree. The first argument names the check.
+set -euo pipefail
+check=$1
+build=$N64CART_BUILD
+source=$N64CART_SOURCE
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/n64cart-$check.XXXXXX")
+trap 'rm -rf "$tmp"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+quiet() { "$@" >"$tmp/log" 2>&1 || { cat "$tmp/log"; fail "$* exited with status $?"; }; }
+stamp() { stat -c %.9Y "$1"; }
+same() { cmp -s "$1" "$2" || fail "$1 differs from $2"; }
+
+install_into() {
+  quiet "$CMAKE" --install "$build" --prefix "$1"
+}
+
+# The images as the README builds them: each tool run by hand in the
+# project's folder, the objects and the image in $tmp/hand.
+hand_link_stripes() {
+  local dir=$1 out=$2
+  rm -rf "$tmp/hand" && mkdir "$tmp/hand"
+  (cd "$dir" && quiet "$build/bin/karvel" stripes.c "$tmp/hand/STRIPES.OBJ" &&
+    quiet "$build/bin/mixor" palette.asm "$tmp/hand/PALETTE.OBJ")
+  (cd "$tmp/hand" && quiet "$build/bin/vantor" STRIPES.OBJ PALETTE.OBJ && quiet "$build/bin/sumtik" STRIPES.V64)
+  mv "$tmp/hand/STRIPES.V64" "$out"
+}
+hand_link_gradient() {
+  local dir=$1 out=$2
+  rm -rf "$tmp/hand" && mkdir "$tmp/hand"
+  (cd "$dir" && quiet "$build/bin/karvel" gradient.c "$tmp/hand/GRADIENT.OBJ" &&
+    quiet "$build/bin/mixor" video.asm "$tmp/hand/VIDEO.OBJ")
+  (cd "$tmp/hand" && quiet "$build/bin/vantor" GRADIENT.OBJ VIDEO.OBJ && quiet "$build/bin/sumtik" GRADIENT.V64)
+  mv "$tmp/hand/GRADIENT.V64" "$out"
+}
+
+# Runs a build step and tells whether it remade the image: rebuilt or kept.
+remade() {
+  local image=$1; shift
+  local before; before=$(stamp "$image")
+  quiet "$@"
+  [ "$(stamp "$image")" != "$before" ] && echo rebuilt || echo kept
+}
+expect() { [ "$2" = "$3" ] || fail "$1: image $2, expected $3"; }
+
+# The rebuild rules every way of building shares: nothing for an unrelated
+# file, the image for a source, and for a file the assembler includes with
+# .FILE (whose new bytes reach the image).
+check_rebuilds() {
+  local image=$1 csrc=$2 data=$3; shift 3
+  expect "nothing changed" "$(remade "$image" "$@")" kept
+  touch "$(dirname "$csrc")/notes.txt"
+  expect "unrelated file" "$(remade "$image" "$@")" kept
+  touch "$csrc"
+  expect "source touched" "$(remade "$image" "$@")" rebuilt
+  cp "$image" "$tmp/before.V64"
+  printf '\377\377\377\377' | dd of="$data" conv=notrunc status=none
+  expect ".FILE input changed" "$(remade "$image" "$@")" rebuilt
+  cmp -s "$image" "$tmp/before.V64" && fail "the changed .FILE input did not reach the image"
+  return 0
+}
+
+case $check in
+install)
+  install_into "$tmp/p"
+  for f in bin/mixor bin/karvel bin/vantor bin/sumtik bin/START.V64 \
+           lib/cmake/N64Cart/N64CartConfig.cmake lib/cmake/N64Cart/N64CartConfigVersion.cmake \
+           share/n64cart/n64cart.mk share/doc/n64cart/projects.md share/doc/n64cart/assembler.md; do
+    [ -f "$tmp/p/$f" ] || fail "$f is not installed"
+  done
+  for tool in "$build"/bin/*; do
+    [ "$(basename "$tool")" = START.V64 ] && continue
+    [ -x "$tmp/p/bin/$(basename "$tool")" ] || fail "$(basename "$tool") is not installed"
+    grep -q '^\.TH ' "$tmp/p/share/man/man1/$(basename "$tool").1" || fail "no man page for $(basename "$tool")"
+  done
+  same "$tmp/p/bin/START.V64" "$build/bin/START.V64"
+  # The installed vantor reads the START.V64 beside it, run through PATH and
+  # through a symlink from other folders: mark the installed copy to tell.
+  printf 'MARK' | dd of="$tmp/p/bin/START.V64" bs=1 seek=32 conv=notrunc status=none
+  mkdir "$tmp/work" "$tmp/links"
+  ln -s "$tmp/p/bin/vantor" "$tmp/links/vantor"
+  printf ' .MAIN\n PROC main\n NOP\n' >"$tmp/work/main.asm"
+  (cd "$tmp/work" && quiet "$tmp/p/bin/mixor" main.asm main.obj)
+  for way in path symlink; do
+    rm -f "$tmp/work/MAIN.V64"
+    if [ $way = path ]; then
+      (cd "$tmp/work" && PATH="$tmp/p/bin:/usr/bin:/bin" quiet vantor main.obj)
+    else
+      (cd "$tmp/work" && quiet "$tmp/links/vantor" main.obj)
+    fi
+    [ "$(dd if="$tmp/work/MAIN.V64" bs=1 skip=32 count=4 status=none)" = MARK ] ||
+      fail "vantor ($way) did not link with the installed START.V64"
+  done
+  ;;
+cmake_project)
+  install_into "$tmp/p"
+  generators=("Unix Makefiles")
+  command -v ninja >/dev/null && generators+=(Ninja)
+  for gen in "${generators[@]}"; do
+    rm -rf "$tmp/proj" "$tmp/b"
+    cp -r "$source/examples/cmake-project" "$tmp/proj"
+    hand_link_stripes "$tmp/proj" "$tmp/ref.V64"
+    quiet "$CMAKE" -S "$tmp/proj" -B "$tmp/b" -G "$gen" -DCMAKE_PREFIX_PATH="$tmp/p"
+    quiet "$CMAKE" --build "$tmp/b"
+    same "$tmp/b/STRIPES.V64" "$tmp/ref.V64"
+    check_rebuilds "$tmp/b/STRIPES.V64" "$tmp/proj/stripes.c" "$tmp/proj/palette.bin" "$CMAKE" --build "$tmp/b"
+    hand_link_stripes "$tmp/proj" "$tmp/ref.V64"
+    same "$tmp/b/STRIPES.V64" "$tmp/ref.V64"
+    # A failing tool fails the build with its messages, and again on the next
+    # build: the old object is not taken for current.
+    echo ' FOO' >>"$tmp/proj/palette.asm"
+    for run in 1 2; do
+      if "$CMAKE" --build "$tmp/b" >"$tmp/log" 2>&1; then fail "$gen: a source with an error built (run $run)"; fi
+      grep -q "Syntax Error (Line [0-9]*): 'FOO'" "$tmp/log" || { cat "$tmp/log"; fail "$gen: the assembler's error is not shown"; }
+    done
+  done
+  ;;
+build_folder)
+  # The package straight from the build folder, without installing.
+  cp -r "$source/examples/cmake-project" "$tmp/proj"
+  hand_link_stripes "$tmp/proj" "$tmp/ref.V64"
+  quiet "$CMAKE" -S "$tmp/proj" -B "$tmp/b" -DN64Cart_DIR="$build"
+  quiet "$CMAKE" --build "$tmp/b"
+  same "$tmp/b/STRIPES.V64" "$tmp/ref.V64"
+  ;;
+make_project)
+  install_into "$tmp/p"
+  cp -r "$source/examples/make-project" "$tmp/proj"
+  hand_link_gradient "$tmp/proj" "$tmp/ref.V64"
+  cd "$tmp/proj"
+  quiet make N64CART="$tmp/p"
+  same gradient.V64 "$tmp/ref.V64"
+  [ -f build/video.asm.obj ] || fail "the objects are not in build/"
+  check_rebuilds gradient.V64 gradient.c vi_ntsc.bin make N64CART="$tmp/p"
+  hand_link_gradient "$tmp/proj" "$tmp/ref.V64"
+  same gradient.V64 "$tmp/ref.V64"
+  # A failing link fails the build with vantor's messages and leaves no image.
+  if make N64CART="$tmp/p" IMAGE=nomain SOURCES=video.asm >"$tmp/log" 2>&1; then fail "an image without a MAIN object linked"; fi
+  grep -q 'Must have a MAIN object file' "$tmp/log" || { cat "$tmp/log"; fail "vantor's error is not shown"; }
+  [ ! -e nomain.V64 ] || fail "an image was left after a failed link"
+  quiet make N64CART="$tmp/p" clean
+  [ ! -e gradient.V64 ] && [ ! -e build ] || fail "make clean left the image or build/"
+  quiet make -j4 N64CART="$tmp/p" BUILD_DIR=objects
+  same gradient.V64 "$tmp/ref.V64"
+  [ -f objects/gradient.c.obj ] || fail "BUILD_DIR is not used"
+  ;;
+tests_off)
+  # Configuring with the tests off still builds every program.
+  "$CMAKE" -S "$source" -B "$tmp/b" -DBUILD_TESTING=OFF >"$tmp/log" 2>&1 || { cat "$tmp/log"; fail "configure failed"; }
+  [ "$(grep -c 'tests are off' "$tmp/log")" = 1 ] || { cat "$tmp/log"; fail "no single line saying the tests are off"; }
+  quiet "$CMAKE" --build "$tmp/b" -j4
+  for tool in mixor karvel vantor sumtik START.V64; do
+    [ -f "$tmp/b/bin/$tool" ] || fail "$tool is not built"
+  done
+  [ ! -e "$tmp/b/tests" ] || fail "the tests were configured"
+  ;;
+debian)
+  command -v dpkg-deb >/dev/null || { echo "dpkg-deb not found"; exit 77; }
+  (cd "$build" && quiet "$CPACK" -G DEB -B "$tmp/deb")
+  deb=$(ls "$tmp"/deb/*.deb)
+  dpkg-deb -c "$deb" >"$tmp/contents"
+  for f in usr/bin/vantor usr/bin/START.V64 usr/lib/cmake/N64Cart/N64CartConfig.cmake \
+           usr/share/n64cart/n64cart.mk usr/share/man/man1/mixor.1 usr/share/doc/n64cart/projects.md; do
+    grep -q " \./$f\$" "$tmp/contents" || fail "$f is not in the package"
+  done
+  # The package's files, unpacked anywhere, build the make project.
+  dpkg-deb -x "$deb" "$tmp/root"
+  cp -r "$source/examples/make-project" "$tmp/proj"
+  hand_link_gradient "$tmp/proj" "$tmp/ref.V64"
+  (cd "$tmp/proj" && quiet make N64CART="$tmp/root/usr")
+  same "$tmp/proj/gradient.V64" "$tmp/ref.V64"
+  ;;
+*)
+  fail "unknown check $check"
+  ;;
+esac
+echo "$check: ok"
