@@ -49,13 +49,15 @@ int finish(int status) {
 }
 
 const char* const HELP =
-    "Usage: mixor [--listing FILE] SRC.ASM DEST.OBJ\n"
+    "Usage: mixor [--listing FILE] [--deps FILE] SRC.ASM DEST.OBJ\n"
     "Assembles one R4300 assembly source file into an object file.\n"
     "\n"
     "  SRC.ASM    the source file (lines may end with CR LF or LF)\n"
     "  DEST.OBJ   the object file, written only when the source has no error\n"
     "  --listing FILE  also write FILE: each source line with its code position\n"
     "             and words (written with the object)\n"
+    "  --deps FILE  also write FILE: a make rule naming DEST.OBJ, the source and\n"
+    "             every file read with .FILE (written with the object only)\n"
     "  --help     show this text and exit\n"
     "  --version  show the version and exit\n"
     "\n"

@@ -5,12 +5,13 @@
 # ${CMAKE_CURRENT_BINARY_DIR}/NAME_objects/, links them with vantor, writes
 # the boot checksums with sumtik and leaves the image at
 # ${CMAKE_CURRENT_BINARY_DIR}/NAME.V64, built by the target NAME as part of
-# `all`. RUNTIME also links every object of the runtime library.
+# `all`. RUNTIME also links every object of the runtime library, behind the
+# image's own.
 #
 # It expects the programs as the targets N64Cart::mixor, N64Cart::karvel,
 # N64Cart::vantor and N64Cart::sumtik, N64CART_IMAGE_DEPENDS (what every
 # image is rebuilt for besides its objects: the boot image) and
-# N64CART_RUNTIME_DIR (the folder of the runtime objects). The package's
+# N64CART_RUNTIME_OBJECTS (the runtime library's objects, in link order). The package's
 # N64CartConfig.cmake sets them; the toolchain's own build sets them for its
 # examples.
 if(CMAKE_VERSION VERSION_LESS 3.20)
@@ -70,25 +71,26 @@ function(n64cart_add_image name)
     list(APPEND objects "${obj}")
   endforeach()
 
-  set(runtime_args "")
-  set(runtime_depends "")
+  set(runtime "")
+  set(runtime_order "")
   if(arg_RUNTIME)
-    set(runtime_args "-DRUNTIME_DIR=${N64CART_RUNTIME_DIR}")
-    # Objects present now are file dependencies; the link itself takes what
-    # the folder holds when it runs (a build tree makes them on its first
-    # build).
-    file(GLOB runtime_depends CONFIGURE_DEPENDS "${N64CART_RUNTIME_DIR}/*.obj")
-    if(TARGET runtime)
-      list(APPEND runtime_depends runtime)
+    if(NOT N64CART_RUNTIME_OBJECTS)
+      message(FATAL_ERROR "n64cart_add_image(${name}): RUNTIME, but this toolchain has no runtime library")
+    endif()
+    set(runtime ${N64CART_RUNTIME_OBJECTS})
+    set(runtime_order ${N64CART_RUNTIME_OBJECTS})
+    # The toolchain's own build makes them first.
+    if(TARGET runtime_objects)
+      list(APPEND runtime runtime_objects)
     endif()
   endif()
 
   file(RELATIVE_PATH shown "${CMAKE_BINARY_DIR}" "${image}")
   add_custom_command(OUTPUT "${image}"
     COMMAND "${CMAKE_COMMAND}" "-DVANTOR=$<TARGET_FILE:N64Cart::vantor>" "-DSUMTIK=$<TARGET_FILE:N64Cart::sumtik>"
-            "-DWORK_DIR=${obj_dir}" "-DIMAGE=${image}" ${runtime_args}
-            -P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/n64cart_link.cmake" -- ${objects}
-    DEPENDS ${objects} N64Cart::vantor N64Cart::sumtik ${N64CART_IMAGE_DEPENDS} ${runtime_depends}
+            "-DWORK_DIR=${obj_dir}" "-DIMAGE=${image}"
+            -P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/n64cart_link.cmake" -- ${objects} ${runtime_order}
+    DEPENDS ${objects} N64Cart::vantor N64Cart::sumtik ${N64CART_IMAGE_DEPENDS} ${runtime}
             "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/n64cart_link.cmake"
     COMMENT "Linking the cartridge image ${shown}"
     VERBATIM)

@@ -1,5 +1,5 @@
 # The link step of n64cart_add_image, run at build time with cmake -P:
-#   cmake -DVANTOR=... -DSUMTIK=... -DWORK_DIR=... -DIMAGE=... [-DRUNTIME_DIR=...]
+#   cmake -DVANTOR=... -DSUMTIK=... -DWORK_DIR=... -DIMAGE=...
 #         -P n64cart_link.cmake -- OBJECT...
 # vantor names the image after whichever object is MAIN and puts it beside
 # that object; the one image it leaves in WORK_DIR gets its checksums and is
@@ -14,15 +14,6 @@ foreach(i RANGE ${last})
     set(take ON)
   endif()
 endforeach()
-
-if(DEFINED RUNTIME_DIR)
-  file(GLOB runtime "${RUNTIME_DIR}/*.obj")
-  if(NOT runtime)
-    message(FATAL_ERROR "no runtime objects in ${RUNTIME_DIR}")
-  endif()
-  list(SORT runtime)
-  list(APPEND objects ${runtime})
-endif()
 
 # A failed link leaves no image behind, not even an old one.
 file(REMOVE "${IMAGE}")

@@ -44,10 +44,12 @@ TEST(AssemblerDeps, NothingWrittenWhenTheRunFails) {
         const char* what;
         std::string source;
         std::vector<std::string> args;
-        const char* error;  // the stderr line, if any
+        const char* error;  // the stderr line
     } cases[] = {
-        {"assembly error", SOURCE + std::string(" FOO\n"), {"--deps", "out.d", "src.asm", "out.obj"}, ""},
-        {"included file missing", " .FILE \"nope.bin\"\n", {"--deps", "out.d", "src.asm", "out.obj"}, ""},
+        {"assembly error", SOURCE + std::string(" FOO\n"), {"--deps", "out.d", "src.asm", "out.obj"},
+         "src.asm:5: error: syntax error 'FOO'\n"},
+        {"included file missing", " .FILE \"nope.bin\"\n", {"--deps", "out.d", "src.asm", "out.obj"},
+         "src.asm:1: error: can't open file 'nope.bin'\n"},
         // The object is written first; without its rule it is removed again,
         // so the next build runs the assembler once more.
         {"rule not writable", SOURCE, {"--deps", "no/such/dir/out.d", "src.asm", "out.obj"},

@@ -146,6 +146,29 @@ make_project)
   same gradient.V64 "$tmp/ref.V64"
   [ -f objects/gradient.c.obj ] || fail "BUILD_DIR is not used"
   ;;
+runtime)
+  # RUNTIME links the installed runtime library behind the project's objects,
+  # as the toolchain's own SELFTEST sample is linked.
+  [ -f "$build/examples/SELFTEST.V64" ] || { echo "this build has no runtime library"; exit 77; }
+  install_into "$tmp/p"
+  mkdir "$tmp/proj"
+  cp "$source/examples/compiled/selftest.c" "$tmp/proj/"
+  printf '%s\n' 'cmake_minimum_required(VERSION 3.20)' 'project(selftest LANGUAGES NONE)' \
+    'find_package(N64Cart CONFIG REQUIRED)' 'n64cart_add_image(SELFTEST SOURCES selftest.c RUNTIME)' \
+    >"$tmp/proj/CMakeLists.txt"
+  printf '%s\n' 'IMAGE := selftest' 'SOURCES := selftest.c' 'RUNTIME := 1' \
+    'include $(N64CART)/share/n64cart/n64cart.mk' >"$tmp/proj/Makefile"
+  quiet "$CMAKE" -S "$tmp/proj" -B "$tmp/b" -DCMAKE_PREFIX_PATH="$tmp/p"
+  quiet "$CMAKE" --build "$tmp/b"
+  same "$tmp/b/SELFTEST.V64" "$build/examples/SELFTEST.V64"
+  (cd "$tmp/proj" && quiet make N64CART="$tmp/p")
+  same "$tmp/proj/selftest.V64" "$build/examples/SELFTEST.V64"
+  # A changed runtime object links the image again.
+  touch "$tmp/p/share/n64cart/runtime/"*.obj
+  expect "runtime changed (CMake)" "$(remade "$tmp/b/SELFTEST.V64" "$CMAKE" --build "$tmp/b")" rebuilt
+  cd "$tmp/proj"
+  expect "runtime changed (make)" "$(remade selftest.V64 make N64CART="$tmp/p")" rebuilt
+  ;;
 tests_off)
   # Configuring with the tests off still builds every program.
   "$CMAKE" -S "$source" -B "$tmp/b" -DBUILD_TESTING=OFF >"$tmp/log" 2>&1 || { cat "$tmp/log"; fail "configure failed"; }
