@@ -61,7 +61,11 @@ bool take_option(int& argc, char** argv, const char* name, const char** value) {
     *value = nullptr;
     for (int i = 1; i + 1 < argc; i++) {
         if (std::strncmp(argv[i], "--", 2) != 0) return false;
-        if (std::strcmp(argv[i], name) != 0) continue;
+        // Every option takes a value: step over another option's value too.
+        if (std::strcmp(argv[i], name) != 0) {
+            i++;
+            continue;
+        }
         *value = argv[i + 1];
         for (int j = i; j + 2 <= argc; j++) argv[j] = argv[j + 2];
         argc -= 2;

@@ -22,7 +22,8 @@ extern const char* const TOOLCHAIN_VERSION;
 bool standard_option(int argc, char** argv, const char* program, const char* help);
 
 // Takes "NAME VALUE" out of argv wherever it stands before the first plain
-// argument, so the remaining arguments are counted as without the option.
+// argument (among other "--OPTION VALUE" pairs, in any order), so the
+// remaining arguments are counted as without the option.
 // Returns false (and leaves *value null) when NAME is absent; a NAME with no
 // value behind it is left in place, so the argument count check reports it.
 bool take_option(int& argc, char** argv, const char* name, const char** value);

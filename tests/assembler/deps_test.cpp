@@ -65,8 +65,20 @@ TEST(AssemblerDeps, NothingWrittenWhenTheRunFails) {
     }
 }
 
-TEST(AssemblerDeps, OptionOnlyBeforeTheFileNames) {
-    std::string dir = deps_fixture("order");
+TEST(AssemblerDeps, OptionsInEitherOrderBeforeTheFileNames) {
+    const std::vector<std::string> orders[] = {
+        {"--deps", "out.d", "--listing", "out.lst", "src.asm", "out.obj"},
+        {"--listing", "out.lst", "--deps", "out.d", "src.asm", "out.obj"},
+    };
+    for (const auto& args : orders) {
+        std::string dir = deps_fixture("order");
+        ToolResult r = run_tool(tool_path("mixor"), args, dir);
+        EXPECT_EQ(r.status, 0) << args[0] << "\n" << r.output;
+        EXPECT_TRUE(file_exists(dir + "/out.d")) << args[0];
+        EXPECT_TRUE(file_exists(dir + "/out.lst")) << args[0];
+    }
+    // Behind the file names the option is an extra argument.
+    std::string dir = deps_fixture("behind");
     ToolResult r = run_tool(tool_path("mixor"), {"src.asm", "out.obj", "--deps", "out.d"}, dir);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.output.find("Usage: "), std::string::npos);
