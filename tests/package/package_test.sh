@@ -17,23 +17,15 @@ install_into() {
   quiet "$CMAKE" --install "$build" --prefix "$1"
 }
 
-# The images as the README builds them: each tool run by hand in the
-# project's folder, the objects and the image in $tmp/hand.
-hand_link_stripes() {
-  local dir=$1 out=$2
+# The image as the README builds one: each tool run by hand in the project's
+# folder (the C source is the MAIN object), the objects in $tmp/hand.
+hand_link() {
+  local dir=$1 out=$2 csrc=$3 asm=$4
   rm -rf "$tmp/hand" && mkdir "$tmp/hand"
-  (cd "$dir" && quiet "$build/bin/karvel" stripes.c "$tmp/hand/STRIPES.OBJ" &&
-    quiet "$build/bin/mixor" palette.asm "$tmp/hand/PALETTE.OBJ")
-  (cd "$tmp/hand" && quiet "$build/bin/vantor" STRIPES.OBJ PALETTE.OBJ && quiet "$build/bin/sumtik" STRIPES.V64)
-  mv "$tmp/hand/STRIPES.V64" "$out"
-}
-hand_link_gradient() {
-  local dir=$1 out=$2
-  rm -rf "$tmp/hand" && mkdir "$tmp/hand"
-  (cd "$dir" && quiet "$build/bin/karvel" gradient.c "$tmp/hand/GRADIENT.OBJ" &&
-    quiet "$build/bin/mixor" video.asm "$tmp/hand/VIDEO.OBJ")
-  (cd "$tmp/hand" && quiet "$build/bin/vantor" GRADIENT.OBJ VIDEO.OBJ && quiet "$build/bin/sumtik" GRADIENT.V64)
-  mv "$tmp/hand/GRADIENT.V64" "$out"
+  (cd "$dir" && quiet "$build/bin/karvel" "$csrc" "$tmp/hand/MAIN.OBJ" &&
+    quiet "$build/bin/mixor" "$asm" "$tmp/hand/SUB.OBJ")
+  (cd "$tmp/hand" && quiet "$build/bin/vantor" MAIN.OBJ SUB.OBJ && quiet "$build/bin/sumtik" MAIN.V64)
+  mv "$tmp/hand/MAIN.V64" "$out"
 }
 
 # Runs a build step and tells whether it remade the image: rebuilt or kept.
@@ -101,12 +93,12 @@ cmake_project)
   for gen in "${generators[@]}"; do
     rm -rf "$tmp/proj" "$tmp/b"
     cp -r "$source/examples/cmake-project" "$tmp/proj"
-    hand_link_stripes "$tmp/proj" "$tmp/ref.V64"
+    hand_link "$tmp/proj" "$tmp/ref.V64" stripes.c palette.asm
     quiet "$CMAKE" -S "$tmp/proj" -B "$tmp/b" -G "$gen" -DCMAKE_PREFIX_PATH="$tmp/p"
     quiet "$CMAKE" --build "$tmp/b"
     same "$tmp/b/STRIPES.V64" "$tmp/ref.V64"
     check_rebuilds "$tmp/b/STRIPES.V64" "$tmp/proj/stripes.c" "$tmp/proj/palette.bin" "$CMAKE" --build "$tmp/b"
-    hand_link_stripes "$tmp/proj" "$tmp/ref.V64"
+    hand_link "$tmp/proj" "$tmp/ref.V64" stripes.c palette.asm
     same "$tmp/b/STRIPES.V64" "$tmp/ref.V64"
     # A failing tool fails the build with its messages, and again on the next
     # build: the old object is not taken for current.
@@ -120,7 +112,7 @@ cmake_project)
 build_folder)
   # The package straight from the build folder, without installing.
   cp -r "$source/examples/cmake-project" "$tmp/proj"
-  hand_link_stripes "$tmp/proj" "$tmp/ref.V64"
+  hand_link "$tmp/proj" "$tmp/ref.V64" stripes.c palette.asm
   quiet "$CMAKE" -S "$tmp/proj" -B "$tmp/b" -DN64Cart_DIR="$build"
   quiet "$CMAKE" --build "$tmp/b"
   same "$tmp/b/STRIPES.V64" "$tmp/ref.V64"
@@ -128,13 +120,13 @@ build_folder)
 make_project)
   install_into "$tmp/p"
   cp -r "$source/examples/make-project" "$tmp/proj"
-  hand_link_gradient "$tmp/proj" "$tmp/ref.V64"
+  hand_link "$tmp/proj" "$tmp/ref.V64" gradient.c video.asm
   cd "$tmp/proj"
   quiet make N64CART="$tmp/p"
   same gradient.V64 "$tmp/ref.V64"
   [ -f build/video.asm.obj ] || fail "the objects are not in build/"
   check_rebuilds gradient.V64 gradient.c vi_ntsc.bin make N64CART="$tmp/p"
-  hand_link_gradient "$tmp/proj" "$tmp/ref.V64"
+  hand_link "$tmp/proj" "$tmp/ref.V64" gradient.c video.asm
   same gradient.V64 "$tmp/ref.V64"
   # A failing link fails the build with vantor's messages and leaves no image.
   if make N64CART="$tmp/p" IMAGE=nomain SOURCES=video.asm >"$tmp/log" 2>&1; then fail "an image without a MAIN object linked"; fi
@@ -191,7 +183,7 @@ debian)
   # The package's files, unpacked anywhere, build the make project.
   dpkg-deb -x "$deb" "$tmp/root"
   cp -r "$source/examples/make-project" "$tmp/proj"
-  hand_link_gradient "$tmp/proj" "$tmp/ref.V64"
+  hand_link "$tmp/proj" "$tmp/ref.V64" gradient.c video.asm
   (cd "$tmp/proj" && quiet make N64CART="$tmp/root/usr")
   same "$tmp/proj/gradient.V64" "$tmp/ref.V64"
   ;;
