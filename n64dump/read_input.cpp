@@ -127,14 +127,22 @@ bool read_input(const char* path, DumpInput* in) {
     bool ok = false;
     uint8_t head[4] = {};
     size_t got = 0;
-    if (std::fseek(f, 0, SEEK_END) == 0) {
+    bool unreadable = true;
+    int error = 0;
+    if (std::fseek(f, 0, SEEK_END) != 0) {
+        error = errno;
+    } else {
         long size = std::ftell(f);
         in->file_size = size < 0 ? 0 : static_cast<uint64_t>(size);
         std::rewind(f);
         got = std::fread(head, 1, 4, f);
+        unreadable = std::ferror(f) != 0;  // a directory, for one
+        error = errno;
         std::rewind(f);
     }
-    if (got == 0) {
+    if (unreadable) {
+        diag(path, 0, DIAG_ERROR, "cannot read the file: %s", std::strerror(error));
+    } else if (got == 0) {
         diag(path, 0, DIAG_ERROR, "empty file: neither an object file nor a cartridge image");
     } else if (got == 4 && std::memcmp(head, Z64_MAGIC, 4) == 0) {
         in->kind = INPUT_Z64;

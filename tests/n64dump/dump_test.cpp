@@ -241,6 +241,10 @@ TEST(N64Dump, BadInputGivesOneErrorLine) {
     ToolResult missing = dump(dir, {"missing.obj"});
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.output, "missing.obj: error: cannot open the file: No such file or directory\n");
+    std::filesystem::create_directory(dir + "/folder.obj");
+    ToolResult folder = dump(dir, {"folder.obj"});
+    EXPECT_EQ(folder.status, 1);
+    EXPECT_EQ(folder.output, "folder.obj: error: cannot read the file: Is a directory\n");
     ToolResult usage = dump(dir, {"a.obj", "b.obj"});
     EXPECT_EQ(usage.status, 1);
     EXPECT_EQ(usage.output, "Usage: n64dump [--asm] FILE\n");
