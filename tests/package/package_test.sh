@@ -116,6 +116,16 @@ build_folder)
   quiet "$CMAKE" -S "$tmp/proj" -B "$tmp/b" -DN64Cart_DIR="$build"
   quiet "$CMAKE" --build "$tmp/b"
   same "$tmp/b/STRIPES.V64" "$tmp/ref.V64"
+  # Extensions in either case, sources in a folder of their own, the image
+  # named exactly as given.
+  mkdir "$tmp/proj/src"
+  mv "$tmp/proj/stripes.c" "$tmp/proj/src/STRIPES.C"
+  mv "$tmp/proj/palette.asm" "$tmp/proj/src/Palette.Asm"
+  mv "$tmp/proj/palette.bin" "$tmp/proj/src/"
+  sed -i 's/n64cart_add_image(.*/n64cart_add_image(Stripes SOURCES src\/STRIPES.C src\/Palette.Asm)/' "$tmp/proj/CMakeLists.txt"
+  quiet "$CMAKE" -S "$tmp/proj" -B "$tmp/b2" -DN64Cart_DIR="$build"
+  quiet "$CMAKE" --build "$tmp/b2"
+  same "$tmp/b2/Stripes.V64" "$tmp/ref.V64"
   ;;
 make_project)
   install_into "$tmp/p"
@@ -137,6 +147,13 @@ make_project)
   quiet make -j4 N64CART="$tmp/p" BUILD_DIR=objects
   same gradient.V64 "$tmp/ref.V64"
   [ -f objects/gradient.c.obj ] || fail "BUILD_DIR is not used"
+  # The tools from PATH, extensions in either case, sources in a folder of
+  # their own, the image named exactly as given.
+  mkdir src && mv gradient.c src/GRADIENT.C && mv video.asm src/Video.ASM && mv vi_ntsc.bin src/
+  printf '%s\n' 'IMAGE := Grad' 'SOURCES := src/GRADIENT.C src/Video.ASM' \
+    "include $tmp/p/share/n64cart/n64cart.mk" >path.mk
+  PATH="$tmp/p/bin:$PATH" quiet make -f path.mk
+  same Grad.V64 "$tmp/ref.V64"
   ;;
 runtime)
   # RUNTIME links the installed runtime library behind the project's objects,
@@ -170,6 +187,11 @@ tests_off)
     [ -f "$tmp/b/bin/$tool" ] || fail "$tool is not built"
   done
   [ ! -e "$tmp/b/tests" ] || fail "the tests were configured"
+  # Where GoogleTest cannot be found, the tests are off as well.
+  "$CMAKE" -S "$source" -B "$tmp/b2" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON >"$tmp/log" 2>&1 ||
+    { cat "$tmp/log"; fail "configure without GoogleTest failed"; }
+  [ "$(grep -c 'tests are off' "$tmp/log")" = 1 ] || { cat "$tmp/log"; fail "no single line saying the tests are off"; }
+  [ ! -e "$tmp/b2/tests" ] || fail "the tests were configured without GoogleTest"
   ;;
 debian)
   command -v dpkg-deb >/dev/null || { echo "dpkg-deb not found"; exit 77; }
