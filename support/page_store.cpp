@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 PageWindow ems_window0;
@@ -23,8 +24,11 @@ alignas(16) uint8_t frame[4 * EMS_PAGE_SIZE];
 // calloc takes large blocks fresh from the system, already zero, so a run
 // pays only for the pages it touches. written lists the pages whose bytes
 // may no longer be zero.
+struct FreeBytes {
+    void operator()(uint8_t* p) const { std::free(p); }
+};
 struct Allocation {
-    uint8_t* bytes;
+    std::unique_ptr<uint8_t[], FreeBytes> bytes;
     std::vector<uint16_t> written;
     std::vector<bool> is_written;
     uint16_t pages;
@@ -39,12 +43,8 @@ std::vector<Allocation> spare;
 constexpr size_t SPARE_MAX = 16;
 
 void retire(Allocation& a) {
-    if (a.bytes && spare.size() < SPARE_MAX) {
-        spare.push_back(std::move(a));
-    } else {
-        std::free(a.bytes);
-    }
-    a.bytes = nullptr;
+    if (a.bytes && spare.size() < SPARE_MAX) spare.push_back(std::move(a));
+    a.bytes.reset();
     a.written.clear();
     a.is_written.clear();
 }
@@ -66,7 +66,7 @@ uint8_t* page_bytes(EmsHandle handle, uint16_t page) {
     if (handle == 0 || handle > allocations.size()) return nullptr;
     Allocation& a = allocations[handle - 1];
     if (!a.live || page >= a.pages) return nullptr;
-    return a.bytes + static_cast<size_t>(page) * EMS_PAGE_SIZE;
+    return a.bytes.get() + static_cast<size_t>(page) * EMS_PAGE_SIZE;
 }
 
 }  // namespace
@@ -86,7 +86,7 @@ EmsHandle ems_alloc(uint16_t pages) {
         break;
     }
     if (!a.bytes) {
-        a.bytes = static_cast<uint8_t*>(std::calloc(pages ? pages : 1, EMS_PAGE_SIZE));  // new pages read as zero
+        a.bytes.reset(static_cast<uint8_t*>(std::calloc(pages ? pages : 1, EMS_PAGE_SIZE)));  // new pages read as zero
         if (!a.bytes) {
             std::fputs("\nOut of expanded memory\n", stdout);
             std::exit(1);
@@ -94,7 +94,7 @@ EmsHandle ems_alloc(uint16_t pages) {
         a.is_written.assign(pages, false);
     } else {
         for (uint16_t page : a.written) {
-            std::memset(a.bytes + static_cast<size_t>(page) * EMS_PAGE_SIZE, 0, EMS_PAGE_SIZE);
+            std::memset(a.bytes.get() + static_cast<size_t>(page) * EMS_PAGE_SIZE, 0, EMS_PAGE_SIZE);
             a.is_written[page] = false;
         }
         a.written.clear();
