@@ -26,10 +26,22 @@ int32_t parse_decimal(const char* text, int16_t start) {
     }
     int n = 0;
     while (n < 32 && p[n] != 0) n++;
+    // Below 10^17 every term, at most 207 * 10^16 (the character 255), and
+    // every sum is an integer below 2^63: extended precision holds them
+    // exactly, so 64-bit integers give the same low 32 bits without powl.
+    static const int64_t POW10[17] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000,
+                                      1000000000, 10000000000, 100000000000, 1000000000000, 10000000000000,
+                                      100000000000000, 1000000000000000, 10000000000000000};
     uint32_t v = 0;
     for (int k = 0; k < n; k++) {
         int d = static_cast<unsigned char>(p[k]) - 48;
-        long double sum = d * std::pow(10.0L, static_cast<long double>(n - k - 1)) + static_cast<long double>(static_cast<int32_t>(v));
+        int m = n - k - 1;
+        if (m < 17) {
+            int64_t sum = d * POW10[m] + static_cast<int32_t>(v);
+            v = static_cast<uint32_t>(static_cast<uint64_t>(sum));
+            continue;
+        }
+        long double sum = d * std::pow(10.0L, static_cast<long double>(m)) + static_cast<long double>(static_cast<int32_t>(v));
         v = low_32_bits(sum);
     }
     return static_cast<int32_t>(static_cast<uint32_t>(sign) * v);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "decimal.h"
@@ -45,6 +46,31 @@ TEST(ParseDecimal, LongTextsAreCutAndStayDefined) {
     // 10000000000000000000 come out exactly.
     EXPECT_EQ(parse_decimal("10000000000000000000", 0),
               static_cast<int32_t>(10000000000000000000ull & 0xFFFFFFFFu));
+}
+
+// The value is defined by sums formed in extended precision; texts of every
+// length up to 32, of digits and of other characters, give exactly that.
+TEST(ParseDecimal, EveryLengthMatchesExtendedPrecisionSums) {
+    auto reference = [](const std::string& t) {
+        uint32_t v = 0;
+        for (size_t k = 0; k < t.size(); k++) {
+            int d = static_cast<unsigned char>(t[k]) - 48;
+            long double sum = d * std::pow(10.0L, static_cast<long double>(t.size() - k - 1)) +
+                              static_cast<long double>(static_cast<int32_t>(v));
+            long double r = std::fmod(std::trunc(sum), 4294967296.0L);
+            if (r < 0) r += 4294967296.0L;
+            v = static_cast<uint32_t>(r);
+        }
+        return static_cast<int32_t>(v);
+    };
+    const char* fills[] = {"9", "1", "0", "\xff", "/", "7;", "5\x01"};
+    for (const char* fill : fills)
+        for (size_t len = 1; len <= 32; len++) {
+            std::string t;
+            while (t.size() < len) t += fill;
+            t.resize(len);
+            EXPECT_EQ(parse_decimal(t.c_str(), 0), reference(t)) << len << " of '" << fill << "'";
+        }
 }
 
 }  // namespace
