@@ -34,18 +34,15 @@ bool load_source(const char* path) {
         report_file_problem(path, "can't open file");
         return false;
     }
+    // A page at a time; a source that fills the whole store is too big.
     bool full = false;
-    for (;;) {
-        int c = std::getc(f);
-        if (c == EOF) break;
-        ems_map(0, static_cast<uint16_t>(source_size >> 14), source_handle);
-        source_window[source_size & 0x3FFF] = static_cast<uint8_t>(c);
-        source_size++;
-        if (source_size == SOURCE_CAPACITY) {
-            full = true;
-            break;
-        }
+    for (uint16_t page = 0; page < SOURCE_PAGES; page++) {
+        ems_map(0, page, source_handle);
+        size_t n = std::fread(source_window, 1, EMS_PAGE_SIZE, f);
+        source_size += static_cast<uint32_t>(n);
+        if (n < EMS_PAGE_SIZE) break;
     }
+    full = source_size == SOURCE_CAPACITY;
     bool failed = std::ferror(f) != 0;
     std::fclose(f);
     if (full) {

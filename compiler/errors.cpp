@@ -15,9 +15,17 @@ uint32_t cursor_pos;
 uint32_t cursor_line = 1;
 bool once_done[ONCE_COUNT];
 
-uint8_t source_byte(uint32_t pos) {
-    ems_map(0, static_cast<uint16_t>(pos >> 14), source_handle);
-    return source_window[pos & 0x3FFF];
+// Line feeds among the source bytes [from, to), counted a page at a time.
+uint32_t line_feeds(uint32_t from, uint32_t to) {
+    uint32_t n = 0;
+    while (from < to) {
+        ems_map_read(0, static_cast<uint16_t>(from >> 14), source_handle);
+        uint32_t end = (from | 0x3FFF) + 1 < to ? (from | 0x3FFF) + 1 : to;
+        for (const uint8_t *p = source_window + (from & 0x3FFF), *e = source_window + ((end - 1) & 0x3FFF) + 1; p < e; p++)
+            n += *p == 10;
+        from = end;
+    }
+    return n;
 }
 
 // The stderr copy of a message: one line per problem, so control characters
@@ -64,14 +72,11 @@ void errors_reset() {
 uint32_t source_line(uint32_t pos) {
     if (pos > source_size) pos = source_size;
     if (source_handle == 0) return cursor_line;
-    while (cursor_pos < pos) {
-        if (source_byte(cursor_pos) == 10) cursor_line++;
-        cursor_pos++;
-    }
-    while (cursor_pos > pos) {
-        cursor_pos--;
-        if (source_byte(cursor_pos) == 10) cursor_line--;
-    }
+    if (cursor_pos < pos)
+        cursor_line += line_feeds(cursor_pos, pos);
+    else
+        cursor_line -= line_feeds(pos, cursor_pos);
+    cursor_pos = pos;
     return cursor_line;
 }
 

@@ -8,12 +8,12 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "listing.h"
 #include "objfmt.h"
 #include "page_store.h"
+#include "record_table.h"
 
 // ---- Stores and tables -----------------------------------------------------
 
@@ -96,6 +96,7 @@ extern uint16_t pending_bytes;
 extern uint8_t object_kind;
 extern uint16_t keyword_count;
 extern uint16_t table_count[TABLE_COUNT];  // records in each table
+extern RecordTable record_tables[TABLE_COUNT];  // the tables over the table store (tables.cpp)
 extern uint16_t &label_count, &goto_count, &proc_count, &call_count, &var_count, &seek_count;
 extern uint16_t param_count, saved_param_count;
 extern uint16_t string_count, first_function_string;
@@ -130,11 +131,6 @@ extern uint32_t goto_line[16384];
 // look-ups keep first-match results without a linear search. var_index maps
 // a name to its VARS record (low 16 bits) and that record's type (high 16);
 // label_index maps a label name to its position.
-struct NameHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-using NameIndex = std::unordered_map<std::string, uint32_t, NameHash, std::equal_to<>>;
 extern NameIndex var_index;
 extern NameIndex label_index;
 
@@ -189,7 +185,23 @@ void dropped_operand(uint32_t pos, uint8_t op, const char* text);
 
 // ---- Scanner, declarations, symbols (scanner.cpp) ---------------------------
 
-uint8_t next_char();
+uint8_t next_char_slow();
+// The next source character (a lone LF reads as CR, then LF; 0 past the
+// end). Inline for the common case, a byte other than LF in the page the
+// source window shows.
+inline uint8_t next_char() {
+    uint32_t pos = source_pos;
+    if (pos < source_size && ems_mapped_page[0] == (pos >> 14) && ems_mapped_handle[0] == source_handle) {
+        uint8_t c = source_window[pos & 0x3FFF];
+        if (c != 10) {
+            end_of_source = false;
+            cr_presented = false;
+            source_pos = pos + 1;
+            return c;
+        }
+    }
+    return next_char_slow();
+}
 void unread_char();
 void set_source_pos(uint32_t pos);
 void skip_line_comment();
@@ -216,6 +228,9 @@ void read_table_record(TableId table, uint16_t i, char name[NAME_BUFFER + 1], ui
 // ---- Statements and expressions (statements.cpp, expressions.cpp) -----------
 
 void compile_statement(uint8_t op);
+// A declaration whose type word has been read: its name stands in
+// statement_token up to position i, where its terminator is.
+void compile_declaration(int i, uint32_t type_size, uint8_t extern_flag);
 // Statements of other C dialects: each is one error naming what to write
 // instead; its parentheses and block are passed over.
 enum Dialect : uint8_t { DIALECT_NONE, DIALECT_WHILE, DIALECT_FOR, DIALECT_DO, DIALECT_ELSE, DIALECT_SWITCH, DIALECT_RETURN };

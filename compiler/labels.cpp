@@ -23,7 +23,7 @@ void add_label(const char* name) {
     uint16_t index = label_count;
     table_append(TABLE_LABELS, name, LABEL_NAME_BYTES, position & 0xFFFF, 30, 0);
     if (label_count == index) return;  // table full (reported)
-    if (!label_index.try_emplace(std::string(name, strnlen(name, NAME_BUFFER)), position).second)
+    if (!name_index_add(label_index, std::string_view(name, strnlen(name, NAME_BUFFER)), position))
         report_warning_at(statement_start, "label '%s' is defined again; gotos reach its first definition", name);
 }
 
@@ -40,9 +40,9 @@ void emit_goto(const char* name) {
 }
 
 bool find_label(const char* name, uint32_t* position) {
-    auto it = label_index.find(std::string_view(name, strnlen(name, NAME_BUFFER)));
-    if (it == label_index.end()) return false;
-    *position = it->second;
+    const uint32_t* it = name_index_find(label_index, std::string_view(name, strnlen(name, NAME_BUFFER)));
+    if (!it) return false;
+    *position = *it;
     return true;
 }
 

@@ -50,7 +50,7 @@ int write_object(const char* path) {
     write_u32(f, code_size);
     for (uint32_t pos = 0; pos < code_size; pos += EMS_PAGE_SIZE) {
         uint32_t chunk = code_size - pos < EMS_PAGE_SIZE ? code_size - pos : EMS_PAGE_SIZE;
-        ems_map(1, static_cast<uint16_t>(pos >> 14), code_handle);
+        ems_map_read(1, static_cast<uint16_t>(pos >> 14), code_handle);
         std::fwrite(code_window, 1, chunk, f);
     }
     return output_commit() ? 0 : 2;

@@ -1,5 +1,5 @@
-// The statement scanner: source characters, comments, statement heads,
-// keywords and declarations, and the name tables that declarations fill.
+// The statement scanner: source characters, comments, statement heads and
+// parameter lists; each statement goes to its compiler in statements.cpp.
 #include <cstdio>
 #include <cstring>
 
@@ -10,7 +10,14 @@ namespace {
 
 enum StatementKind { KIND_NONE, KIND_GOTO, KIND_DECLARATION, KIND_DIALECT };
 
-bool is_head_terminator(uint8_t c) { return c != 0 && std::strchr("(=-+/*<>:;[]", c) != nullptr; }
+// One of ( = - + / * < > : ; [ ]: a switch rather than a search per character.
+bool is_head_terminator(uint8_t c) {
+    switch (c) {
+    case '(': case '=': case '-': case '+': case '/': case '*': case '<': case '>': case ':': case ';': case '[':
+    case ']': return true;
+    default: return false;
+    }
+}
 
 // One step of the slash counter shared by skip_to_char and scan_parens: two
 // slashes start a line comment, a slash and a star a block comment.
@@ -73,62 +80,6 @@ Dialect dialect_head(const char* word, uint8_t ended_by) {
     return DIALECT_NONE;
 }
 
-std::string_view name_view(const char* name) { return std::string_view(name, strnlen(name, NAME_BUFFER)); }
-
-uint8_t* record_bytes(TableId table, uint16_t i) {
-    ems_map(2, static_cast<uint16_t>(table_info[table].first_page + i / RECORDS_PER_PAGE), table_handle);
-    return table_window + (i % RECORDS_PER_PAGE) * RECORD_SIZE;
-}
-
-void compile_declaration(int i, uint32_t type_size, uint8_t extern_flag) {
-    int64_t count = 1;
-    if (statement_token[i] == '[') {
-        char text[NAME_BUFFER + 1];
-        int n = 0;
-        bool ended = false;
-        while (n < NAME_BUFFER) {
-            uint8_t c = next_char();
-            if (end_of_source) {
-                report_end_of_source("inside an array size");
-                ended = true;
-                break;
-            }
-            if (c == ']') break;
-            text[n++] = static_cast<char>(c);
-        }
-        text[n] = 0;
-        count = parse_decimal(text, 0);
-        if (!ended) check_array_size(text, count);
-        while (!ended) {
-            uint8_t c = next_char();
-            if (end_of_source) {
-                report_end_of_source("before ';'");
-                break;
-            }
-            if (c == ';') break;
-        }
-    }
-    uint8_t terminator = static_cast<uint8_t>(statement_token[i]);
-    statement_token[i] = 0;
-    const char* name = statement_token;
-    if (std::strlen(name) > VAR_NAME_BYTES - 1)
-        report_error("variable name '%s' longer than %d characters", name, VAR_NAME_BYTES - 1);
-    check_declared_name(name);
-    if (terminator == '=') check_initialiser(name);
-    if (extern_flag == 1) {
-        add_var(name, EXTERN_VALUE, current_type);
-        return;
-    }
-    add_var(name, code_pos, current_type);
-    // The byte count was a 16-bit number: larger storage would silently wrap.
-    int64_t bytes = count * static_cast<int64_t>(type_size);
-    if (count < 0 || bytes > 0xFFFF) {
-        report_error("storage of '%s' out of range: %lld bytes (0 to 65535)", name, static_cast<long long>(bytes));
-        return;
-    }
-    emit_zero_bytes(static_cast<uint32_t>(bytes));
-}
-
 }  // namespace
 
 // ---- Source reading ----------------------------------------------------------
@@ -136,7 +87,7 @@ void compile_declaration(int i, uint32_t type_size, uint8_t extern_flag) {
 namespace {
 
 uint8_t stored_byte(uint32_t pos) {
-    ems_map(0, static_cast<uint16_t>(pos >> 14), source_handle);
+    ems_map_read(0, static_cast<uint16_t>(pos >> 14), source_handle);
     return source_window[pos & 0x3FFF];
 }
 
@@ -148,7 +99,7 @@ bool lone_line_feed(uint32_t pos) {
 
 }  // namespace
 
-uint8_t next_char() {
+uint8_t next_char_slow() {
     end_of_source = false;
     uint32_t pos = source_pos;
     if (pos >= source_size) {
@@ -217,125 +168,6 @@ bool skip_to_char(uint8_t c) {
         if (d == c) return true;
         comment_step(d, &slashes);
     }
-}
-
-// ---- Names -------------------------------------------------------------------
-
-bool names_equal(const char* a, const char* b) {
-    for (int i = 0; i < NAME_BUFFER; i++) {
-        if (a[i] != b[i]) return false;
-        if (a[i] == 0) return true;
-    }
-    return true;
-}
-
-void add_keyword(const char* name, uint32_t value, uint8_t flag) {
-    if (keyword_count >= KEYWORD_ROOM) return;
-    KeywordEntry& k = keyword_table[keyword_count];
-    std::memset(k.name, 0, sizeof k.name);
-    std::strncpy(k.name, name, sizeof k.name - 1);
-    k.value = value;
-    k.flag = flag;
-    keyword_count++;
-}
-
-bool find_keyword(const char* word) {
-    for (uint16_t i = 0; i < keyword_count; i++) {
-        if (names_equal(keyword_table[i].name, word)) {
-            found_index = i;
-            return true;
-        }
-    }
-    return false;
-}
-
-void add_param(const char* name) {
-    if (param_count >= PARAM_ROOM) return;  // reported by parse_params
-    if (std::strlen(name) > VAR_NAME_BYTES - 1)
-        report_error("parameter name '%s' longer than %d characters", name, VAR_NAME_BYTES - 1);
-    ParamSlot& p = param_table[param_count];
-    std::memset(&p, 0, sizeof p);
-    std::memcpy(p.name, name, strnlen(name, VAR_NAME_BYTES));
-    param_count++;
-}
-
-bool find_param(const char* name) {
-    for (uint16_t i = 0; i < param_count; i++) {
-        // A slot holds 26 bytes; compare within it (longer names were reported).
-        const ParamSlot& p = param_table[i];
-        size_t len = strnlen(p.name, VAR_NAME_BYTES);
-        if (std::strncmp(p.name, name, len) == 0 && name[len] == 0) {
-            found_index = i;
-            return true;
-        }
-    }
-    return false;
-}
-
-void table_append(TableId table, const char* name, int name_bytes, uint32_t value, int value_at, uint16_t extra) {
-    uint16_t& count = table_count[table];
-    if (count >= table_info[table].capacity) {
-        report_once(static_cast<OnceId>(static_cast<int>(ONCE_TABLE_FIRST) + static_cast<int>(table)), "too many %s (%u at most)", table_info[table].what,
-                    static_cast<unsigned>(table_info[table].capacity));
-        return;
-    }
-    uint8_t* r = record_bytes(table, count);
-    std::memset(r, 0, RECORD_SIZE);
-    std::memcpy(r, name, strnlen(name, name_bytes));
-    if (value_at == 30) {
-        r[30] = static_cast<uint8_t>(value >> 8);
-        r[31] = static_cast<uint8_t>(value);
-    } else {
-        store_be32(r + value_at, value);
-        if (value_at == 26) {
-            r[30] = static_cast<uint8_t>(extra >> 8);
-            r[31] = static_cast<uint8_t>(extra);
-        }
-    }
-    count++;
-}
-
-void read_table_record(TableId table, uint16_t i, char name[NAME_BUFFER + 1], uint32_t* value) {
-    const uint8_t* r = record_bytes(table, i);
-    std::memset(name, 0, NAME_BUFFER + 1);
-    if (table == TABLE_LABELS || table == TABLE_GOTOS) {
-        std::memcpy(name, r, LABEL_NAME_BYTES);
-        *value = static_cast<uint32_t>(r[30]) << 8 | r[31];
-    } else {
-        std::memcpy(name, r, SYMBOL_NAME_BYTES);
-        // A VarSlot's name field is 26 bytes; a name that fits ends before byte 26.
-        if (table == TABLE_VARS) name[VAR_NAME_BYTES] = name[VAR_NAME_BYTES + 1] = 0;
-        *value = load_be32(r + (table == TABLE_VARS ? 26 : 28));
-    }
-}
-
-void add_var(const char* name, uint32_t value, uint16_t type) {
-    uint16_t index = var_count;
-    table_append(TABLE_VARS, name, VAR_NAME_BYTES, value, 26, type);
-    if (var_count == index) return;  // table full (reported)
-    if (!var_index.try_emplace(std::string(name_view(name)), static_cast<uint32_t>(type) << 16 | index).second)
-        report_warning_at(statement_start, "'%s' is declared again; every use refers to its first declaration", name);
-}
-
-bool find_var(const char* name, int skip) {
-    auto it = var_index.find(name_view(name + skip));
-    if (it == var_index.end()) return false;
-    found_index = static_cast<uint16_t>(it->second & 0xFFFF);
-    return true;
-}
-
-int32_t variable_type(const char* name) {
-    if (find_param(name)) return 0;
-    auto it = var_index.find(name_view(name));
-    if (it == var_index.end()) return -1;
-    found_index = static_cast<uint16_t>(it->second & 0xFFFF);
-    return static_cast<int32_t>(it->second >> 16);
-}
-
-uint32_t element_size(const char* name) {
-    int32_t type = variable_type(name);
-    if (type < 0 || type >= keyword_count) return 0;
-    return keyword_table[type].value;
 }
 
 // ---- Statement structure -------------------------------------------------------

@@ -35,6 +35,7 @@ uint16_t pending_bytes;
 uint8_t object_kind;
 uint16_t keyword_count;
 uint16_t table_count[TABLE_COUNT];
+RecordTable record_tables[TABLE_COUNT];
 uint16_t& label_count = table_count[TABLE_LABELS];
 uint16_t& goto_count = table_count[TABLE_GOTOS];
 uint16_t& proc_count = table_count[TABLE_PROCS];
@@ -115,7 +116,8 @@ void karvel_reset() {
     operand_pos = 0;
     std::memset(goto_pos_high, 0, sizeof goto_pos_high);
     std::memset(goto_line, 0, sizeof goto_line);
-    var_index.clear();
-    label_index.clear();
+    for (RecordTable& t : record_tables) t.handle = 0;
+    name_index_init(var_index, table_info[TABLE_VARS].capacity);
+    name_index_init(label_index, table_info[TABLE_LABELS].capacity);
     errors_reset();
 }

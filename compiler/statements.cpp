@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "decimal.h"
 #include "karvel.h"
 
 namespace {
@@ -284,4 +285,53 @@ void flush_string_pool() {
     // procedure) must not move or repeat them.
     first_function_string = string_count;
     string_pool_length = 0;
+}
+
+void compile_declaration(int i, uint32_t type_size, uint8_t extern_flag) {
+    int64_t count = 1;
+    if (statement_token[i] == '[') {
+        char text[NAME_BUFFER + 1];
+        int n = 0;
+        bool ended = false;
+        while (n < NAME_BUFFER) {
+            uint8_t c = next_char();
+            if (end_of_source) {
+                report_end_of_source("inside an array size");
+                ended = true;
+                break;
+            }
+            if (c == ']') break;
+            text[n++] = static_cast<char>(c);
+        }
+        text[n] = 0;
+        count = parse_decimal(text, 0);
+        if (!ended) check_array_size(text, count);
+        while (!ended) {
+            uint8_t c = next_char();
+            if (end_of_source) {
+                report_end_of_source("before ';'");
+                break;
+            }
+            if (c == ';') break;
+        }
+    }
+    uint8_t terminator = static_cast<uint8_t>(statement_token[i]);
+    statement_token[i] = 0;
+    const char* name = statement_token;
+    if (std::strlen(name) > VAR_NAME_BYTES - 1)
+        report_error("variable name '%s' longer than %d characters", name, VAR_NAME_BYTES - 1);
+    check_declared_name(name);
+    if (terminator == '=') check_initialiser(name);
+    if (extern_flag == 1) {
+        add_var(name, EXTERN_VALUE, current_type);
+        return;
+    }
+    add_var(name, code_pos, current_type);
+    // The byte count was a 16-bit number: larger storage would silently wrap.
+    int64_t bytes = count * static_cast<int64_t>(type_size);
+    if (count < 0 || bytes > 0xFFFF) {
+        report_error("storage of '%s' out of range: %lld bytes (0 to 65535)", name, static_cast<long long>(bytes));
+        return;
+    }
+    emit_zero_bytes(static_cast<uint32_t>(bytes));
 }

@@ -1,0 +1,142 @@
+// The compiler's name tables: the six record tables of the table store
+// (LABELS, GOTOS, PROCS, CALLS, VARS, SEEKS), the type keywords, the
+// parameters of the procedure being compiled and the variables' index.
+#include <cstring>
+
+#include "karvel.h"
+
+namespace {
+
+std::string_view name_view(const char* name) { return std::string_view(name, strnlen(name, NAME_BUFFER)); }
+
+// Table t over the table store, set up again when the stores or the counts
+// were set outside alloc_stores (as tests do).
+RecordTable& table_of(TableId table) {
+    RecordTable& t = record_tables[table];
+    if (t.handle != table_handle || t.count != table_count[table]) {
+        record_table_init(t, table_handle, 2, table_info[table].first_page, RECORD_SIZE, RECORDS_PER_PAGE,
+                          table_info[table].capacity);
+        t.count = table_count[table];
+    }
+    return t;
+}
+
+}  // namespace
+
+bool names_equal(const char* a, const char* b) {
+    for (int i = 0; i < NAME_BUFFER; i++) {
+        if (a[i] != b[i]) return false;
+        if (a[i] == 0) return true;
+    }
+    return true;
+}
+
+void add_keyword(const char* name, uint32_t value, uint8_t flag) {
+    if (keyword_count >= KEYWORD_ROOM) return;
+    KeywordEntry& k = keyword_table[keyword_count];
+    std::memset(k.name, 0, sizeof k.name);
+    std::strncpy(k.name, name, sizeof k.name - 1);
+    k.value = value;
+    k.flag = flag;
+    keyword_count++;
+}
+
+bool find_keyword(const char* word) {
+    for (uint16_t i = 0; i < keyword_count; i++) {
+        if (names_equal(keyword_table[i].name, word)) {
+            found_index = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+void add_param(const char* name) {
+    if (param_count >= PARAM_ROOM) return;  // reported by parse_params
+    if (std::strlen(name) > VAR_NAME_BYTES - 1)
+        report_error("parameter name '%s' longer than %d characters", name, VAR_NAME_BYTES - 1);
+    ParamSlot& p = param_table[param_count];
+    std::memset(&p, 0, sizeof p);
+    std::memcpy(p.name, name, strnlen(name, VAR_NAME_BYTES));
+    param_count++;
+}
+
+bool find_param(const char* name) {
+    for (uint16_t i = 0; i < param_count; i++) {
+        // A slot holds 26 bytes; compare within it (longer names were reported).
+        const ParamSlot& p = param_table[i];
+        size_t len = strnlen(p.name, VAR_NAME_BYTES);
+        if (std::strncmp(p.name, name, len) == 0 && name[len] == 0) {
+            found_index = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+void table_append(TableId table, const char* name, int name_bytes, uint32_t value, int value_at, uint16_t extra) {
+    uint16_t& count = table_count[table];
+    if (count >= table_info[table].capacity) {
+        report_once(static_cast<OnceId>(static_cast<int>(ONCE_TABLE_FIRST) + static_cast<int>(table)), "too many %s (%u at most)", table_info[table].what,
+                    static_cast<unsigned>(table_info[table].capacity));
+        return;
+    }
+    uint8_t r[RECORD_SIZE] = {};
+    std::memcpy(r, name, strnlen(name, name_bytes));
+    if (value_at == 30) {
+        r[30] = static_cast<uint8_t>(value >> 8);
+        r[31] = static_cast<uint8_t>(value);
+    } else {
+        store_be32(r + value_at, value);
+        if (value_at == 26) {
+            r[30] = static_cast<uint8_t>(extra >> 8);
+            r[31] = static_cast<uint8_t>(extra);
+        }
+    }
+    record_table_append(table_of(table), r);
+    count++;
+}
+
+void read_table_record(TableId table, uint16_t i, char name[NAME_BUFFER + 1], uint32_t* value) {
+    const uint8_t* r = record_table_at(table_of(table), i);
+    std::memset(name, 0, NAME_BUFFER + 1);
+    if (table == TABLE_LABELS || table == TABLE_GOTOS) {
+        std::memcpy(name, r, LABEL_NAME_BYTES);
+        *value = static_cast<uint32_t>(r[30]) << 8 | r[31];
+    } else {
+        std::memcpy(name, r, SYMBOL_NAME_BYTES);
+        // A VarSlot's name field is 26 bytes; a name that fits ends before byte 26.
+        if (table == TABLE_VARS) name[VAR_NAME_BYTES] = name[VAR_NAME_BYTES + 1] = 0;
+        *value = load_be32(r + (table == TABLE_VARS ? 26 : 28));
+    }
+}
+
+void add_var(const char* name, uint32_t value, uint16_t type) {
+    uint16_t index = var_count;
+    table_append(TABLE_VARS, name, VAR_NAME_BYTES, value, 26, type);
+    if (var_count == index) return;  // table full (reported)
+    if (!name_index_add(var_index, name_view(name), static_cast<uint32_t>(type) << 16 | index))
+        report_warning_at(statement_start, "'%s' is declared again; every use refers to its first declaration", name);
+}
+
+bool find_var(const char* name, int skip) {
+    const uint32_t* it = name_index_find(var_index, name_view(name + skip));
+    if (!it) return false;
+    found_index = static_cast<uint16_t>(*it & 0xFFFF);
+    return true;
+}
+
+int32_t variable_type(const char* name) {
+    if (find_param(name)) return 0;
+    const uint32_t* it = name_index_find(var_index, name_view(name));
+    if (!it) return -1;
+    found_index = static_cast<uint16_t>(*it & 0xFFFF);
+    return static_cast<int32_t>(*it >> 16);
+}
+
+uint32_t element_size(const char* name) {
+    int32_t type = variable_type(name);
+    if (type < 0 || type >= keyword_count) return 0;
+    return keyword_table[type].value;
+}
+
