@@ -172,6 +172,10 @@ runtime)
   same "$tmp/b/SELFTEST.V64" "$build/examples/SELFTEST.V64"
   (cd "$tmp/proj" && quiet make N64CART="$tmp/p")
   same "$tmp/proj/selftest.V64" "$build/examples/SELFTEST.V64"
+  # The installed n64run finds its plugins in the prefix and passes the test.
+  if [ -x "$build/bin/n64run" ] && "$build/bin/n64run" --check >/dev/null 2>&1; then
+    quiet "$tmp/p/bin/n64run" "$tmp/b/SELFTEST.V64"
+  fi
   # A changed runtime object links the image again.
   touch "$tmp/p/share/n64cart/runtime/"*.obj
   expect "runtime changed (CMake)" "$(remade "$tmp/b/SELFTEST.V64" "$CMAKE" --build "$tmp/b")" rebuilt
