@@ -2,8 +2,9 @@
 ; channel at 0xB3FF0000 (bytes from 0xB3FF0020, then their count to
 ; 0xB3FF0014), which the mupen64plus core prints line by line and n64run
 ; passes to stdout; on a console without it the writes go nowhere. The word
-; at 0x000FFFF0 is nonzero while the last text sent has no line end, so
-; n64run can end that line when the run ends.
+; at 0x000FFFF0 counts the bytes of the line still open (0 after a line
+; end), so n64run can end that line when the run ends, and so a line is
+; broken after 500 bytes: the core's channel holds 512 and drops more.
         .SUB
 
 ; debug_print(string): sends the NUL-terminated string in pieces of at most
@@ -11,24 +12,48 @@
 ; piece behind its first line end).
 PROC debug_print
         LUI 8,$B3FF             ; r8 = the IS-Viewer
-DPCHUNK: OR 9,0,0               ; r9 = bytes in this piece
+        LUI 1,$A010
+        LW 3,$FFF0(1)           ; r3 = bytes on the open line
+DPPIECE: SLTIU 2,3,500
+        BNE 2,0,DPROOM
+        NOP
+        LBU 2,0(4)              ; the line is full: unless the text ends it
+        BEQ 2,0,DPROOM          ; itself or has ended, end it first
+        XORI 2,2,10
+        BEQ 2,0,DPROOM
+        XORI 2,2,7              ; (10 ^ 13: a CR)
+        BEQ 2,0,DPROOM
+        NOP
+        LUI 2,$0A00
+        SW 2,$20(8)
+        ORI 2,0,1
+        SW 2,$14(8)
+        OR 3,0,0
+        SW 0,$FFF0(1)
+DPROOM: OR 9,0,0                ; r9 = bytes in this piece
         OR 10,0,0               ; r10 = the word being filled
 DPBYTE: LBU 2,0(4)
         BEQ 2,0,DPREST
         NOP
         SLL 10,10,8
         OR 10,10,2
-        OR 3,2,0                ; r3 = the last byte sent
         ADDIU 4,4,1
         ADDIU 9,9,1
-        ANDI 2,9,3
+        ADDIU 3,3,1
+        XORI 2,2,10
+        BNE 2,0,DPWORD
+        NOP
+        OR 3,0,0                ; a line end: a new line begins
+DPWORD: ANDI 2,9,3
         BNE 2,0,DPMORE
         NOP
         ADDU 2,8,9
         SW 10,$1C(2)            ; a full word, at 0x20 + count - 4
         OR 10,0,0
-DPMORE: XORI 2,3,10
-        BEQ 2,0,DPREST          ; a line end closes the piece
+DPMORE: BEQ 3,0,DPREST          ; a line end closes the piece
+        NOP
+        SLTIU 2,3,500
+        BEQ 2,0,DPREST          ; so does a full line
         NOP
         SLTIU 2,9,256
         BNE 2,0,DPBYTE
@@ -45,13 +70,12 @@ DPALIGN: SLL 10,10,8            ; first byte to the top
         AND 2,9,2
         ADDU 2,8,2
         SW 10,$20(2)
-DPSEND: BEQ 9,0,DPDONE          ; nothing in this piece
+DPSEND: BEQ 9,0,DPDONE          ; nothing in this piece: the text has ended
         NOP
         SW 9,$14(8)             ; the count: the channel takes the bytes
-        XORI 2,3,10             ; zero when the last byte was a line end
         LUI 1,$A010
-        SW 2,$FFF0(1)           ; 0xA00FFFF0
-        BEQ 0,0,DPCHUNK         ; the next piece; an empty one ends the text
+        SW 3,$FFF0(1)           ; 0xA00FFFF0: bytes on the open line
+        BEQ 0,0,DPPIECE
         NOP
 DPDONE: RETF
         NOP

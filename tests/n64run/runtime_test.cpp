@@ -89,11 +89,14 @@ TEST(RuntimeDebug, TextArrivesOnStdoutInOrder) {
     std::string image = build_program("text", {"text.c"});
     ToolResult r = run({image});
     EXPECT_EQ(r.status, 0) << r.errors;
-    std::string digits;  // 280 of them: more than one 256-byte piece
+    std::string digits, letters;  // 280 digits: more than one 256-byte piece
     while (digits.size() < 280) digits += "0123456789";
-    // Line ends of the C-like source are CR LF; they arrive as LF. The last
-    // line, left open by the program, is ended when the run ends.
-    EXPECT_EQ(r.output, "one 00000000 FFFFFFFF 1234ABCD\ntwo\nthree\n" + digits + "\nlast, open\n");
+    while (letters.size() < 500) letters += "abcdefghij";
+    // Line ends of the C-like source are CR LF; they arrive as LF. A line
+    // is broken after 500 bytes. The last line, left open by the program,
+    // is ended when the run ends.
+    EXPECT_EQ(r.output, "one 00000000 FFFFFFFF 1234ABCD\ntwo\nthree\n" + digits + "\n" + letters + "\n" + letters +
+                            "\n" + letters.substr(0, 200) + "\nlast, open\n");
     EXPECT_EQ(r.errors, "");
 }
 

@@ -1,5 +1,8 @@
 // Debug text: pieces that join into lines, hex values, a line of more
-// than 256 bytes, several lines in one string, and a last line left open.
+// than 256 bytes, several lines in one string, a line of 1200 bytes (broken
+// after 500), and a last line left open.
+u32 i;
+
 void main() {
     debug_print("one ");
     debug_hex(0);
@@ -14,6 +17,15 @@ three
     debug_print("0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789
 ");
     debug_print("");
+    i = 0;
+long:
+    debug_print("abcdefghij");
+    i += 1;
+    if (i < 120) {
+        goto long;
+    }
+    debug_print("
+");
     debug_print("last, open");
     test_exit(0);
 }
