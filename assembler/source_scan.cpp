@@ -1,6 +1,7 @@
 // Source scanning: bytes out of the source store, statement and operand
 // words, equate substitution, numbers, and the code pass's statement loop.
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -73,30 +74,31 @@ bool read_value_word(char* word) {
 }
 
 void report_syntax_error(uint32_t statement_start) {
-    if (!as.console_at_line_start) con_printf("\n");
-    con_printf("Syntax Error (Line %u): '", as.line_counter);
-    std::string shown = "syntax error '";
+    // Both lines are put together by hand: a source of nothing but bad
+    // statements prints one pair per line.
+    static std::string shown;
+    static std::string console;
+    console.clear();
+    if (!as.console_at_line_start) console += '\n';
+    char number[16];
+    char* end = std::to_chars(number, number + sizeof number, as.line_counter).ptr;
+    console += "Syntax Error (Line ";
+    console.append(number, static_cast<size_t>(end - number));
+    console += "): '";
+    shown.assign("syntax error '");
     set_source_pos(statement_start);
-    // The line's text goes out in blocks, not a console call per byte.
-    char text[4096];
-    size_t n = 0;
     while (!at_source_end()) {
         uint8_t c = next_char();
         if (c == CR) {
             step_back();  // the code pass goes on at the line's end
             break;
         }
-        text[n++] = static_cast<char>(c);
+        console += static_cast<char>(c);
         if (c != 0) shown += static_cast<char>(c);  // a NUL would end the stderr text
-        if (n >= sizeof text - 2) {  // room for the closing quote and line end
-            con_write(text, n);
-            n = 0;
-        }
         if (as.end_of_source) break;
     }
-    text[n++] = '\'';
-    text[n++] = '\n';
-    con_write(text, n);
+    console += "'\n";
+    con_write(console.data(), console.size());
     as.error_count++;
     shown += "'";
     diag_text(as.source_name, file_line(statement_start), DIAG_ERROR, shown.c_str());
@@ -196,8 +198,18 @@ uint32_t file_line(uint32_t pos) {
         }
         ix.line_feeds_known = true;
     }
-    auto before = std::lower_bound(ix.line_feeds.begin(), ix.line_feeds.end(), pos);
-    return static_cast<uint32_t>(before - ix.line_feeds.begin()) + 1;
+    // Problems mostly come in source order: go on from the last answer.
+    static size_t last = 0;
+    const std::vector<uint32_t>& lf = ix.line_feeds;
+    if (last > lf.size() || (last > 0 && lf[last - 1] >= pos)) {
+        last = static_cast<size_t>(std::lower_bound(lf.begin(), lf.end(), pos) - lf.begin());
+    } else {
+        size_t steps = 0;
+        while (last < lf.size() && lf[last] < pos && ++steps < 64) last++;
+        if (last < lf.size() && lf[last] < pos)
+            last = static_cast<size_t>(std::lower_bound(lf.begin() + static_cast<std::ptrdiff_t>(last), lf.end(), pos) - lf.begin());
+    }
+    return static_cast<uint32_t>(last) + 1;
 }
 
 bool substitute_equates(char* word) {

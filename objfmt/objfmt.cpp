@@ -119,9 +119,9 @@ bool read_u32(ObjCursor& c, uint32_t* value) {
 bool read_link_record(ObjCursor& c, char name[OBJ_NAME_MAX + 1], uint32_t* value, bool* terminated) {
     size_t room = c.size - c.pos < static_cast<size_t>(OBJ_NAME_MAX) ? c.size - c.pos : OBJ_NAME_MAX;
     const uint8_t* start = c.data + c.pos;
-    const void* nul = std::memchr(start, 0, room);
+    const void* nul = room ? std::memchr(start, 0, room) : nullptr;
     size_t n = nul ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - start) + 1 : room;
-    std::memcpy(name, start, n);
+    if (n) std::memcpy(name, start, n);
     name[n] = 0;
     c.pos += n;
     *terminated = nul != nullptr;

@@ -1,45 +1,96 @@
 #include "diagnostics.h"
 
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 
 #include "version.h"
 
 const char* const TOOLCHAIN_VERSION = N64CART_VERSION;
 
+namespace {
+
+// Whether stdout and stderr go to one file, pipe or terminal. Then each
+// problem line follows the console text before it, at the cost of a flush
+// per line; apart, stderr is buffered like stdout, so that half a million
+// problem lines do not cost a system call each.
+bool streams_shared() {
+    static int shared = -1;
+    if (shared < 0) {
+        struct stat out, err;
+        shared = fstat(1, &out) == 0 && fstat(2, &err) == 0 && out.st_dev == err.st_dev && out.st_ino == err.st_ino;
+        if (!shared) std::setvbuf(stderr, nullptr, _IOFBF, 1 << 16);
+    }
+    return shared != 0;
+}
+
+}  // namespace
+
+namespace {
+
+// The line being put together; kept between calls so that a run with many
+// problems does not allocate for each.
+std::string line_text;
+
+void begin_line(const char* file, uint32_t line, DiagKind kind) {
+    if (streams_shared()) std::fflush(stdout);
+    line_text.assign(file);
+    if (line != 0) {
+        char number[16];
+        char* end = std::to_chars(number, number + sizeof number, line).ptr;
+        line_text += ':';
+        line_text.append(number, static_cast<size_t>(end - number));
+    }
+    line_text += kind == DIAG_ERROR ? ": error: " : ": warning: ";
+}
+
+// The whole line goes out in one write.
+void end_line() {
+    line_text += '\n';
+    std::fwrite(line_text.data(), 1, line_text.size(), stderr);
+}
+
+}  // namespace
+
 void diag(const char* file, uint32_t line, DiagKind kind, const char* fmt, ...) {
-    // stdout may be a pipe: flush it first so both streams interleave in order
-    // when they go to the same terminal or log.
-    std::fflush(stdout);
-    if (line != 0)
-        std::fprintf(stderr, "%s:%u: ", file, static_cast<unsigned>(line));
-    else
-        std::fprintf(stderr, "%s: ", file);
-    std::fputs(kind == DIAG_ERROR ? "error: " : "warning: ", stderr);
-    va_list ap;
+    begin_line(file, line, kind);
+    va_list ap, again;
     va_start(ap, fmt);
-    std::vfprintf(stderr, fmt, ap);
+    va_copy(again, ap);
+    char body[512];
+    int n = std::vsnprintf(body, sizeof body, fmt, ap);
     va_end(ap);
-    std::fputc('\n', stderr);
+    if (n >= static_cast<int>(sizeof body)) {
+        std::string whole(static_cast<size_t>(n) + 1, '\0');
+        std::vsnprintf(whole.data(), whole.size(), fmt, again);
+        line_text.append(whole.data(), static_cast<size_t>(n));
+    } else if (n > 0) {
+        line_text.append(body, static_cast<size_t>(n));
+    }
+    va_end(again);
+    end_line();
 }
 
 void diag_text(const char* file, uint32_t line, DiagKind kind, const char* text) {
-    std::string escaped;
+    begin_line(file, line, kind);
     for (const char* p = text; *p != 0; p++) {
         unsigned char c = static_cast<unsigned char>(*p);
         if (c >= 32) {
-            escaped += static_cast<char>(c);
+            const char* run = p;
+            while (static_cast<unsigned char>(p[1]) >= 32) p++;
+            line_text.append(run, static_cast<size_t>(p - run + 1));
         } else if (c == '\t' || c == '\r' || c == '\n') {
-            escaped += c == '\t' ? "\\t" : c == '\r' ? "\\r" : "\\n";
+            line_text += c == '\t' ? "\\t" : c == '\r' ? "\\r" : "\\n";
         } else {
             char hex[8];
             std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            escaped += hex;
+            line_text += hex;
         }
     }
-    diag(file, line, kind, "%s", escaped.c_str());
+    end_line();
 }
 
 bool standard_option(int argc, char** argv, const char* program, const char* help) {
