@@ -143,8 +143,9 @@ TEST(RuntimeScreen, SamplesMatchTheirPictures) {
                   "0x80300000=1", "checker.png");
 }
 
-TEST(RuntimeScreen, NoPictureBeforeVideoInitIsAFailure) {
+TEST(RuntimeScreen, AMissingScreenshotIsAFailure) {
     NEED_EMULATOR();
+    // No picture: the program never sets up the video interface.
     std::string image = build_program("blank", {"idle.c"});
     std::string shot = scratch_dir("n64run_blank") + "/shot.png";
     ToolResult r = run({"--timeout", "0.3", "--screenshot", shot, image});
@@ -153,6 +154,11 @@ TEST(RuntimeScreen, NoPictureBeforeVideoInitIsAFailure) {
               "n64run: no screenshot: no frame was shown before the run ended\n"
               "n64run: timeout: the run did not end within 0.3 seconds\n");
     EXPECT_FALSE(file_exists(shot));
+    // A picture, but a file that cannot be written.
+    image = build_program("count", {"count.c", "places.asm"});
+    r = run({"--frames", "3", "--screenshot", "/nonexistent/shot.png", image});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.errors, "n64run: no screenshot: cannot create /nonexistent/shot.png\n");
 }
 
 }  // namespace
