@@ -296,15 +296,21 @@ void compile_pass() {
         uint32_t start = source_pos;
         statement_start = start;
 
-        // The word "void" and the character behind it are dropped.
-        char word[81];
+        // The word "void" and the character behind it are dropped. Reading
+        // stops as soon as the word can no longer be "void", so a long run
+        // without blanks is not read again for every statement in it.
         int n = 0;
+        bool is_void = false;
         for (;;) {
             uint8_t d = next_char();
-            if (end_of_source || d <= 32 || n == 80) break;
-            word[n++] = static_cast<char>(d);
+            if (end_of_source || d <= 32) {
+                is_void = n == 4;
+                break;
+            }
+            if (n == 4 || d != static_cast<uint8_t>("void"[n])) break;
+            n++;
         }
-        if (n == 4 && std::memcmp(word, "void", 4) == 0) continue;
+        if (is_void) continue;
         set_source_pos(start);
 
         statement_quiet = rest_quiet;
