@@ -16,7 +16,9 @@ namespace {
 
 constexpr const char* FOLDER_PREFIX = "n64cart-fuzz-";
 
-std::string folder;
+// Never destroyed: the exit handlers and the sanitizers' death callback,
+// which may run after static destructors, still need the name.
+std::string& folder = *new std::string;
 
 std::vector<std::string> names_in(const std::string& dir) {
     std::vector<std::string> names;
