@@ -1,6 +1,7 @@
 #include "core.h"
 
 #include <dlfcn.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -102,6 +103,18 @@ bool set_string(m64p_handle section, const char* name, const std::string& value)
 
 uint32_t read_device(uint32_t address) { return core.read32(address); }
 
+// A signal ends the run as any other ending does, so the configuration
+// folder is still removed.
+volatile sig_atomic_t interrupted = 0;
+void on_signal(int) { interrupted = 1; }
+
+void catch_signals(bool on) {
+    struct sigaction action {};
+    action.sa_handler = on ? on_signal : SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &action, nullptr);
+}
+
 // The IS-Viewer channel prints a line when its line end arrives; a line
 // left open at the end of the run is ended here so its text is not lost.
 void end_line() {
@@ -138,6 +151,12 @@ void watch(Session* s, std::mutex* lock, std::condition_variable* done, bool* fi
             continue;
         }
         auto now = std::chrono::steady_clock::now();
+        if (interrupted) {
+            guard.unlock();
+            end_interrupted(s);
+            guard.lock();
+            continue;
+        }
         uint64_t frames = s->frames;
         if (frames != seen) last_frame = now;
         seen = frames;
@@ -204,6 +223,7 @@ bool run_image(const std::vector<uint8_t>& cartridge, Session* s, std::string* e
         return false;
     }
     std::string dir = folder;
+    catch_signals(true);
     setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
     setenv("XDG_DATA_HOME", dir.c_str(), 1);
     setenv("XDG_CACHE_HOME", dir.c_str(), 1);
@@ -268,5 +288,6 @@ bool run_image(const std::vector<uint8_t>& cartridge, Session* s, std::string* e
     }
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
+    catch_signals(false);
     return ran;
 }

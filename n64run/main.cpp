@@ -84,6 +84,9 @@ int report(const Session& s) {
         // A code the exit status cannot carry is a failure, never success.
         if (s.exit_code > 255) return 255;
         return s.exit_code == 0 && !held ? 1 : static_cast<int>(s.exit_code);
+    case Ending::INTERRUPTED:
+        fail("interrupted");
+        return 130;
     case Ending::NONE:
         fail("the emulator stopped before the run ended");
         return 2;

@@ -83,3 +83,13 @@ void check_without_frame(Session* s) {
         end_run_locked(s, nullptr, Ending::TIMEOUT);
 }
 
+void end_interrupted(Session* s) {
+    std::lock_guard<std::mutex> guard(s->end_lock);
+    if (s->ended) return;
+    if (s->running) {
+        end_run_locked(s, nullptr, Ending::INTERRUPTED);
+    } else {
+        s->ending = Ending::INTERRUPTED;
+        s->ended = true;
+    }
+}

@@ -22,7 +22,7 @@ constexpr uint32_t EXIT_MARK_ADDRESS = 0x000FFFF8;
 constexpr uint32_t EXIT_CODE_ADDRESS = 0x000FFFFC;
 constexpr uint32_t EXIT_MARK = 0x45584954;
 
-enum class Ending { NONE, FRAMES, UNTIL, UNTIL_MISSED, TEST_EXIT, TIMEOUT };
+enum class Ending { NONE, FRAMES, UNTIL, UNTIL_MISSED, TEST_EXIT, TIMEOUT, INTERRUPTED };
 
 struct Session {
     const Options* options = nullptr;
@@ -61,3 +61,6 @@ void on_frame(const N64RunFrame* frame, void* session);
 // Where no frames come: checks test_exit and --until through read_device
 // and ends the run (with no picture) when one holds, or when the time is up.
 void check_without_frame(Session* s);
+
+// Ends the run on a signal (words read only if the core is running).
+void end_interrupted(Session* s);
