@@ -133,7 +133,10 @@ void ems_map_page(uint16_t window, uint16_t page, EmsHandle handle, bool for_wri
     ems_mapped_handle[window] = handle;
     ems_mapped_page[window] = page;
     ems_window_written[window] = for_writing;
-    if (uint8_t* now = page_bytes(handle, page))
+    // A page never written back is still zero: the window is cleared
+    // rather than filled from memory the system has not handed out yet.
+    uint8_t* now = page_bytes(handle, page);
+    if (now && allocations[handle - 1].is_written[page])
         std::memcpy(quarter, now, EMS_PAGE_SIZE);
     else
         std::memset(quarter, 0, EMS_PAGE_SIZE);
