@@ -225,9 +225,10 @@ void encode_statement();
 // Warnings for operands that encode to something other than was written:
 // words that are no number, values too wide for their field (operands.cpp).
 void check_operands();
-// The warning for a word that is not a number in this assembler's syntax;
-// true when it warned.
-bool warn_if_not_number(const char* word);
+// The warning for a word that is not a number in this assembler's syntax,
+// for a field of width bits (16, 32, or 0 for a register or shift amount:
+// no two's complement to suggest); true when it warned.
+bool warn_if_not_number(const char* word, int width);
 void emit_word(uint32_t value);
 void emit_byte(uint8_t value);
 void pad_to_word();

@@ -157,16 +157,23 @@ void check_range(Role role, const char* word, uint32_t value) {
 
 }  // namespace
 
-bool warn_if_not_number(const char* word) {
+bool warn_if_not_number(const char* word, int width) {
     uint32_t value = parse_number(word);
     switch (number_form(word)) {
     case NUMBER_OK: return false;
     case NUMBER_NEGATIVE: {
+        // The two's complement the writer most likely meant, for a field of
+        // 16 or 32 bits.
         uint32_t magnitude = parse_number(word + 1);
-        if (number_form(word + 1) == NUMBER_OK && magnitude >= 1 && magnitude <= 0x8000)
+        bool plain = number_form(word + 1) == NUMBER_OK && magnitude >= 1;
+        if (plain && width == 16 && magnitude <= 0x8000)
             warn("Not a number", word,
                  "'%s' is not a number: there are no negative numbers; write 0x%04X for a 16-bit %s (it reads as 0x%X)",
                  word, 0x10000 - magnitude, word, value);
+        else if (plain && width == 32 && magnitude <= 0x80000000u)
+            warn("Not a number", word,
+                 "'%s' is not a number: there are no negative numbers; write 0x%08X for a 32-bit %s (it reads as 0x%X)",
+                 word, 0u - magnitude, word, value);
         else
             warn("Not a number", word,
                  "'%s' is not a number: there are no negative numbers; write the two's complement in hexadecimal "
@@ -211,7 +218,8 @@ void check_operands() {
         }
         if (!as.operand_is_number[k]) continue;  // empty: 0 as documented
         const char* word = as.operand_word[k];
-        if (!warn_if_not_number(word)) check_range(role, word, as.operand_value[k]);
+        int width = role == ROLE_IMMEDIATE ? 16 : role == ROLE_TARGET ? 32 : 0;
+        if (!warn_if_not_number(word, width)) check_range(role, word, as.operand_value[k]);
     }
     // .BYTE and .STRING emit the text of quoted strings only: a word (an
     // equate name, say) gives nothing, or .STRING's lone 0 byte.

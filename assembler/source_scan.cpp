@@ -371,7 +371,7 @@ uint32_t read_operand() {
         } else if (!read_value_word(value_word)) {
             asm_error("Missing value", word);
         } else {
-            warn_if_not_number(value_word);
+            warn_if_not_number(value_word, 32);
             uint32_t value = parse_number(value_word);
             if (cls == 40)
                 add_proc(word, value);

@@ -85,6 +85,10 @@ const Warned WARNED[] = {
      "src.asm:2: warning: '-1' is not a number: there are no negative numbers; write 0xFFFF for a 16-bit -1 "
      "(it reads as 0xFFFFFFE3)\n",
      {0, 0x2483FFE3}},
+    {" XVAR port -4", "Warning Not a number (Line 2): '-4'\n",
+     "src.asm:2: warning: '-4' is not a number: there are no negative numbers; write 0xFFFFFFFC for a 32-bit -4 "
+     "(it reads as 0xFFFFFFE6)\n",
+     {0}},
     {" LW 8,4($sp)", "Warning Not a number (Line 2): '$sp'\n",
      "src.asm:2: warning: '$sp' is not a number: registers have no names, write 29 ('$' means hexadecimal; "
      "it reads as 0x1D9)\n",
