@@ -13,18 +13,20 @@ const char* const TOOLCHAIN_VERSION = N64CART_VERSION;
 
 namespace {
 
-// Whether stdout and stderr go to one file, pipe or terminal. Then each
-// problem line follows the console text before it, at the cost of a flush
-// per line; apart, stderr is buffered like stdout, so that half a million
-// problem lines do not cost a system call each.
-bool streams_shared() {
-    static int shared = -1;
-    if (shared < 0) {
+// Where problem lines go. When stdout and stderr are one file, pipe or
+// terminal, the lines join the console text in stdout's buffer: the same
+// bytes in the same order as a flush of stdout before each line, without a
+// system call per line. Apart, stderr is buffered like stdout, so that half
+// a million problem lines do not cost a system call each.
+FILE* problem_stream() {
+    static FILE* stream = nullptr;
+    if (!stream) {
         struct stat out, err;
-        shared = fstat(1, &out) == 0 && fstat(2, &err) == 0 && out.st_dev == err.st_dev && out.st_ino == err.st_ino;
+        bool shared = fstat(1, &out) == 0 && fstat(2, &err) == 0 && out.st_dev == err.st_dev && out.st_ino == err.st_ino;
         if (!shared) std::setvbuf(stderr, nullptr, _IOFBF, 1 << 16);
+        stream = shared ? stdout : stderr;
     }
-    return shared != 0;
+    return stream;
 }
 
 }  // namespace
@@ -36,7 +38,6 @@ namespace {
 std::string line_text;
 
 void begin_line(const char* file, uint32_t line, DiagKind kind) {
-    if (streams_shared()) std::fflush(stdout);
     line_text.assign(file);
     if (line != 0) {
         char number[16];
@@ -50,7 +51,7 @@ void begin_line(const char* file, uint32_t line, DiagKind kind) {
 // The whole line goes out in one write.
 void end_line() {
     line_text += '\n';
-    std::fwrite(line_text.data(), 1, line_text.size(), stderr);
+    std::fwrite(line_text.data(), 1, line_text.size(), problem_stream());
 }
 
 }  // namespace

@@ -67,17 +67,23 @@ uint32_t hash_name(std::string_view name) {
     return h;
 }
 
-void place(NameIndex& ix, uint32_t entry) {
-    uint32_t at = ix.hashes[entry] & ix.mask;
-    while (ix.slots[at] != 0) at = (at + 1) & ix.mask;
-    ix.slots[at] = entry + 1;
-}
+uint64_t slot_of(uint32_t hash, uint32_t entry) { return static_cast<uint64_t>(hash) << 32 | (entry + 1); }
 
 void grow(NameIndex& ix) {
-    size_t size = ix.slots.size() * 2;
-    ix.slots.assign(size, 0);
-    ix.mask = static_cast<uint32_t>(size - 1);
-    for (uint32_t e = 0; e < ix.keys.size(); e++) place(ix, e);
+    std::vector<uint64_t> old;
+    old.swap(ix.slots);
+    ix.slots.assign(old.size() * 2, 0);
+    ix.mask = static_cast<uint32_t>(ix.slots.size() - 1);
+    for (uint64_t slot : old) {
+        if (slot == 0) continue;
+        uint32_t at = static_cast<uint32_t>(slot >> 32) & ix.mask;
+        while (ix.slots[at] != 0) at = (at + 1) & ix.mask;
+        ix.slots[at] = slot;
+    }
+}
+
+bool key_equals(const NameKey& k, std::string_view name) {
+    return k.length == name.size() && std::memcmp(k.bytes, name.data(), name.size()) == 0;
 }
 
 }  // namespace
@@ -89,21 +95,18 @@ void name_index_init(NameIndex& ix, uint32_t capacity) {
     ix.mask = static_cast<uint32_t>(size - 1);
     ix.keys.clear();
     ix.values.clear();
-    ix.hashes.clear();
     ix.keys.reserve(capacity);
     ix.values.reserve(capacity);
-    ix.hashes.reserve(capacity);
 }
 
 const uint32_t* name_index_find(const NameIndex& ix, std::string_view name) {
     if (name.size() > NAME_KEY_MAX || ix.slots.empty()) return nullptr;
     uint32_t h = hash_name(name);
     for (uint32_t at = h & ix.mask;; at = (at + 1) & ix.mask) {
-        uint32_t e = ix.slots[at];
-        if (e == 0) return nullptr;
-        const NameKey& k = ix.keys[e - 1];
-        if (ix.hashes[e - 1] == h && k.length == name.size() && std::memcmp(k.bytes, name.data(), name.size()) == 0)
-            return &ix.values[e - 1];
+        uint64_t slot = ix.slots[at];
+        if (slot == 0) return nullptr;
+        uint32_t e = static_cast<uint32_t>(slot) - 1;
+        if (static_cast<uint32_t>(slot >> 32) == h && key_equals(ix.keys[e], name)) return &ix.values[e];
     }
 }
 
@@ -115,9 +118,8 @@ bool name_index_add(NameIndex& ix, std::string_view name, uint32_t value) {
     uint32_t h = hash_name(name);
     uint32_t at = h & ix.mask;
     for (; ix.slots[at] != 0; at = (at + 1) & ix.mask) {
-        uint32_t e = ix.slots[at] - 1;
-        const NameKey& k = ix.keys[e];
-        if (ix.hashes[e] == h && k.length == name.size() && std::memcmp(k.bytes, name.data(), name.size()) == 0)
+        uint64_t slot = ix.slots[at];
+        if (static_cast<uint32_t>(slot >> 32) == h && key_equals(ix.keys[static_cast<uint32_t>(slot) - 1], name))
             return false;
     }
     NameKey k;
@@ -125,7 +127,6 @@ bool name_index_add(NameIndex& ix, std::string_view name, uint32_t value) {
     std::memcpy(k.bytes, name.data(), name.size());
     ix.keys.push_back(k);
     ix.values.push_back(value);
-    ix.hashes.push_back(h);
-    ix.slots[at] = static_cast<uint32_t>(ix.keys.size());
+    ix.slots[at] = slot_of(h, static_cast<uint32_t>(ix.keys.size() - 1));
     return true;
 }

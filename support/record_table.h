@@ -46,10 +46,12 @@ struct NameKey {
 };
 
 struct NameIndex {
-    std::vector<uint32_t> slots;  // entry number + 1; 0 = empty
+    // Per slot: the name's hash in the high half, its entry number + 1 in the
+    // low half (0 = empty), so that most slots are told apart without
+    // touching their keys.
+    std::vector<uint64_t> slots;
     std::vector<NameKey> keys;
     std::vector<uint32_t> values;
-    std::vector<uint32_t> hashes;
     uint32_t mask = 0;
 };
 
