@@ -213,7 +213,7 @@ uint32_t file_line(uint32_t pos) {
 }
 
 bool substitute_equates(char* word) {
-    const uint32_t* first = name_index_find(ix.equates, std::string_view(word));
+    const uint32_t* first = name_index_find(ix.equates, static_cast<const char*>(word));
     if (!first) return true;
     uint32_t n = *first;
     // Each name's end of chain is worked out once (until the next equate is
@@ -234,7 +234,7 @@ bool substitute_equates(char* word) {
             }
             ix.visit_stamp[current] = ix.walk;
             path.push_back(current);
-            const uint32_t* next = name_index_find(ix.equates, std::string_view(ix.equate_text[current].data()));
+            const uint32_t* next = name_index_find(ix.equates, static_cast<const char*>(ix.equate_text[current].data()));
             if (!next) {
                 end = static_cast<int32_t>(current);
                 break;

@@ -86,6 +86,8 @@ bool key_equals(const NameKey& k, std::string_view name) {
     return k.length == name.size() && std::memcmp(k.bytes, name.data(), name.size()) == 0;
 }
 
+const uint32_t* find_hashed(const NameIndex& ix, std::string_view name, uint32_t h);
+
 }  // namespace
 
 void name_index_init(NameIndex& ix, uint32_t capacity) {
@@ -99,9 +101,25 @@ void name_index_init(NameIndex& ix, uint32_t capacity) {
     ix.values.reserve(capacity);
 }
 
+const uint32_t* name_index_find(const NameIndex& ix, const char* name) {
+    uint32_t h = 2166136261u;
+    size_t n = 0;
+    for (; name[n] != 0; n++) {
+        if (n == NAME_KEY_MAX) return nullptr;
+        h = (h ^ static_cast<unsigned char>(name[n])) * 16777619u;
+    }
+    return find_hashed(ix, std::string_view(name, n), h);
+}
+
 const uint32_t* name_index_find(const NameIndex& ix, std::string_view name) {
-    if (name.size() > NAME_KEY_MAX || ix.slots.empty()) return nullptr;
-    uint32_t h = hash_name(name);
+    if (name.size() > NAME_KEY_MAX) return nullptr;
+    return find_hashed(ix, name, hash_name(name));
+}
+
+namespace {
+
+const uint32_t* find_hashed(const NameIndex& ix, std::string_view name, uint32_t h) {
+    if (ix.slots.empty()) return nullptr;
     for (uint32_t at = h & ix.mask;; at = (at + 1) & ix.mask) {
         uint64_t slot = ix.slots[at];
         if (slot == 0) return nullptr;
@@ -109,6 +127,8 @@ const uint32_t* name_index_find(const NameIndex& ix, std::string_view name) {
         if (static_cast<uint32_t>(slot >> 32) == h && key_equals(ix.keys[e], name)) return &ix.values[e];
     }
 }
+
+}  // namespace
 
 bool name_index_add(NameIndex& ix, std::string_view name, uint32_t value) {
     if (name.size() > NAME_KEY_MAX) return false;

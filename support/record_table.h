@@ -61,3 +61,5 @@ void name_index_init(NameIndex& ix, uint32_t capacity);
 bool name_index_add(NameIndex& ix, std::string_view name, uint32_t value);
 // The value of the name's first addition, or nullptr.
 const uint32_t* name_index_find(const NameIndex& ix, std::string_view name);
+// The same for a NUL-terminated name, measured while it is hashed.
+const uint32_t* name_index_find(const NameIndex& ix, const char* name);
