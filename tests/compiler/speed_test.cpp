@@ -2,6 +2,7 @@
 // times larger takes about eight times longer, whatever the machine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "compile_helpers.h"
@@ -45,6 +46,24 @@ TEST(CompilerSpeed, LargeSourcesCompileInLinearTime) {
     ASSERT_GT(large_source.size(), 1000u * 1024);
     // Linear is a ratio near 8 (less with start-up costs); quadratic near 60.
     EXPECT_LT(t_large / t_small, 24.0) << t_small << " s vs " << t_large << " s";
+}
+
+// A megabyte of nothing but ";" is a million empty statements; each must
+// cost about what a character of an ordinary program costs, not a re-read
+// of the characters behind it (that made it 10 times the program's time).
+TEST(CompilerSpeed, AMegabyteOfEmptyStatementsCostsAboutAsMuchAsAProgram) {
+    Compiled program_run, empty_run;
+    std::string source = program(1040000), empty(1048000, ';');
+    auto best = [](const std::string& dir, const std::string& text, Compiled* out) {
+        double t = 1e9;
+        for (int i = 0; i < 3; i++) t = std::min(t, compile_seconds(dir, text, out));
+        return t;
+    };
+    double t_program = best("speed_program", source, &program_run);
+    double t_empty = best("speed_empty", empty, &empty_run);
+    ASSERT_EQ(program_run.status, 0);
+    ASSERT_EQ(empty_run.status, 0) << empty_run.output.substr(0, 400);
+    EXPECT_LT(t_empty / t_program, 5.0) << t_program << " s vs " << t_empty << " s";
 }
 
 }  // namespace
