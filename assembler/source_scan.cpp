@@ -21,7 +21,8 @@ bool is_operand_delimiter(uint8_t c) { return is_blank(c) || c == ',' || c == '(
 
 // Reads a word up to a delimiter (consumed, not stored) or 32 bytes; tells
 // whether it ended the line.
-bool read_word(char* word, bool (*is_delimiter)(uint8_t)) {
+template <bool (*is_delimiter)(uint8_t)>
+bool read_word(char* word) {
     int n = 0;
     bool line_end = false;
     while (n < WORD_MAX) {
@@ -41,7 +42,7 @@ bool read_word(char* word, bool (*is_delimiter)(uint8_t)) {
 }
 
 // Operand words end at a blank, ",", "(" or ")".
-bool read_operand_word(char* word) { return read_word(word, is_operand_delimiter); }
+bool read_operand_word(char* word) { return read_word<is_operand_delimiter>(word); }
 
 bool starts_register(const char* word) {
     return word[0] == '$' || (word[0] >= '0' && word[0] <= '9');
@@ -138,6 +139,16 @@ void set_source_pos(uint32_t pos) {
 
 
 void skip_comment() {
+    // Straight over the bytes of the shown page up to a line end: each
+    // would read as itself. The last byte of the source is left to the loop
+    // below, which notes the end.
+    uint32_t pos = as.source_pos;
+    if (!as.cr_presented && pos < as.source_size && ems_mapped_handle[SOURCE_WINDOW] == as.source_handle &&
+        ems_mapped_page[SOURCE_WINDOW] == (pos >> 14)) {
+        uint32_t stop = (pos | 0x3FFF) + 1 < as.source_size - 1 ? (pos | 0x3FFF) + 1 : as.source_size - 1;
+        while (pos < stop && ems_window0[pos & 0x3FFF] != CR && ems_window0[pos & 0x3FFF] != LF) pos++;
+        as.source_pos = pos;
+    }
     for (;;) {
         if (at_source_end()) return;
         uint8_t c = next_char();
@@ -263,7 +274,7 @@ void read_statement_word() {
     char* word = as.statement_word;
     uint32_t statement_start = as.source_pos;
     as.statement_pos = statement_start;
-    bool line_end = read_word(word, is_blank);
+    bool line_end = read_word<is_blank>(word);
     substitute_equates(word);
 
     size_t len = std::strlen(word);
