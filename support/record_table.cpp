@@ -69,13 +69,36 @@ uint32_t hash_name(std::string_view name) {
 
 uint64_t slot_of(uint32_t hash, uint32_t entry) { return static_cast<uint64_t>(hash) << 32 | (entry + 1); }
 
+// The filter bit of a hash, from other bits than the slot number's.
+uint32_t filter_bit(const NameIndex& ix, uint32_t hash) { return ((hash >> 13) | (hash << 19)) & ix.filter_mask; }
+
+bool may_hold(const NameIndex& ix, uint32_t hash) {
+    uint32_t bit = filter_bit(ix, hash);
+    return (ix.filter[bit >> 6] >> (bit & 63)) & 1;
+}
+
+void mark(NameIndex& ix, uint32_t hash) {
+    uint32_t bit = filter_bit(ix, hash);
+    ix.filter[bit >> 6] |= uint64_t{1} << (bit & 63);
+}
+
+// Four filter bits per slot: for an index filled to its capacity, about one
+// absent name in eight gets past the filter.
+void size_filter(NameIndex& ix) {
+    size_t bits = ix.slots.size() * 4;
+    ix.filter.assign(bits / 64, 0);
+    ix.filter_mask = static_cast<uint32_t>(bits - 1);
+}
+
 void grow(NameIndex& ix) {
     std::vector<uint64_t> old;
     old.swap(ix.slots);
     ix.slots.assign(old.size() * 2, 0);
     ix.mask = static_cast<uint32_t>(ix.slots.size() - 1);
+    size_filter(ix);
     for (uint64_t slot : old) {
         if (slot == 0) continue;
+        mark(ix, static_cast<uint32_t>(slot >> 32));
         uint32_t at = static_cast<uint32_t>(slot >> 32) & ix.mask;
         while (ix.slots[at] != 0) at = (at + 1) & ix.mask;
         ix.slots[at] = slot;
@@ -95,6 +118,7 @@ void name_index_init(NameIndex& ix, uint32_t capacity) {
     while (size < 2 * static_cast<size_t>(capacity)) size *= 2;
     ix.slots.assign(size, 0);
     ix.mask = static_cast<uint32_t>(size - 1);
+    size_filter(ix);
     ix.keys.clear();
     ix.values.clear();
     ix.keys.reserve(capacity);
@@ -119,7 +143,7 @@ const uint32_t* name_index_find(const NameIndex& ix, std::string_view name) {
 namespace {
 
 const uint32_t* find_hashed(const NameIndex& ix, std::string_view name, uint32_t h) {
-    if (ix.slots.empty()) return nullptr;
+    if (ix.slots.empty() || !may_hold(ix, h)) return nullptr;
     for (uint32_t at = h & ix.mask;; at = (at + 1) & ix.mask) {
         uint64_t slot = ix.slots[at];
         if (slot == 0) return nullptr;
@@ -148,5 +172,6 @@ bool name_index_add(NameIndex& ix, std::string_view name, uint32_t value) {
     ix.keys.push_back(k);
     ix.values.push_back(value);
     ix.slots[at] = slot_of(h, static_cast<uint32_t>(ix.keys.size() - 1));
+    mark(ix, h);
     return true;
 }

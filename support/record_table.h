@@ -53,6 +53,11 @@ struct NameIndex {
     std::vector<NameKey> keys;
     std::vector<uint32_t> values;
     uint32_t mask = 0;
+    // One bit per hash value class, set for every name: most names that are
+    // not there (the assembler looks every word up as an equate) are turned
+    // away by a bit of a small array that stays in the cache.
+    std::vector<uint64_t> filter;
+    uint32_t filter_mask = 0;
 };
 
 // Empties the index and sizes it for capacity names (it still grows past).
