@@ -134,8 +134,34 @@ void set_source_pos(uint32_t pos) {
     cr_presented = false;
 }
 
+namespace {
+
+// Moves straight over the bytes of the shown page that read as themselves
+// and are not stop_a or stop_b (an LF never is: a lone one reads as CR LF),
+// leaving the source's last byte to next_char, which notes the end. Returns
+// the last byte passed, or `none` when none was.
+uint8_t pass_plain_bytes(uint8_t stop_a, uint8_t stop_b, uint8_t none) {
+    uint32_t pos = source_pos;
+    if (cr_presented || pos + 1 >= source_size || ems_mapped_handle[0] != source_handle ||
+        ems_mapped_page[0] != (pos >> 14))
+        return none;
+    uint32_t stop = (pos | 0x3FFF) + 1 < source_size - 1 ? (pos | 0x3FFF) + 1 : source_size - 1;
+    uint8_t last = none;
+    while (pos < stop) {
+        uint8_t b = source_window[pos & 0x3FFF];
+        if (b == 10 || b == stop_a || b == stop_b) break;
+        last = b;
+        pos++;
+    }
+    source_pos = pos;
+    return last;
+}
+
+}  // namespace
+
 void skip_line_comment() {
     for (;;) {
+        pass_plain_bytes(10, 10, 0);
         uint8_t c = next_char();
         if (end_of_source || c == 10) return;
     }
@@ -144,6 +170,7 @@ void skip_line_comment() {
 void skip_block_comment() {
     uint8_t prev = 0;  // the star of the opening "/*" does not count
     for (;;) {
+        prev = pass_plain_bytes('/', '/', prev);
         uint8_t c = next_char();
         if (c == '/' && prev == '*') return;
         if (end_of_source) {
