@@ -200,6 +200,33 @@ inline uint8_t next_char() {
     }
     return next_char_slow();
 }
+
+// Copies into word, from word[n] on, the bytes of the shown source page that
+// next_char would hand out as themselves and keep accepts, up to WORD_MAX in
+// all, and moves past them; the source's last byte is left to next_char,
+// which notes the end. Returns the new count.
+template <typename Keep>
+inline int take_word_bytes(char* word, int n, Keep keep) {
+    uint32_t pos = as.source_pos;
+    if (as.cr_presented || pos + 1 >= as.source_size || ems_mapped_handle[SOURCE_WINDOW] != as.source_handle ||
+        ems_mapped_page[SOURCE_WINDOW] != (pos >> 14))
+        return n;
+    uint32_t stop = (pos | 0x3FFF) + 1;
+    if (stop > as.source_size - 1) stop = as.source_size - 1;
+    if (stop > pos + static_cast<uint32_t>(WORD_MAX - n)) stop = pos + static_cast<uint32_t>(WORD_MAX - n);
+    uint32_t start = pos;
+    while (pos < stop) {
+        uint8_t c = ems_window0[pos & 0x3FFF];
+        if (c == LF || !keep(c)) break;
+        word[n++] = static_cast<char>(c);
+        pos++;
+    }
+    if (pos != start) {
+        as.source_pos = pos;
+        as.end_of_source = false;
+    }
+    return n;
+}
 void step_back();
 void set_source_pos(uint32_t pos);
 inline bool at_source_end() { return as.source_pos >= as.source_size; }

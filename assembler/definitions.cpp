@@ -18,7 +18,7 @@ uint8_t defs_char() {
 // A run of non-blank bytes, at most 32.
 void read_defs_word(char* word) {
     as.statement_pos = as.source_pos;  // the line of any problem with this word
-    int n = 0;
+    int n = take_word_bytes(word, 0, [](uint8_t c) { return c > 0x20; });
     while (n < WORD_MAX) {
         uint8_t c = defs_char();
         if (c <= 0x20) break;

@@ -23,7 +23,7 @@ bool is_operand_delimiter(uint8_t c) { return is_blank(c) || c == ',' || c == '(
 // whether it ended the line.
 template <bool (*is_delimiter)(uint8_t)>
 bool read_word(char* word) {
-    int n = 0;
+    int n = take_word_bytes(word, 0, [](uint8_t c) { return !is_delimiter(c); });
     bool line_end = false;
     while (n < WORD_MAX) {
         uint8_t c = next_char();
