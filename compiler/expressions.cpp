@@ -12,7 +12,14 @@ namespace {
 constexpr uint8_t SHIFT_LEFT = '<' + 128;   // "<<"
 constexpr uint8_t SHIFT_RIGHT = '>' + 128;  // ">>"
 
-bool is_operator(uint8_t c) { return c != 0 && std::strchr("*/-+;<>&|^(),[]", c) != nullptr; }
+// One of * / - + ; < > & | ^ ( ) , [ ]: a switch rather than a search per character.
+bool is_operator(uint8_t c) {
+    switch (c) {
+    case '*': case '/': case '-': case '+': case ';': case '<': case '>': case '&': case '|': case '^': case '(':
+    case ')': case ',': case '[': case ']': return true;
+    default: return false;
+    }
+}
 
 // An operand is reported at the line where it was read, an assignment's
 // target at the line where its statement begins.
