@@ -219,6 +219,7 @@ int vantor_main(int argc, char** argv) {
     }
 
     link_begin();
+    map_symbols_wanted = map_path != nullptr;
     bool ok = run_link(argc, argv, main_index);
     if (ok && map_path) ok = write_link_map(map_path, make_output_name(argv[main_index]));
     link_end();

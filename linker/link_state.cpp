@@ -17,6 +17,7 @@ NameIndex proc_index;
 NameIndex var_index;
 std::vector<MapObject> map_objects;
 std::vector<MapSymbol> map_symbols;
+bool map_symbols_wanted = true;
 
 void link_reset() {
     image_handle = table_handle = 0;
@@ -33,4 +34,5 @@ void link_reset() {
     name_index_init(var_index, TABLE_CAPACITY);
     map_objects.clear();
     map_symbols.clear();
+    map_symbols_wanted = true;
 }

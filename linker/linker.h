@@ -88,6 +88,9 @@ struct MapSymbol {
 };
 extern std::vector<MapObject> map_objects;
 extern std::vector<MapSymbol> map_symbols;
+// Whether loading collects map_symbols: only a link with --map needs them
+// (true after link_reset, so stage tests see them).
+extern bool map_symbols_wanted;
 
 void link_reset();
 

@@ -103,7 +103,7 @@ bool load_table(ObjCursor& f, const char* path, LinkTable table, uint32_t base, 
             }
         }
         add_record(table, name, value);
-        if (table == TABLE_PROCS || table == TABLE_VARS) {
+        if (map_symbols_wanted && (table == TABLE_PROCS || table == TABLE_VARS)) {
             char kind = absolute ? 'A' : table == TABLE_PROCS ? 'T' : 'D';
             uint32_t address = absolute || table == TABLE_VARS ? value : value + IMAGE_BASE;
             map_symbols.push_back(MapSymbol{address, kind, table == TABLE_VARS,
