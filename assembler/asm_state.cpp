@@ -32,7 +32,7 @@ void asm_reset() {
     ix.loop_reported.clear();
     ix.generation = 1;
     ix.walk = 0;
-    ix.goto_line.clear();
+    ix.goto_statement.clear();
     ix.line_feeds.clear();
     ix.line_feeds_known = false;
     ix.listing = false;

@@ -125,7 +125,7 @@ struct AsmIndexes {
     std::vector<std::array<char, EQUATE_FIELD + 1>> equate_text;
     NameIndex labels;                                      // name -> position
     std::vector<uint16_t> goto_high;                       // upper halves of goto positions
-    std::vector<uint32_t> goto_line;                       // file line of each goto, for messages
+    std::vector<uint32_t> goto_statement;                  // source position of each goto's statement, for messages
     std::vector<uint32_t> line_feeds;                      // positions of the source's LF bytes
     bool line_feeds_known = false;                         // line_feeds holds the loaded source's
     NameIndex instructions;                                // name -> instruction table index

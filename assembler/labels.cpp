@@ -33,7 +33,7 @@ void add_goto(const char* name) {
     uint32_t position = next_word_pos();
     if (append_label_slot(T_GOTOS, name, position)) {
         ix.goto_high.push_back(static_cast<uint16_t>(position >> 16));
-        ix.goto_line.push_back(file_line(as.statement_pos));  // the problem lines name the use
+        ix.goto_statement.push_back(as.statement_pos);  // the problem lines name the use
     }
 }
 
@@ -65,7 +65,7 @@ void resolve_gotos() {
             con_printf("Error Can't find label (%s) [%u:%u]\n", name, i / 512, i % 512);
             as.error_count++;
             std::string text = std::string("can't find label '") + name + "'";
-            diag_text(as.source_name, ix.goto_line[i], DIAG_ERROR, text.c_str());
+            diag_text(as.source_name, file_line(ix.goto_statement[i]), DIAG_ERROR, text.c_str());
             continue;
         }
         int32_t offset = (static_cast<int32_t>(l) - static_cast<int32_t>(g + 4)) / 4;
@@ -73,7 +73,7 @@ void resolve_gotos() {
             con_printf("Error Branch out of range (%s) [%u:%u]\n", name, i / 512, i % 512);
             as.error_count++;
             std::string text = std::string("branch out of range: label '") + name + "' is more than 32767 words away";
-            diag_text(as.source_name, ix.goto_line[i], DIAG_ERROR, text.c_str());
+            diag_text(as.source_name, file_line(ix.goto_statement[i]), DIAG_ERROR, text.c_str());
             continue;
         }
         if (g + 4 > CODE_MAX) continue;  // never emitted: the code store was full
