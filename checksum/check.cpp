@@ -1,5 +1,6 @@
 // The boot checksum of the 6102 boot code, over file offsets 0x1000 up to
 // 0x101000 of an image in V64 byte order.
+#include <bit>
 #include <cstring>
 
 #include "diagnostics.h"
@@ -42,21 +43,17 @@ int check(uint32_t* c1, uint32_t* c2) {
                               (static_cast<uint32_t>(data[3]) << 8) | data[2];
 
         uint32_t delta = check1 + big_endian;
-        if (delta < check1) mask1++;
+        mask1 += delta < check1 ? 1 : 0;  // the carry, without a branch
         check1 = delta;
 
         mask2 ^= big_endian;
 
-        uint32_t shifter = big_endian & 0x1F;
-        // A shift by 32 would be undefined in C++; the rotation by 0 is the word.
-        delta = shifter == 0 ? big_endian : (big_endian << shifter) | (big_endian >> (32 - shifter));
+        // Rotation left by the low five bits (a rotation by 0 is the word).
+        delta = std::rotl(big_endian, static_cast<int>(big_endian & 0x1F));
         check2 += delta;
 
         // Equality takes the rotation branch, as the console's boot code does.
-        if (big_endian > mask3)
-            mask3 = mask3 ^ check1 ^ big_endian;
-        else
-            mask3 = mask3 ^ delta;
+        mask3 ^= big_endian > mask3 ? check1 ^ big_endian : delta;
 
         mask4 += big_endian ^ check2;
     }
