@@ -1,6 +1,7 @@
 // The dependency file of --deps: one make rule naming the object, the source
 // and every file read with .FILE, so make and CMake rebuild the object when
-// any of them changes.
+// any of them changes; then an empty rule for each .FILE input, so a build
+// whose source no longer reads a deleted input does not stop at it.
 #include <filesystem>
 #include <string>
 
@@ -41,5 +42,9 @@ bool write_dependency_file(const char* path, const char* object_name, const char
         put_name(f, name, true);
     }
     std::fputc('\n', f);
+    for (const std::string& name : ix.included_files) {
+        put_name(f, name, true);
+        std::fputs(":\n", f);
+    }
     return output_commit();
 }

@@ -36,7 +36,8 @@ TEST(AssemblerDeps, RuleNamesObjectSourceAndEachIncludedFileOnce) {
     // the blank in the folder name is escaped as make reads it.
     std::string abs = std::filesystem::canonical(dir).string();
     EXPECT_EQ(read_text(dir + "/out.d"),
-              "plain.obj: " + abs + "/src.asm " + abs + "/data.bin " + abs + "/sub\\ dir/more.bin\n");
+              "plain.obj: " + abs + "/src.asm " + abs + "/data.bin " + abs + "/sub\\ dir/more.bin\n" +
+                  abs + "/data.bin:\n" + abs + "/sub\\ dir/more.bin:\n");
 }
 
 TEST(AssemblerDeps, NothingWrittenWhenTheRunFails) {

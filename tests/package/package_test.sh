@@ -9,7 +9,7 @@ source=$N64CART_SOURCE
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/n64cart-$check.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
-quiet() { "$@" >"$tmp/log" 2>&1 || { cat "$tmp/log"; fail "$* exited with status $?"; }; }
+quiet() { "$@" >"$tmp/log" 2>&1 || { local status=$?; cat "$tmp/log"; fail "$* exited with status $status"; }; }
 stamp() { stat -c %.9Y "$1"; }
 same() { cmp -s "$1" "$2" || fail "$1 differs from $2"; }
 
@@ -136,6 +136,14 @@ make_project)
   same gradient.V64 "$tmp/ref.V64"
   [ -f build/video.asm.obj ] || fail "the objects are not in build/"
   check_rebuilds gradient.V64 gradient.c vi_ntsc.bin make N64CART="$tmp/p"
+  # An input deleted together with the .FILE line that read it: make rebuilds
+  # rather than stopping at the file that is gone.
+  cp video.asm "$tmp/video.asm"
+  printf '        .FILE "extra.bin"\n' >>video.asm
+  printf 'xy' >extra.bin
+  quiet make N64CART="$tmp/p"
+  rm extra.bin && cp "$tmp/video.asm" video.asm
+  quiet make N64CART="$tmp/p"
   hand_link "$tmp/proj" "$tmp/ref.V64" gradient.c video.asm
   same gradient.V64 "$tmp/ref.V64"
   # A failing link fails the build with vantor's messages and leaves no image.
