@@ -18,15 +18,21 @@ namespace {
 // bytes in the same order as a flush of stdout before each line, without a
 // system call per line. Apart, stderr is buffered like stdout, so that half
 // a million problem lines do not cost a system call each.
+// The choice is made again whenever stdout or stderr is another stream than
+// before (a test running a tool in-process with its console captured), and
+// the lines always go to the streams of now, never to one since closed.
 FILE* problem_stream() {
-    static FILE* stream = nullptr;
-    if (!stream) {
+    static FILE* chosen_for_out = nullptr;
+    static FILE* chosen_for_err = nullptr;
+    static bool shared = false;
+    if (stdout != chosen_for_out || stderr != chosen_for_err) {
         struct stat out, err;
-        bool shared = fstat(1, &out) == 0 && fstat(2, &err) == 0 && out.st_dev == err.st_dev && out.st_ino == err.st_ino;
+        shared = fstat(1, &out) == 0 && fstat(2, &err) == 0 && out.st_dev == err.st_dev && out.st_ino == err.st_ino;
         if (!shared) std::setvbuf(stderr, nullptr, _IOFBF, 1 << 16);
-        stream = shared ? stdout : stderr;
+        chosen_for_out = stdout;
+        chosen_for_err = stderr;
     }
-    return stream;
+    return shared ? stdout : stderr;
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // Fixtures for what the fuzz targets found, run by the ordinary tests.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
+#include "diagnostics.h"
 #include "tool_run.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -36,6 +38,41 @@ TEST(FuzzFindings, ToolsEndWithoutLeakedPageStoreBlocks) {
     EXPECT_EQ(ld.status, 0) << ld.output;
     EXPECT_EQ(ld.output.find("LeakSanitizer"), std::string::npos) << ld.output;
 #endif
+}
+
+// Found by the compiler target: the stream for problem lines was picked once
+// per process, so a second in-process run with its console captured wrote its
+// lines into the first run's streams, closed by then, and lost them.
+TEST(FuzzFindings, ProblemLinesGoToTheStreamsOfEachRun) {
+    FILE* const saved_out = stdout;
+    FILE* const saved_err = stderr;
+    FILE* outs[2];
+    FILE* errs[2];
+    for (int k = 0; k < 2; k++) {
+        outs[k] = std::tmpfile();
+        errs[k] = std::tmpfile();
+        ASSERT_TRUE(outs[k] && errs[k]);
+        std::fflush(stdout);
+        stdout = outs[k];
+        stderr = errs[k];
+        diag("SRC.C", 3, DIAG_ERROR, "run %d", k);
+        std::fflush(outs[k]);
+        std::fflush(errs[k]);
+        stdout = saved_out;
+        stderr = saved_err;
+    }
+    for (int k = 0; k < 2; k++) {
+        // Whether the line joins stdout or stays on stderr depends on where
+        // the test's own descriptors 1 and 2 go; it is in one of this run's.
+        std::string seen;
+        for (FILE* f : {outs[k], errs[k]}) {
+            std::rewind(f);
+            int c;
+            while ((c = std::fgetc(f)) != EOF) seen += static_cast<char>(c);
+            std::fclose(f);
+        }
+        EXPECT_EQ(seen, "SRC.C:3: error: run " + std::to_string(k) + "\n");
+    }
 }
 
 }  // namespace
