@@ -74,9 +74,58 @@ bool read_value_word(char* word) {
     return true;
 }
 
+// The common case of a syntax error: the statement's line lies in the shown
+// page and holds no NUL, so both lines are copied straight out of it.
+bool syntax_error_in_page(uint32_t statement_start) {
+    uint32_t page_end = (statement_start | 0x3FFF) + 1;
+    if (page_end > as.source_size) page_end = as.source_size;
+    if (statement_start >= page_end || ems_mapped_handle[SOURCE_WINDOW] != as.source_handle ||
+        ems_mapped_page[SOURCE_WINDOW] != (statement_start >> 14))
+        return false;
+    const uint8_t* first = ems_window0 + (statement_start & 0x3FFF);
+    size_t avail = page_end - statement_start;
+    // Up to the line end, a NUL or 400 bytes, within the page.
+    size_t scan = avail < 401 ? avail : 401;
+    size_t n = 0;
+    while (n < scan && first[n] != CR && first[n] != LF && first[n] != 0) n++;
+    const uint8_t* stop = n < avail ? first + n : nullptr;
+    // Without a line end in the page the line may go on in the next one
+    // (the end of the source ends it too). A lone LF first, or one after a
+    // CR before the statement, is left to the byte loop, as is a NUL (kept
+    // on the console, dropped from stderr).
+    if (n > 400 || (stop && *stop == 0) || (!stop && page_end != as.source_size) || (n == 0 && stop && *stop == LF))
+        return false;
+    char console[480];
+    char* p = console;
+    if (!as.console_at_line_start) *p++ = '\n';
+    std::memcpy(p, "Syntax Error (Line ", 19);
+    p = std::to_chars(p + 19, p + 35, as.line_counter).ptr;
+    std::memcpy(p, "): '", 4);
+    std::memcpy(p + 4, first, n);
+    p += 4 + n;
+    *p++ = '\'';
+    *p++ = '\n';
+    con_write(console, static_cast<size_t>(p - console));
+    as.error_count++;
+    char shown[440];
+    std::memcpy(shown, "syntax error '", 14);
+    std::memcpy(shown + 14, first, n);
+    shown[14 + n] = '\'';
+    shown[15 + n] = 0;
+    diag_text(as.source_name, file_line(statement_start), DIAG_ERROR, shown);
+    // The code pass goes on at the line's end, as from the byte loop below.
+    set_source_pos(statement_start + static_cast<uint32_t>(n));
+    if (!stop)
+        as.end_of_source = true;
+    else
+        as.end_of_source = *stop == CR && as.source_pos + 1 >= as.source_size;
+    return true;
+}
+
 void report_syntax_error(uint32_t statement_start) {
     // Both lines are put together by hand: a source of nothing but bad
     // statements prints one pair per line.
+    if (syntax_error_in_page(statement_start)) return;
     static std::string shown;
     static std::string console;
     console.clear();

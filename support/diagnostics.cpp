@@ -81,7 +81,38 @@ void diag(const char* file, uint32_t line, DiagKind kind, const char* fmt, ...) 
     end_line();
 }
 
+namespace {
+
+// A short line of printable text is put together on the stack: a run with
+// half a million problems spends little beyond the write itself.
+bool short_line(const char* file, uint32_t line, DiagKind kind, const char* text) {
+    char buf[512];
+    size_t file_len = std::strlen(file);
+    if (file_len > 128) return false;
+    std::memcpy(buf, file, file_len);
+    char* p = buf + file_len;
+    if (line != 0) {
+        *p++ = ':';
+        p = std::to_chars(p, p + 16, line).ptr;
+    }
+    const char* tag = kind == DIAG_ERROR ? ": error: " : ": warning: ";
+    size_t tag_len = kind == DIAG_ERROR ? 9 : 11;
+    std::memcpy(p, tag, tag_len);
+    p += tag_len;
+    char* limit = buf + sizeof buf - 1;
+    for (const char* t = text; *t != 0; t++) {
+        if (static_cast<unsigned char>(*t) < 32 || p == limit) return false;
+        *p++ = *t;
+    }
+    *p++ = '\n';
+    std::fwrite(buf, 1, static_cast<size_t>(p - buf), problem_stream());
+    return true;
+}
+
+}  // namespace
+
 void diag_text(const char* file, uint32_t line, DiagKind kind, const char* text) {
+    if (short_line(file, line, kind, text)) return;
     begin_line(file, line, kind);
     for (const char* p = text; *p != 0; p++) {
         unsigned char c = static_cast<unsigned char>(*p);
