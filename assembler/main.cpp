@@ -1,3 +1,7 @@
+#include "diagnostics.h"
 #include "asm_state.h"
 
-int main(int argc, char** argv) { return assembler_main(argc, argv); }
+int main(int argc, char** argv) {
+    buffer_console();
+    return assembler_main(argc, argv);
+}

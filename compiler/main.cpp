@@ -1,3 +1,7 @@
+#include "diagnostics.h"
 #include "karvel.h"
 
-int main(int argc, char** argv) { return karvel_main(argc, argv); }
+int main(int argc, char** argv) {
+    buffer_console();
+    return karvel_main(argc, argv);
+}

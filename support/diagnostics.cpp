@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "version.h"
 
@@ -28,7 +29,14 @@ FILE* problem_stream() {
     if (stdout != chosen_for_out || stderr != chosen_for_err) {
         struct stat out, err;
         shared = fstat(1, &out) == 0 && fstat(2, &err) == 0 && out.st_dev == err.st_dev && out.st_ino == err.st_ino;
-        if (!shared) std::setvbuf(stderr, nullptr, _IOFBF, 1 << 16);
+        // glibc sizes a buffer it allocates itself by the file's block size
+        // (4 KiB), whatever size is asked: hand it one, once per stream.
+        static char buffer[1 << 16];
+        static FILE* buffered = nullptr;
+        if (!shared && stderr != buffered) {
+            std::setvbuf(stderr, buffer, _IOFBF, sizeof buffer);
+            buffered = stderr;
+        }
         chosen_for_out = stdout;
         chosen_for_err = stderr;
     }
@@ -129,6 +137,13 @@ void diag_text(const char* file, uint32_t line, DiagKind kind, const char* text)
         }
     }
     end_line();
+}
+
+void buffer_console() {
+    // Called first thing by a tool's main. A terminal keeps its line
+    // buffering; elsewhere, writes go out 64 KiB at a time.
+    static char buffer[1 << 16];
+    if (!isatty(1)) std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
 }
 
 bool standard_option(int argc, char** argv, const char* program, const char* help) {

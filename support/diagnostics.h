@@ -17,6 +17,10 @@ void diag_text(const char* file, uint32_t line, DiagKind kind, const char* text)
 // The toolchain's version, shared by every program's --version.
 extern const char* const TOOLCHAIN_VERSION;
 
+// Gives stdout a 64 KiB buffer unless it is a terminal; a tool's main calls
+// it before anything is written.
+void buffer_console();
+
 // Handles a lone --help or --version argument: prints HELP (or the version
 // line naming PROGRAM) on stdout and returns true; the caller then exits 0.
 bool standard_option(int argc, char** argv, const char* program, const char* help);
