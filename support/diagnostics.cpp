@@ -113,7 +113,7 @@ bool short_line(const char* file, uint32_t line, DiagKind kind, const char* text
         *p++ = *t;
     }
     *p++ = '\n';
-    std::fwrite(buf, 1, static_cast<size_t>(p - buf), problem_stream());
+    fwrite_unlocked(buf, 1, static_cast<size_t>(p - buf), problem_stream());
     return true;
 }
 

@@ -143,7 +143,7 @@ const uint32_t* name_index_find(const NameIndex& ix, std::string_view name) {
 namespace {
 
 const uint32_t* find_hashed(const NameIndex& ix, std::string_view name, uint32_t h) {
-    if (ix.slots.empty() || !may_hold(ix, h)) return nullptr;
+    if (ix.keys.empty() || !may_hold(ix, h)) return nullptr;
     for (uint32_t at = h & ix.mask;; at = (at + 1) & ix.mask) {
         uint64_t slot = ix.slots[at];
         if (slot == 0) return nullptr;
