@@ -56,6 +56,25 @@ TEST(AssemblerDiagnostics, FaultySourcesGiveOneStderrLinePerProblem) {
         << defs.output;
 }
 
+// A bad statement's text is shown up to its line end wherever the line
+// lies: across a 16 KiB page of the source store, holding a NUL (shown on the
+// console, left out of stderr), or ending the source without a line end.
+TEST(AssemblerDiagnostics, SyntaxErrorLinesAtThePagesEdges) {
+    std::string nul_line(" BAR\0X 7\n", 10);
+    std::string source = ";" + std::string(16379, 'c') + "\n FOO 12345\n" + nul_line + " LAST 1";
+    for (bool dos : {false, true}) {
+        SCOPED_TRACE(dos ? "CR LF" : "LF");
+        AsmRun r = assemble("diag_page_edges", dos ? crlf(source) : source);
+        EXPECT_EQ(r.status, 1);
+        std::string console = "Syntax Error (Line 2): 'FOO 12345'\nSyntax Error (Line 3): 'BAR" + std::string(1, '\0') +
+                              "X 7'\nSyntax Error (Line 4): 'LAST 1'\n";
+        EXPECT_NE(r.output.find("Processing Code:\n" + console), std::string::npos) << r.output;
+        EXPECT_EQ(r.errors,
+                  "src.asm:2: error: syntax error 'FOO 12345'\nsrc.asm:3: error: syntax error 'BARX 7'\n"
+                  "src.asm:4: error: syntax error 'LAST 1'\n");
+    }
+}
+
 TEST(AssemblerDiagnostics, WholeFileProblemsNameTheFile) {
     std::string dir = scratch_dir("asm_diag_files");
     auto mixor = [&](const std::string& src, const std::string& obj) {
