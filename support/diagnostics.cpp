@@ -107,11 +107,15 @@ bool short_line(const char* file, uint32_t line, DiagKind kind, const char* text
     size_t tag_len = kind == DIAG_ERROR ? 9 : 11;
     std::memcpy(p, tag, tag_len);
     p += tag_len;
-    char* limit = buf + sizeof buf - 1;
-    for (const char* t = text; *t != 0; t++) {
-        if (static_cast<unsigned char>(*t) < 32 || p == limit) return false;
-        *p++ = *t;
-    }
+    size_t text_len = std::strlen(text);
+    if (text_len > static_cast<size_t>(buf + sizeof buf - 1 - p)) return false;
+    // Control characters are shown escaped, by the general path; the test
+    // has no early exit, so the compiler does it many bytes at a time.
+    unsigned control = 0;
+    for (size_t i = 0; i < text_len; i++) control |= static_cast<unsigned char>(text[i]) < 32;
+    if (control) return false;
+    std::memcpy(p, text, text_len);
+    p += text_len;
     *p++ = '\n';
     fwrite_unlocked(buf, 1, static_cast<size_t>(p - buf), problem_stream());
     return true;
