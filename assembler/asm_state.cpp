@@ -66,7 +66,7 @@ void con_printf(const char* fmt, ...) {
 
 void con_write(const char* text, size_t n) {
     if (n == 0) return;
-    std::fwrite(text, 1, n, stdout);
+    fwrite_unlocked(text, 1, n, stdout);
     as.console_at_line_start = text[n - 1] == '\n';
 }
 

@@ -185,18 +185,27 @@ void read_table_record(TableId t, uint32_t i, char name[WORD_MAX + 1], uint32_t*
 
 uint8_t next_char_slow();
 // The next source byte (a lone LF reads as CR, then LF). Inline for the
-// common case, a byte other than LF in the page the source window shows.
+// common case, a byte in the page the source window shows.
 inline uint8_t next_char() {
     uint32_t pos = as.source_pos;
     if (pos < as.source_size && ems_mapped_page[SOURCE_WINDOW] == (pos >> 14) &&
         ems_mapped_handle[SOURCE_WINDOW] == as.source_handle) {
-        uint8_t c = ems_window0[pos & 0x3FFF];
-        if (c != LF) {
-            as.cr_presented = false;
-            as.source_pos = pos + 1;
-            as.end_of_source = pos + 1 >= as.source_size;
-            return c;
+        uint32_t at = pos & 0x3FFF;
+        uint8_t c = ems_window0[at];
+        if (c == LF && !as.cr_presented) {
+            // A lone LF reads as CR first; one after a CR reads as itself.
+            // The byte before the page's first is left to next_char_slow.
+            if (at == 0) return next_char_slow();
+            if (ems_window0[at - 1] != CR) {
+                as.cr_presented = true;
+                as.end_of_source = false;
+                return CR;
+            }
         }
+        as.cr_presented = false;
+        as.source_pos = pos + 1;
+        as.end_of_source = pos + 1 >= as.source_size;
+        return c;
     }
     return next_char_slow();
 }
