@@ -45,8 +45,9 @@ TEST(AssemblerDiagnostics, FaultySourcesGiveOneStderrLinePerProblem) {
             EXPECT_EQ(r.status, 1);
             EXPECT_FALSE(r.wrote);
             EXPECT_EQ(r.errors, f.errors);
-            if (!f.console.empty())
+            if (!f.console.empty()) {
                 EXPECT_NE(r.output.find("Processing Code:" + f.console + "\nProcessed"), std::string::npos) << r.output;
+            }
             EXPECT_NE(r.output.find("\t0 warning(s)\n"), std::string::npos) << r.output;
         }
     }

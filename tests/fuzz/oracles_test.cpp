@@ -85,7 +85,8 @@ TEST(FuzzChecks, CompileOutcome) {
                  "errors reported but exit status 0");
     const std::string longer = object + "?";
     EXPECT_DEATH(check_compile_outcome("mixor", done(0), &longer), "does not read the object to its exact end: bytes after");
-    const std::string kind = "X" + object.substr(1);
+    std::string kind = object;
+    kind[0] = 'X';
     EXPECT_DEATH(check_compile_outcome("mixor", done(0), &kind), "kind byte 0x58 is neither M nor S");
 }
 

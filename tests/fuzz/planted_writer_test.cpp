@@ -18,9 +18,11 @@ extern "C" void __wrap__Z17write_link_recordP8_IO_FILEPKcj(FILE* f, const char* 
 
 TEST(PlantedWriterFault, WriteBackCheckStopsTheRun) {
     // kind M, PROCS: one name of 31 bytes = 0, other tables empty, no code.
-    std::string object = "M" + std::string("\0\1", 2) + std::string(31, 'p') + std::string(5, '\0');
+    std::string object(1, 'M');
+    object.append("\0\1", 2).append(31, 'p').append(5, '\0');
     object += std::string(12, '\0');
-    const std::string short_name = "M" + std::string("\0\1p\0\0\0\0\0", 8) + std::string(12, '\0');
+    std::string short_name(1, 'M');
+    short_name.append("\0\1p\0\0\0\0\0", 8).append(12, '\0');
     check_compile_outcome("mixor", ToolResult{}, &short_name);
     EXPECT_DEATH(check_compile_outcome("mixor", ToolResult{}, &object),
                  "fuzz check failed: mixor: writing the object again from what was read gives other bytes");
