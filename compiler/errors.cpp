@@ -28,33 +28,12 @@ uint32_t line_feeds(uint32_t from, uint32_t to) {
     return n;
 }
 
-// The stderr copy of a message: one line per problem, so control characters
-// of names (a tab, a line end kept in a statement head) are written escaped.
-void stderr_line(uint32_t line, DiagKind kind, const char* text) {
-    char escaped[1024];
-    size_t n = 0;
-    for (const char* p = text; *p != 0 && n + 5 < sizeof escaped; p++) {
-        unsigned char c = static_cast<unsigned char>(*p);
-        if (c >= 32) {
-            escaped[n++] = static_cast<char>(c);
-        } else {
-            const char* name = c == '\t' ? "\\t" : c == '\r' ? "\\r" : c == '\n' ? "\\n" : nullptr;
-            if (name != nullptr)
-                n += static_cast<size_t>(std::snprintf(escaped + n, sizeof escaped - n, "%s", name));
-            else
-                n += static_cast<size_t>(std::snprintf(escaped + n, sizeof escaped - n, "\\x%02X", c));
-        }
-    }
-    escaped[n] = 0;
-    diag(source_name, line, kind, "%s", escaped);
-}
-
 void vreport(uint32_t pos, DiagKind kind, const char* fmt, va_list ap) {
     char text[768];
     std::vsnprintf(text, sizeof text, fmt, ap);
     uint32_t line = source_line(pos);
     std::printf("%s (Line %u): %s\n", kind == DIAG_ERROR ? "Error" : "Warning", static_cast<unsigned>(line), text);
-    stderr_line(line, kind, text);
+    diag_text(source_name, line, kind, text);
     if (kind == DIAG_ERROR)
         error_count++;
     else
@@ -116,7 +95,7 @@ void report_undefined(uint32_t pos, const char* name) {
     std::printf("Error:Undefined symbol '%s'\n", name);
     char text[NAME_BUFFER + 40];
     std::snprintf(text, sizeof text, "undefined symbol '%s'", name);
-    stderr_line(source_line(pos), DIAG_ERROR, text);
+    diag_text(source_name, source_line(pos), DIAG_ERROR, text);
     error_count++;
 }
 
@@ -124,7 +103,7 @@ void report_missing_label(uint32_t line, const char* name, uint16_t goto_index) 
     std::printf("Error Can't find label (%s) [%d:%d]\n", name, goto_index / 512, goto_index % 512);
     char text[NAME_BUFFER + 40];
     std::snprintf(text, sizeof text, "can't find label '%s'", name);
-    stderr_line(line, DIAG_ERROR, text);
+    diag_text(source_name, line, DIAG_ERROR, text);
     error_count++;
 }
 
