@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstring>
 
+#include <sys/mman.h>
+
 #include "diagnostics.h"
 #include "sumtik.h"
 
@@ -13,6 +15,19 @@ void sumtik_reset() {
     out = nullptr;
     rom_name = "";
 }
+
+namespace {
+
+bool all_resident(void* start, size_t bytes) {
+    static unsigned char pages[CHECK_WORDS * 4 / 4096 + 1];
+    size_t n = (bytes + 4095) / 4096;
+    if (n > sizeof pages || mincore(start, bytes, pages) != 0) return false;
+    for (size_t i = 0; i < n; i++)
+        if (!(pages[i] & 1)) return false;
+    return true;
+}
+
+}  // namespace
 
 int check(uint32_t* c1, uint32_t* c2) {
     // Length as a 64-bit position: a 4 GiB image must not wrap to "too short".
@@ -25,14 +40,31 @@ int check(uint32_t* c1, uint32_t* c2) {
         fclose(out);
         return 255;
     }
-    fseeko(out, CHECK_START, SEEK_SET);
-
-    // The whole range in one read. An image that ends inside the range
-    // reads as if padded with zero bytes, so every short image has one
-    // defined checksum.
-    static uint8_t range[CHECK_WORDS * 4];
-    size_t got = fread(range, 1, sizeof range, out);
-    memset(range + got, 0, sizeof range - got);
+    // The range is mapped straight from the file where it lies whole in it:
+    // no copy and no fresh memory to fault in. Anything else (a short image,
+    // a stream that cannot be mapped) is read into a buffer instead.
+    constexpr size_t RANGE_BYTES = CHECK_WORDS * 4;
+    const uint8_t* range = nullptr;
+    void* mapped = MAP_FAILED;
+    if (length >= static_cast<off_t>(CHECK_START + RANGE_BYTES))
+        mapped = mmap(nullptr, RANGE_BYTES, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fileno(out), CHECK_START);
+    if (mapped != MAP_FAILED && !all_resident(mapped, RANGE_BYTES)) {
+        // A page the system could not read in would stop the run at its
+        // first byte: such an image goes through fread and its error check.
+        munmap(mapped, RANGE_BYTES);
+        mapped = MAP_FAILED;
+    }
+    if (mapped != MAP_FAILED) {
+        range = static_cast<const uint8_t*>(mapped);
+    } else {
+        // An image that ends inside the range reads as if padded with zero
+        // bytes, so every short image has one defined checksum.
+        static uint8_t buffer[RANGE_BYTES];
+        fseeko(out, CHECK_START, SEEK_SET);
+        size_t got = fread(buffer, 1, sizeof buffer, out);
+        memset(buffer + got, 0, sizeof buffer - got);
+        range = buffer;
+    }
 
     uint32_t check1 = CHECK_SEED, check2 = CHECK_SEED;
     uint32_t mask1 = CHECK_SEED, mask2 = CHECK_SEED, mask3 = CHECK_SEED, mask4 = CHECK_SEED;
@@ -53,10 +85,14 @@ int check(uint32_t* c1, uint32_t* c2) {
         check2 += delta;
 
         // Equality takes the rotation branch, as the console's boot code does.
-        mask3 ^= big_endian > mask3 ? check1 ^ big_endian : delta;
+        // Chosen by a mask, not a jump: the comparison goes either way at
+        // random, and a mispredicted jump per word cost more than the loop.
+        uint32_t above = 0u - static_cast<uint32_t>(big_endian > mask3);
+        mask3 ^= ((check1 ^ big_endian) & above) | (delta & ~above);
 
         mask4 += big_endian ^ check2;
     }
+    if (mapped != MAP_FAILED) munmap(mapped, RANGE_BYTES);
     if (ferror(out)) {
         // A read error would give a checksum of garbage; refuse rather than
         // write one.

@@ -217,4 +217,17 @@ TEST(Sumtik, ShortImageReadsAsZeroPadded) {
     EXPECT_EQ(read_file(dir + "/GAME.V64").size(), img.size());
 }
 
+TEST(Sumtik, ImagesEndingAroundTheRangeEndGiveTheReference) {
+    // One byte short of the range takes the zero-padded read; exactly the
+    // range and longer images are checksummed straight from the file.
+    std::string dir = scratch_dir("sumtik_range_end");
+    for (size_t size : {RANGE_END - 1, RANGE_END, RANGE_END + 1, IMAGE_SIZE}) {
+        std::vector<uint8_t> img = sample_image(static_cast<uint32_t>(size));
+        img.resize(size, 0x5A);
+        SCOPED_TRACE(size);
+        expect_checksummed(dir, img, reference_crc(img));
+        EXPECT_EQ(read_file(dir + "/GAME.V64").size(), size);
+    }
+}
+
 }  // namespace
