@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include <sys/mman.h>
+
 PageWindow ems_window0;
 PageWindow ems_window1;
 PageWindow ems_window2;
@@ -20,12 +22,58 @@ namespace {
 // The page frame: one fixed block for the whole run.
 alignas(16) uint8_t frame[4 * EMS_PAGE_SIZE];
 
+// Blocks come straight from the system, already zero, so a run pays only
+// for the memory it touches. Blocks of a megabyte or more are aligned to and
+// sized in 2 MiB steps and marked for large pages: a run that fills
+// megabytes of pages then takes one fault per 2 MiB instead of one per 4 KiB.
+constexpr size_t LARGE_PAGE = 2u << 20;
+constexpr size_t LARGE_BLOCK_MIN = 1u << 20;
+
+size_t block_size(uint16_t pages) {
+    size_t bytes = static_cast<size_t>(pages ? pages : 1) * EMS_PAGE_SIZE;
+    return bytes < LARGE_BLOCK_MIN ? bytes : (bytes + LARGE_PAGE - 1) / LARGE_PAGE * LARGE_PAGE;
+}
+
+// The address sanitizer watches only heap blocks: its builds take them from
+// calloc, so that a step past a block's end is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+#define PAGE_STORE_HEAP_BLOCKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PAGE_STORE_HEAP_BLOCKS 1
+#endif
+#endif
+
+uint8_t* take_block(uint16_t pages) {
+    size_t size = block_size(pages);
+#ifdef PAGE_STORE_HEAP_BLOCKS
+    return static_cast<uint8_t*>(std::calloc(size, 1));
+#endif
+    if (size < LARGE_BLOCK_MIN) {
+        void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        return p == MAP_FAILED ? nullptr : static_cast<uint8_t*>(p);
+    }
+    void* p = mmap(nullptr, size + LARGE_PAGE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return nullptr;
+    uintptr_t start = reinterpret_cast<uintptr_t>(p);
+    uintptr_t aligned = (start + LARGE_PAGE - 1) & ~(LARGE_PAGE - 1);
+    if (aligned > start) munmap(p, aligned - start);
+    munmap(reinterpret_cast<void*>(aligned + size), start + LARGE_PAGE - aligned);
+    madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+    return reinterpret_cast<uint8_t*>(aligned);
+}
+
 // Allocation h lives at allocations[h - 1]; null bytes mark a freed one.
-// calloc takes large blocks fresh from the system, already zero, so a run
-// pays only for the pages it touches. written lists the pages whose bytes
-// may no longer be zero.
+// written lists the pages whose bytes may no longer be zero.
 struct FreeBytes {
-    void operator()(uint8_t* p) const { std::free(p); }
+    uint16_t pages = 0;
+    void operator()(uint8_t* p) const {
+#ifdef PAGE_STORE_HEAP_BLOCKS
+        std::free(p);
+#else
+        munmap(p, block_size(pages));
+#endif
+    }
 };
 struct Allocation {
     std::unique_ptr<uint8_t[], FreeBytes> bytes;
@@ -86,7 +134,7 @@ EmsHandle ems_alloc(uint16_t pages) {
         break;
     }
     if (!a.bytes) {
-        a.bytes.reset(static_cast<uint8_t*>(std::calloc(pages ? pages : 1, EMS_PAGE_SIZE)));  // new pages read as zero
+        a.bytes = std::unique_ptr<uint8_t[], FreeBytes>(take_block(pages), FreeBytes{pages});  // new pages read as zero
         if (!a.bytes) {
             std::fputs("\nOut of expanded memory\n", stdout);
             std::exit(1);
