@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,26 @@ namespace {
 FILE* out_stream;
 std::string out_temp_path;
 std::string out_final_path;
+
+// Puts the temporary file in place of the final name. Over an existing
+// file the two names are exchanged and the old file is removed under the
+// temporary name: as atomic as a rename for every reader, but where a
+// rename over a file makes ext4 allocate and start writing the new file's
+// blocks at once (its guard for replaced files), which cost more than
+// writing the file itself.
+bool put_in_place(const char* temp, const char* final_path) {
+    struct stat st;
+    if (lstat(final_path, &st) == 0 && S_ISREG(st.st_mode) &&
+        renameat2(AT_FDCWD, temp, AT_FDCWD, final_path, RENAME_EXCHANGE) == 0) {
+        if (lstat(temp, &st) == 0 && S_ISREG(st.st_mode)) {
+            unlink(temp);  // the new file is in place whether or not the old one goes
+            return true;
+        }
+        // Something else took the final name meanwhile: give it back.
+        renameat2(AT_FDCWD, temp, AT_FDCWD, final_path, RENAME_EXCHANGE);
+    }
+    return std::rename(temp, final_path) == 0;
+}
 
 }  // namespace
 
@@ -40,7 +61,7 @@ bool output_commit() {
     mode_t mask = umask(0);
     umask(mask);
     chmod(out_temp_path.c_str(), 0666 & ~mask);
-    if (ok) ok = std::rename(out_temp_path.c_str(), out_final_path.c_str()) == 0;
+    if (ok) ok = put_in_place(out_temp_path.c_str(), out_final_path.c_str());
     if (!ok) std::remove(out_temp_path.c_str());
     return ok;
 }
