@@ -23,15 +23,17 @@ namespace {
 alignas(16) uint8_t frame[4 * EMS_PAGE_SIZE];
 
 // Blocks come straight from the system, already zero, so a run pays only
-// for the memory it touches. Blocks of a megabyte or more are aligned to and
-// sized in 2 MiB steps and marked for large pages: a run that fills
-// megabytes of pages then takes one fault per 2 MiB instead of one per 4 KiB.
+// for the memory it touches. Blocks of a megabyte or more (unless only a few
+// of their pages will be written) are aligned to and sized in 2 MiB steps
+// and marked for large pages: a run that fills megabytes of pages then takes
+// one fault per 2 MiB instead of one per 4 KiB, each of which costs about
+// as much as zeroing 64 KiB.
 constexpr size_t LARGE_PAGE = 2u << 20;
 constexpr size_t LARGE_BLOCK_MIN = 1u << 20;
 
-size_t block_size(uint16_t pages) {
+size_t block_size(uint16_t pages, bool large) {
     size_t bytes = static_cast<size_t>(pages ? pages : 1) * EMS_PAGE_SIZE;
-    return bytes < LARGE_BLOCK_MIN ? bytes : (bytes + LARGE_PAGE - 1) / LARGE_PAGE * LARGE_PAGE;
+    return large ? (bytes + LARGE_PAGE - 1) / LARGE_PAGE * LARGE_PAGE : bytes;
 }
 
 // The address sanitizer watches only heap blocks: its builds take them from
@@ -44,12 +46,12 @@ size_t block_size(uint16_t pages) {
 #endif
 #endif
 
-uint8_t* take_block(uint16_t pages) {
-    size_t size = block_size(pages);
+uint8_t* take_block(uint16_t pages, bool large) {
+    size_t size = block_size(pages, large);
 #ifdef PAGE_STORE_HEAP_BLOCKS
     return static_cast<uint8_t*>(std::calloc(size, 1));
 #endif
-    if (size < LARGE_BLOCK_MIN) {
+    if (!large) {
         void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         return p == MAP_FAILED ? nullptr : static_cast<uint8_t*>(p);
     }
@@ -66,12 +68,12 @@ uint8_t* take_block(uint16_t pages) {
 // Allocation h lives at allocations[h - 1]; null bytes mark a freed one.
 // written lists the pages whose bytes may no longer be zero.
 struct FreeBytes {
-    uint16_t pages = 0;
+    size_t size = 0;
     void operator()(uint8_t* p) const {
 #ifdef PAGE_STORE_HEAP_BLOCKS
         std::free(p);
 #else
-        munmap(p, block_size(pages));
+        munmap(p, size);
 #endif
     }
 };
@@ -80,6 +82,7 @@ struct Allocation {
     std::vector<uint16_t> written;
     std::vector<bool> is_written;
     uint16_t pages;
+    bool few_written;
     bool live;
 };
 std::vector<Allocation> allocations;
@@ -121,20 +124,21 @@ uint8_t* page_bytes(EmsHandle handle, uint16_t page) {
 
 PageWindow ems_frame() { return frame; }
 
-EmsHandle ems_alloc(uint16_t pages) {
+EmsHandle ems_alloc(uint16_t pages, bool few_written) {
     if (allocations.size() >= 0xFFFF) {
         std::fputs("\nOut of expanded memory\n", stdout);
         std::exit(1);
     }
     Allocation a{};
     for (size_t i = 0; i < spare.size(); i++) {
-        if (spare[i].pages != pages) continue;
+        if (spare[i].pages != pages || spare[i].few_written != few_written) continue;
         a = std::move(spare[i]);
         spare.erase(spare.begin() + static_cast<std::ptrdiff_t>(i));
         break;
     }
     if (!a.bytes) {
-        a.bytes = std::unique_ptr<uint8_t[], FreeBytes>(take_block(pages), FreeBytes{pages});  // new pages read as zero
+        bool large = !few_written && static_cast<size_t>(pages) * EMS_PAGE_SIZE >= LARGE_BLOCK_MIN;
+        a.bytes = std::unique_ptr<uint8_t[], FreeBytes>(take_block(pages, large), FreeBytes{block_size(pages, large)});  // new pages read as zero
         if (!a.bytes) {
             std::fputs("\nOut of expanded memory\n", stdout);
             std::exit(1);
@@ -148,6 +152,7 @@ EmsHandle ems_alloc(uint16_t pages) {
         a.written.clear();
     }
     a.pages = pages;
+    a.few_written = few_written;
     a.live = true;
     allocations.push_back(std::move(a));
     return static_cast<EmsHandle>(allocations.size());

@@ -32,7 +32,9 @@ extern bool ems_window_written[4];
 
 PageWindow ems_frame();
 // New pages read as zero; the memory behind them is taken on first use.
-EmsHandle ems_alloc(uint16_t pages);
+// few_written tells that the run will write only a few of the pages (the
+// runtime's block): its memory is then taken in small steps only.
+EmsHandle ems_alloc(uint16_t pages, bool few_written = false);
 void ems_free(EmsHandle handle);
 void ems_map_page(uint16_t window, uint16_t page, EmsHandle handle, bool for_writing);
 
