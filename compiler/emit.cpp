@@ -35,7 +35,7 @@ void emit_r_type(uint32_t s, uint32_t t, uint32_t d, uint32_t function) {
 
 }  // namespace
 
-void emit_word(uint32_t v) {
+void emit_word_slow(uint32_t v) {
     if (pending_bytes != 0) {
         if (!code_room(4 - pending_bytes)) return;
         padding = true;

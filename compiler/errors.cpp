@@ -3,6 +3,7 @@
 // make and editors read, naming the source file and the line.
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "diagnostics.h"
 #include "karvel.h"
@@ -15,17 +16,11 @@ uint32_t cursor_pos;
 uint32_t cursor_line = 1;
 bool once_done[ONCE_COUNT];
 
-// Line feeds among the source bytes [from, to), counted a page at a time.
-uint32_t line_feeds(uint32_t from, uint32_t to) {
-    uint32_t n = 0;
-    while (from < to) {
-        ems_map_read(0, static_cast<uint16_t>(from >> 14), source_handle);
-        uint32_t end = (from | 0x3FFF) + 1 < to ? (from | 0x3FFF) + 1 : to;
-        for (const uint8_t *p = source_window + (from & 0x3FFF), *e = source_window + ((end - 1) & 0x3FFF) + 1; p < e; p++)
-            n += *p == 10;
-        from = end;
-    }
-    return n;
+// Line feeds among the source bytes [from, to) of one page.
+uint32_t line_feeds_in_page(uint32_t from, uint32_t to) {
+    if (from >= to) return 0;
+    ems_map_read(0, static_cast<uint16_t>(from >> 14), source_handle);
+    return count_line_feeds(source_window + (from & 0x3FFF), to - from);
 }
 
 void vreport(uint32_t pos, DiagKind kind, const char* fmt, va_list ap) {
@@ -48,13 +43,43 @@ void errors_reset() {
     for (bool& b : once_done) b = false;
 }
 
+uint32_t count_line_feeds(const uint8_t* p, uint32_t n) {
+    // Eight bytes at a time: a byte equal to LF becomes 0x01 in `hits`,
+    // summed bytewise for at most 255 words before the lanes are added up
+    // (in 16-bit lanes, which hold the sum of eight).
+    constexpr uint64_t ONES = 0x0101010101010101u, LOW7 = 0x7F7F7F7F7F7F7F7Fu;
+    uint32_t total = 0;
+    uint32_t i = 0;
+    while (n - i >= 8) {
+        uint64_t lanes = 0;
+        for (uint32_t k = 0; k < 255 && n - i >= 8; k++, i += 8) {
+            uint64_t w;
+            std::memcpy(&w, p + i, 8);
+            uint64_t x = w ^ (ONES * 10);
+            uint64_t zero_bytes = ~(((x & LOW7) + LOW7) | x) & (ONES << 7);
+            lanes += zero_bytes >> 7;
+        }
+        constexpr uint64_t EVEN = 0x00FF00FF00FF00FFu;
+        uint64_t pairs = (lanes & EVEN) + (lanes >> 8 & EVEN);  // four 16-bit sums of at most 510
+        total += static_cast<uint32_t>((pairs * 0x0001000100010001u) >> 48);
+    }
+    for (; i < n; i++) total += p[i] == 10;
+    return total;
+}
+
 uint32_t source_line(uint32_t pos) {
     if (pos > source_size) pos = source_size;
     if (source_handle == 0) return cursor_line;
-    if (cursor_pos < pos)
-        cursor_line += line_feeds(cursor_pos, pos);
-    else
-        cursor_line -= line_feeds(pos, cursor_pos);
+    // Within the cursor's page the bytes between count; elsewhere the page's
+    // start does, whose line the load noted.
+    if (pos >> 14 == cursor_pos >> 14) {
+        if (cursor_pos < pos)
+            cursor_line += line_feeds_in_page(cursor_pos, pos);
+        else
+            cursor_line -= line_feeds_in_page(pos, cursor_pos);
+    } else {
+        cursor_line = 1 + feeds_before_page[pos >> 14] + line_feeds_in_page(pos & ~0x3FFFu, pos);
+    }
     cursor_pos = pos;
     return cursor_line;
 }

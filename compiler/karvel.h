@@ -86,7 +86,9 @@ extern const char* source_name;  // the source file as named on the command line
 extern uint32_t source_size, source_pos;
 extern bool end_of_source;
 extern bool cr_presented;  // a CR was handed out for the lone LF at source_pos
-extern uint32_t statement_start;  // source position of the current statement's first character
+extern uint32_t statement_start;
+// LFs stored in the source pages before each page (noted by load_source).
+extern uint32_t feeds_before_page[SOURCE_PAGES + 1];  // source position of the current statement's first character
 // --listing: where each statement's code starts (listing_enabled when asked).
 extern bool listing_enabled;
 extern std::vector<ListingMark> listing_marks;
@@ -148,6 +150,8 @@ int karvel_main(int argc, char** argv);
 
 // Source line (from 1) of a source position; cheap for nearby positions.
 uint32_t source_line(uint32_t pos);
+// Bytes equal to LF among n bytes.
+uint32_t count_line_feeds(const uint8_t* p, uint32_t n);
 // "Error (Line %d): ...\n" for the line of source_pos; counts the error.
 // Every report also goes to stderr as "FILE:LINE: error: ...".
 void report_error(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
@@ -245,7 +249,19 @@ void add_seek(const char* name, uint32_t position);
 
 // ---- Emitters (emit.cpp) ---------------------------------------------------
 
-void emit_word(uint32_t v);
+void emit_word_slow(uint32_t v);
+// Appends an instruction word. Inline for the common case: on a word
+// boundary, room in the store, no listing, the page shown in window 1.
+inline void emit_word(uint32_t v) {
+    uint32_t pos = code_pos;
+    if (pending_bytes == 0 && !code_full && !listing_enabled && pos + 4 <= CODE_CAPACITY &&
+        ems_mapped_page[1] == (pos >> 14) && ems_mapped_handle[1] == code_handle && ems_window_written[1]) {
+        store_be32(code_window + (pos & 0x3FFF), v);
+        code_pos = pos + 4;
+        return;
+    }
+    emit_word_slow(v);
+}
 void emit_byte(uint8_t b);
 void emit_zero_bytes(uint32_t count);
 uint32_t next_word_pos();

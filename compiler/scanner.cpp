@@ -134,34 +134,37 @@ void set_source_pos(uint32_t pos) {
     cr_presented = false;
 }
 
+
 namespace {
 
-// Moves straight over the bytes of the shown page that read as themselves
-// and are not stop_a or stop_b (an LF never is: a lone one reads as CR LF),
-// leaving the source's last byte to next_char, which notes the end. Returns
-// the last byte passed, or `none` when none was.
-uint8_t pass_plain_bytes(uint8_t stop_a, uint8_t stop_b, uint8_t none) {
-    uint32_t pos = source_pos;
-    if (cr_presented || pos + 1 >= source_size || ems_mapped_handle[0] != source_handle ||
-        ems_mapped_page[0] != (pos >> 14))
-        return none;
-    uint32_t stop = (pos | 0x3FFF) + 1 < source_size - 1 ? (pos | 0x3FFF) + 1 : source_size - 1;
-    uint8_t last = none;
-    while (pos < stop) {
-        uint8_t b = source_window[pos & 0x3FFF];
-        if (b == 10 || b == stop_a || b == stop_b) break;
-        last = b;
-        pos++;
-    }
-    source_pos = pos;
-    return last;
+// The bytes of the source from pos to the end of its page (or of the
+// source), shown in window 0: *count of them at the returned pointer.
+const uint8_t* page_bytes_from(uint32_t pos, uint32_t* count) {
+    ems_map_read(0, static_cast<uint16_t>(pos >> 14), source_handle);
+    uint32_t end = (pos | 0x3FFF) + 1 < source_size ? (pos | 0x3FFF) + 1 : source_size;
+    *count = end - pos;
+    return source_window + (pos & 0x3FFF);
 }
 
 }  // namespace
 
+// Both comment skippers look at the stored bytes a page at a time: a lone
+// LF reads as CR LF, but neither CR nor LF can end a block comment, and a
+// line comment ends behind the LF either way, so the bytes as stored decide.
 void skip_line_comment() {
+    if (!cr_presented) {
+        while (source_pos < source_size) {
+            uint32_t n;
+            const uint8_t* p = page_bytes_from(source_pos, &n);
+            if (const void* lf = std::memchr(p, 10, n)) {
+                source_pos += static_cast<uint32_t>(static_cast<const uint8_t*>(lf) - p) + 1;
+                end_of_source = false;
+                return;
+            }
+            source_pos += n;
+        }
+    }
     for (;;) {
-        pass_plain_bytes(10, 10, 0);
         uint8_t c = next_char();
         if (end_of_source || c == 10) return;
     }
@@ -169,8 +172,26 @@ void skip_line_comment() {
 
 void skip_block_comment() {
     uint8_t prev = 0;  // the star of the opening "/*" does not count
+    if (!cr_presented) {
+        while (source_pos < source_size) {
+            uint32_t n;
+            const uint8_t* p = page_bytes_from(source_pos, &n);
+            const uint8_t* slash = static_cast<const uint8_t*>(std::memchr(p, '/', n));
+            if (!slash) {
+                prev = p[n - 1];
+                source_pos += n;
+                continue;
+            }
+            uint8_t before = slash > p ? slash[-1] : prev;
+            source_pos += static_cast<uint32_t>(slash - p) + 1;
+            if (before == '*') {
+                end_of_source = false;
+                return;
+            }
+            prev = '/';
+        }
+    }
     for (;;) {
-        prev = pass_plain_bytes('/', '/', prev);
         uint8_t c = next_char();
         if (c == '/' && prev == '*') return;
         if (end_of_source) {
@@ -290,6 +311,49 @@ void parse_params() {
     report_end_of_source("inside a parameter list");
 }
 
+namespace {
+
+// White space and lone ';' straight from the shown page, as the statement
+// loop would take them: white space keeps the slash counter and counts its
+// LFs (a lone LF reads as CR LF, one LF either way); a ';' is a statement
+// with an empty head, which compiles nothing, reports nothing and passes
+// the statement state on as any statement does.
+void pass_blanks_and_empty_statements(uint32_t* lines, int* slashes) {
+    uint32_t pos = source_pos;
+    if (cr_presented || pos >= source_size || ems_mapped_handle[0] != source_handle || ems_mapped_page[0] != (pos >> 14))
+        return;
+    uint32_t end = (pos | 0x3FFF) + 1 < source_size ? (pos | 0x3FFF) + 1 : source_size;
+    const uint8_t* page = source_window - (pos & ~0x3FFFu);
+    uint32_t feeds = 0, semicolons = 0, last_semicolon = 0;
+    for (; pos < end; pos++) {
+        uint8_t b = page[pos];
+        if (b <= 32) {
+            feeds += b == 10;
+        } else if (b == ';') {
+            semicolons++;
+            last_semicolon = pos;
+        } else {
+            break;
+        }
+    }
+    *lines += feeds;
+    source_pos = pos;
+    if (semicolons == 0) return;
+    *slashes = 0;
+    statement_start = last_semicolon;
+    // The second of them already finds both flags cleared by the first.
+    statement_quiet = semicolons == 1 && rest_quiet;
+    do_tail = semicolons == 1 && do_block_closed;
+    rest_quiet = false;
+    do_block_closed = false;
+    std::memset(statement_token, 0, sizeof statement_token);
+    indexed_target = false;
+    compound_op = 0;
+    target_reported = false;
+}
+
+}  // namespace
+
 void compile_pass() {
     end_of_source = false;
     block_depth = 0;
@@ -302,6 +366,7 @@ void compile_pass() {
     string_count = 0;
 
     for (;;) {
+        pass_blanks_and_empty_statements(&lines, &slashes);
         uint8_t c = next_char();
         if (end_of_source) break;
         if (c == 10) lines++;

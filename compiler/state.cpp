@@ -27,6 +27,7 @@ uint32_t source_size, source_pos;
 bool end_of_source;
 bool cr_presented;
 uint32_t statement_start;
+uint32_t feeds_before_page[SOURCE_PAGES + 1];
 bool listing_enabled;
 std::vector<ListingMark> listing_marks;
 uint32_t code_pos;
@@ -86,6 +87,7 @@ void karvel_reset() {
     end_of_source = false;
     cr_presented = false;
     statement_start = 0;
+    std::memset(feeds_before_page, 0, sizeof feeds_before_page);
     listing_enabled = false;
     listing_marks.clear();
     code_pos = 0;
