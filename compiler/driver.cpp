@@ -36,19 +36,11 @@ bool load_source(const char* path) {
     }
     // A page at a time; a source that fills the whole store is too big.
     bool full = false;
-    // Each page's LFs are counted while it is shown, for source_line.
-    feeds_before_page[0] = 0;
-    bool more = true;
     for (uint16_t page = 0; page < SOURCE_PAGES; page++) {
-        uint32_t feeds = 0;
-        if (more) {
-            ems_map(0, page, source_handle);
-            size_t n = std::fread(source_window, 1, EMS_PAGE_SIZE, f);
-            source_size += static_cast<uint32_t>(n);
-            feeds = count_line_feeds(source_window, static_cast<uint32_t>(n));
-            more = n == EMS_PAGE_SIZE;
-        }
-        feeds_before_page[page + 1] = feeds_before_page[page] + feeds;
+        ems_map(0, page, source_handle);
+        size_t n = std::fread(source_window, 1, EMS_PAGE_SIZE, f);
+        source_size += static_cast<uint32_t>(n);
+        if (n < EMS_PAGE_SIZE) break;
     }
     full = source_size == SOURCE_CAPACITY;
     bool failed = std::ferror(f) != 0;

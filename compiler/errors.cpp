@@ -16,11 +16,16 @@ uint32_t cursor_pos;
 uint32_t cursor_line = 1;
 bool once_done[ONCE_COUNT];
 
-// Line feeds among the source bytes [from, to) of one page.
-uint32_t line_feeds_in_page(uint32_t from, uint32_t to) {
-    if (from >= to) return 0;
-    ems_map_read(0, static_cast<uint16_t>(from >> 14), source_handle);
-    return count_line_feeds(source_window + (from & 0x3FFF), to - from);
+// Line feeds among the source bytes [from, to), counted a page at a time.
+uint32_t line_feeds(uint32_t from, uint32_t to) {
+    uint32_t n = 0;
+    while (from < to) {
+        ems_map_read(0, static_cast<uint16_t>(from >> 14), source_handle);
+        uint32_t end = (from | 0x3FFF) + 1 < to ? (from | 0x3FFF) + 1 : to;
+        n += count_line_feeds(source_window + (from & 0x3FFF), end - from);
+        from = end;
+    }
+    return n;
 }
 
 void vreport(uint32_t pos, DiagKind kind, const char* fmt, va_list ap) {
@@ -70,16 +75,10 @@ uint32_t count_line_feeds(const uint8_t* p, uint32_t n) {
 uint32_t source_line(uint32_t pos) {
     if (pos > source_size) pos = source_size;
     if (source_handle == 0) return cursor_line;
-    // Within the cursor's page the bytes between count; elsewhere the page's
-    // start does, whose line the load noted.
-    if (pos >> 14 == cursor_pos >> 14) {
-        if (cursor_pos < pos)
-            cursor_line += line_feeds_in_page(cursor_pos, pos);
-        else
-            cursor_line -= line_feeds_in_page(pos, cursor_pos);
-    } else {
-        cursor_line = 1 + feeds_before_page[pos >> 14] + line_feeds_in_page(pos & ~0x3FFFu, pos);
-    }
+    if (cursor_pos < pos)
+        cursor_line += line_feeds(cursor_pos, pos);
+    else
+        cursor_line -= line_feeds(pos, cursor_pos);
     cursor_pos = pos;
     return cursor_line;
 }

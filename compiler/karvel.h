@@ -86,9 +86,7 @@ extern const char* source_name;  // the source file as named on the command line
 extern uint32_t source_size, source_pos;
 extern bool end_of_source;
 extern bool cr_presented;  // a CR was handed out for the lone LF at source_pos
-extern uint32_t statement_start;
-// LFs stored in the source pages before each page (noted by load_source).
-extern uint32_t feeds_before_page[SOURCE_PAGES + 1];  // source position of the current statement's first character
+extern uint32_t statement_start;  // source position of the current statement's first character
 // --listing: where each statement's code starts (listing_enabled when asked).
 extern bool listing_enabled;
 extern std::vector<ListingMark> listing_marks;
@@ -125,9 +123,10 @@ extern bool pool_reported;                   // the string pool overflow of this
 extern uint32_t saved_source_pos;
 
 // Upper halves of goto positions (the LabelSlot keeps 16 bits; label_index
-// keeps labels' positions whole), and the source line of each goto.
+// keeps labels' positions whole), and the source position behind each goto,
+// whose line a problem line names (counted only then).
 extern uint16_t goto_pos_high[16384];
-extern uint32_t goto_line[16384];
+extern uint32_t goto_source_pos[16384];
 
 // Indexes over the append-only tables: the first record of each name, so
 // look-ups keep first-match results without a linear search. var_index maps
@@ -228,6 +227,8 @@ void compile_pass();
 // Table store records.
 void table_append(TableId table, const char* name, int name_bytes, uint32_t value, int value_at, uint16_t extra);
 void read_table_record(TableId table, uint16_t i, char name[NAME_BUFFER + 1], uint32_t* value);
+// Record i of a table as stored (valid until the table is used again).
+const uint8_t* table_record(TableId table, uint16_t i);
 
 // ---- Statements and expressions (statements.cpp, expressions.cpp) -----------
 

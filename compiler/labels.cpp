@@ -34,7 +34,7 @@ void emit_goto(const char* name) {
     table_append(TABLE_GOTOS, name, LABEL_NAME_BYTES, position & 0xFFFF, 30, 0);
     if (goto_count != index) {
         goto_pos_high[index] = static_cast<uint16_t>(position >> 16);
-        goto_line[index] = source_line(source_pos);
+        goto_source_pos[index] = source_pos;
     }
     emit_goto_branch();
 }
@@ -54,7 +54,7 @@ void resolve_gotos() {
         uint32_t p = static_cast<uint32_t>(goto_pos_high[g]) << 16 | low;
         uint32_t l;
         if (!find_label(name, &l)) {
-            report_missing_label(goto_line[g], name, g);
+            report_missing_label(source_line(goto_source_pos[g]), name, g);
             continue;
         }
         if (code_full) continue;  // positions stopped growing; the run has failed already
@@ -62,7 +62,8 @@ void resolve_gotos() {
         // so a branch that cannot reach its label is found, not truncated.
         int64_t off = static_cast<int64_t>(static_cast<int32_t>(l) >> 2) - static_cast<int64_t>(p >> 2);
         if (off < -32768 || off > 32767) {
-            std::printf("Error (Line %u): goto %s: label out of branch range\n", static_cast<unsigned>(goto_line[g]), name);
+            std::printf("Error (Line %u): goto %s: label out of branch range\n",
+                        static_cast<unsigned>(source_line(goto_source_pos[g])), name);
             error_count++;
             continue;
         }

@@ -1,57 +1,98 @@
 // The object file: kind, PROCS, CALLS, VARS (externs left out), SEEKS,
-// FIXUPS (the string literals), then the code.
+// FIXUPS (the string literals), then the code. It is put together in
+// blocks of 64 KiB, each handed to stdio in one piece, with the fields laid
+// out as objfmt.h describes them.
 #include <cstdio>
+#include <cstring>
 
 #include "karvel.h"
 #include "output_file.h"
 
 namespace {
 
-void write_table(FILE* f, TableId table) {
-    write_count(f, table_count[table]);
-    for (uint16_t i = 0; i < table_count[table]; i++) {
-        char name[NAME_BUFFER + 1];
-        uint32_t value;
-        read_table_record(table, i, name, &value);
-        write_link_record(f, name, value);
+constexpr size_t BLOCK_SIZE = 65536;
+uint8_t block[BLOCK_SIZE];
+size_t block_used;
+FILE* block_file;
+
+void put_bytes(const uint8_t* bytes, size_t n) {
+    while (n > 0) {
+        if (block_used == BLOCK_SIZE) {
+            std::fwrite(block, 1, BLOCK_SIZE, block_file);
+            block_used = 0;
+        }
+        size_t k = n < BLOCK_SIZE - block_used ? n : BLOCK_SIZE - block_used;
+        std::memcpy(block + block_used, bytes, k);
+        block_used += k;
+        bytes += k;
+        n -= k;
     }
 }
+
+void put_u16(uint16_t v) {
+    uint8_t b[2] = {static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
+    put_bytes(b, 2);
+}
+
+void put_u32(uint32_t v) {
+    uint8_t b[4];
+    store_be32(b, v);
+    put_bytes(b, 4);
+}
+
+// A link record from a table record: the name as read_table_record reads
+// it (its field, up to a NUL) with its NUL, then the 32-bit value.
+void put_link_record(TableId table, const uint8_t* r) {
+    size_t field = table == TABLE_VARS ? VAR_NAME_BYTES : SYMBOL_NAME_BYTES;
+    uint8_t b[NAME_BUFFER + 4];
+    size_t n = strnlen(reinterpret_cast<const char*>(r), field);
+    std::memcpy(b, r, n);
+    b[n++] = 0;
+    std::memcpy(b + n, r + (table == TABLE_VARS ? 26 : 28), 4);
+    put_bytes(b, n + 4);
+}
+
+void put_table(TableId table) {
+    put_u16(table_count[table]);
+    for (uint16_t i = 0; i < table_count[table]; i++) put_link_record(table, table_record(table, i));
+}
+
+bool exported(const uint8_t* var_record) { return load_be32(var_record + 26) != EXTERN_VALUE; }
 
 }  // namespace
 
 uint16_t count_exported_vars() {
     uint16_t n = 0;
-    for (uint16_t i = 0; i < var_count; i++) {
-        char name[NAME_BUFFER + 1];
-        uint32_t value;
-        read_table_record(TABLE_VARS, i, name, &value);
-        if (value != EXTERN_VALUE) n++;
-    }
+    for (uint16_t i = 0; i < var_count; i++) n += exported(table_record(TABLE_VARS, i));
     return n;
 }
 
 int write_object(const char* path) {
     FILE* f = output_open(path);
     if (!f) return 1;
-    write_kind(f, object_kind);
-    write_table(f, TABLE_PROCS);
-    write_table(f, TABLE_CALLS);
-    write_count(f, count_exported_vars());
+    block_file = f;
+    block_used = 0;
+    put_bytes(&object_kind, 1);
+    put_table(TABLE_PROCS);
+    put_table(TABLE_CALLS);
+    put_u16(count_exported_vars());
     for (uint16_t i = 0; i < var_count; i++) {
-        char name[NAME_BUFFER + 1];
-        uint32_t value;
-        read_table_record(TABLE_VARS, i, name, &value);
-        if (value != EXTERN_VALUE) write_link_record(f, name, value);
+        const uint8_t* r = table_record(TABLE_VARS, i);
+        if (exported(r)) put_link_record(TABLE_VARS, r);
     }
-    write_table(f, TABLE_SEEKS);
-    write_count(f, string_count);
-    for (uint16_t i = 0; i < string_count; i++) write_fixup(f, string_table[i].pair_pos, string_table[i].target);
+    put_table(TABLE_SEEKS);
+    put_u16(string_count);
+    for (uint16_t i = 0; i < string_count; i++) {
+        put_u32(string_table[i].pair_pos);
+        put_u32(string_table[i].target);
+    }
     code_size = code_pos;
-    write_u32(f, code_size);
+    put_u32(code_size);
     for (uint32_t pos = 0; pos < code_size; pos += EMS_PAGE_SIZE) {
         uint32_t chunk = code_size - pos < EMS_PAGE_SIZE ? code_size - pos : EMS_PAGE_SIZE;
         ems_map_read(1, static_cast<uint16_t>(pos >> 14), code_handle);
-        std::fwrite(code_window, 1, chunk, f);
+        put_bytes(code_window, chunk);
     }
+    std::fwrite(block, 1, block_used, f);
     return output_commit() ? 0 : 2;
 }

@@ -27,7 +27,6 @@ uint32_t source_size, source_pos;
 bool end_of_source;
 bool cr_presented;
 uint32_t statement_start;
-uint32_t feeds_before_page[SOURCE_PAGES + 1];
 bool listing_enabled;
 std::vector<ListingMark> listing_marks;
 uint32_t code_pos;
@@ -66,7 +65,7 @@ bool rest_quiet, statement_quiet;
 uint32_t operand_pos;
 
 uint16_t goto_pos_high[16384];
-uint32_t goto_line[16384];
+uint32_t goto_source_pos[16384];
 
 NameIndex var_index;
 NameIndex label_index;
@@ -87,7 +86,6 @@ void karvel_reset() {
     end_of_source = false;
     cr_presented = false;
     statement_start = 0;
-    std::memset(feeds_before_page, 0, sizeof feeds_before_page);
     listing_enabled = false;
     listing_marks.clear();
     code_pos = 0;
@@ -117,7 +115,7 @@ void karvel_reset() {
     rest_quiet = statement_quiet = false;
     operand_pos = 0;
     std::memset(goto_pos_high, 0, sizeof goto_pos_high);
-    std::memset(goto_line, 0, sizeof goto_line);
+    std::memset(goto_source_pos, 0, sizeof goto_source_pos);
     for (RecordTable& t : record_tables) t.handle = 0;
     name_index_init(var_index, table_info[TABLE_VARS].capacity);
     name_index_init(label_index, table_info[TABLE_LABELS].capacity);

@@ -97,8 +97,10 @@ void table_append(TableId table, const char* name, int name_bytes, uint32_t valu
     count++;
 }
 
+const uint8_t* table_record(TableId table, uint16_t i) { return record_table_at(table_of(table), i); }
+
 void read_table_record(TableId table, uint16_t i, char name[NAME_BUFFER + 1], uint32_t* value) {
-    const uint8_t* r = record_table_at(table_of(table), i);
+    const uint8_t* r = table_record(table, i);
     std::memset(name, 0, NAME_BUFFER + 1);
     if (table == TABLE_LABELS || table == TABLE_GOTOS) {
         std::memcpy(name, r, LABEL_NAME_BYTES);
