@@ -172,8 +172,8 @@ void emit_if_branch() {
     emit_word(0);
 }
 
-void emit_goto_branch() {
-    emit_word(0x10000000);
+void emit_goto_branch(uint32_t offset_field) {
+    emit_word(0x10000000 | offset_field);
     emit_word(0);
 }
 

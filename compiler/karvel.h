@@ -127,6 +127,8 @@ extern uint32_t saved_source_pos;
 // whose line a problem line names (counted only then).
 extern uint16_t goto_pos_high[16384];
 extern uint32_t goto_source_pos[16384];
+// A goto to a label defined before it is patched when it is emitted.
+extern bool goto_resolved[16384];
 
 // Indexes over the append-only tables: the first record of each name, so
 // look-ups keep first-match results without a linear search. var_index maps
@@ -205,7 +207,19 @@ inline uint8_t next_char() {
     }
     return next_char_slow();
 }
-void unread_char();
+void unread_char_slow();
+// Steps back over the character just read. Inline when that is a byte
+// other than LF in the shown page (no CR was handed out for it).
+inline void unread_char() {
+    uint32_t pos = source_pos - 1;
+    if (!cr_presented && pos < source_size && ems_mapped_page[0] == (pos >> 14) &&
+        ems_mapped_handle[0] == source_handle && source_window[pos & 0x3FFF] != 10) {
+        end_of_source = false;
+        source_pos = pos;
+        return;
+    }
+    unread_char_slow();
+}
 void set_source_pos(uint32_t pos);
 void skip_line_comment();
 void skip_block_comment();
@@ -294,7 +308,7 @@ void emit_load_var_indexed(uint32_t r);
 void emit_store_var_indexed(uint32_t r);
 void emit_var_address_indexed(uint32_t r);
 void emit_if_branch();
-void emit_goto_branch();
+void emit_goto_branch(uint32_t offset_field);  // 0 until resolve_gotos patches it
 void emit_prologue();
 void emit_epilogue();
 

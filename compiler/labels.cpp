@@ -13,6 +13,16 @@ bool label_name_fits(const char* name) {
     return false;
 }
 
+// The offset field of a branch at p to a label's position: the words from
+// the delay slot to the target. Positions are kept whole, so a branch that
+// cannot reach its label is found, not truncated.
+bool branch_field(uint32_t label, uint32_t p, uint32_t* field) {
+    int64_t off = static_cast<int64_t>(static_cast<int32_t>(label) >> 2) - static_cast<int64_t>(p >> 2);
+    if (off < -32768 || off > 32767) return false;
+    *field = static_cast<uint32_t>(off) & 0xFFFF;
+    return true;
+}
+
 }  // namespace
 
 void add_label(const char* name) {
@@ -32,11 +42,19 @@ void emit_goto(const char* name) {
     uint32_t position = next_word_pos();
     uint16_t index = goto_count;
     table_append(TABLE_GOTOS, name, LABEL_NAME_BYTES, position & 0xFFFF, 30, 0);
+    uint32_t field = 0;
     if (goto_count != index) {
         goto_pos_high[index] = static_cast<uint16_t>(position >> 16);
         goto_source_pos[index] = source_pos;
+        // A label already defined is the one resolve_gotos would find (the
+        // first of its name), looked up by the name as the record keeps it;
+        // within range, the branch gets its offset now and its code page
+        // need not be shown again.
+        uint32_t label;
+        goto_resolved[index] = strnlen(name, LABEL_NAME_BYTES + 1) <= LABEL_NAME_BYTES && find_label(name, &label) &&
+                               branch_field(label, position, &field);
     }
-    emit_goto_branch();
+    emit_goto_branch(field);
 }
 
 bool find_label(const char* name, uint32_t* position) {
@@ -48,6 +66,7 @@ bool find_label(const char* name, uint32_t* position) {
 
 void resolve_gotos() {
     for (uint16_t g = 0; g < goto_count; g++) {
+        if (goto_resolved[g]) continue;
         char name[NAME_BUFFER + 1];
         uint32_t low;
         read_table_record(TABLE_GOTOS, g, name, &low);
@@ -58,16 +77,14 @@ void resolve_gotos() {
             continue;
         }
         if (code_full) continue;  // positions stopped growing; the run has failed already
-        // Words from the delay slot to the target. Positions are kept whole,
-        // so a branch that cannot reach its label is found, not truncated.
-        int64_t off = static_cast<int64_t>(static_cast<int32_t>(l) >> 2) - static_cast<int64_t>(p >> 2);
-        if (off < -32768 || off > 32767) {
+        uint32_t field;
+        if (!branch_field(l, p, &field)) {
             std::printf("Error (Line %u): goto %s: label out of branch range\n",
                         static_cast<unsigned>(source_line(goto_source_pos[g])), name);
             error_count++;
             continue;
         }
         uint32_t word = code_word_at(p);
-        code_patch_word(p, (word & 0xFFFF0000) | (static_cast<uint32_t>(off) & 0xFFFF));
+        code_patch_word(p, (word & 0xFFFF0000) | field);
     }
 }

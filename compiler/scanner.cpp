@@ -119,7 +119,7 @@ uint8_t next_char_slow() {
 
 // A character given back has not been passed: a look-ahead that met the end
 // of the source must not make the caller think the source ended inside it.
-void unread_char() {
+void unread_char_slow() {
     end_of_source = false;
     if (cr_presented) {
         cr_presented = false;

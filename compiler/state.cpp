@@ -66,6 +66,7 @@ uint32_t operand_pos;
 
 uint16_t goto_pos_high[16384];
 uint32_t goto_source_pos[16384];
+bool goto_resolved[16384];
 
 NameIndex var_index;
 NameIndex label_index;
@@ -114,10 +115,12 @@ void karvel_reset() {
     saved_source_pos = 0;
     rest_quiet = statement_quiet = false;
     operand_pos = 0;
-    std::memset(goto_pos_high, 0, sizeof goto_pos_high);
-    std::memset(goto_source_pos, 0, sizeof goto_source_pos);
+    // goto_pos_high, goto_source_pos and goto_resolved: each entry is set
+    // when its goto is appended, before anything reads it.
     for (RecordTable& t : record_tables) t.handle = 0;
-    name_index_init(var_index, table_info[TABLE_VARS].capacity);
-    name_index_init(label_index, table_info[TABLE_LABELS].capacity);
+    // Sized for a small program; they grow with the names, so a short
+    // source does not touch the memory of full tables.
+    name_index_init(var_index, 256);
+    name_index_init(label_index, 256);
     errors_reset();
 }
