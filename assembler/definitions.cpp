@@ -1,7 +1,13 @@
 // Equates and data words (the definitions pass), variables, the directives
 // and the variable access pseudo-instructions MOVE and MOVEA.
 #include <cstdio>
+#include <array>
+#include <bit>
 #include <cstring>
+#include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "asm_state.h"
 
@@ -15,9 +21,79 @@ uint8_t defs_char() {
     return c;
 }
 
-// A run of non-blank bytes, at most 32.
-void read_defs_word(char* word) {
-    as.statement_pos = as.source_pos;  // the line of any problem with this word
+// How far from pos the bytes of the shown source page read as themselves:
+// up to the page's end, but short of the source's last byte, whose reading
+// notes the end (and none while a lone LF's CR is handed out). 0 when the
+// page of pos is not shown.
+uint32_t shown_run(uint32_t pos) {
+    if (as.cr_presented || pos + 1 >= as.source_size || ems_mapped_handle[SOURCE_WINDOW] != as.source_handle ||
+        ems_mapped_page[SOURCE_WINDOW] != (pos >> 14))
+        return 0;
+    uint32_t run = EMS_PAGE_SIZE - (pos & 0x3FFF);
+    return run < as.source_size - 1 - pos ? run : as.source_size - 1 - pos;
+}
+
+// Bit i set where byte i of the 16 at p is a blank (0x20 or below), or in
+// lf_bits an LF: the scans below look at 16 bytes a step.
+inline uint32_t blank_bits(const uint8_t* p) {
+#if defined(__SSE2__)
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x20)), v)));
+#else
+    uint32_t bits = 0;
+    for (int i = 0; i < 16; i++) bits |= static_cast<uint32_t>(p[i] <= 0x20) << i;
+    return bits;
+#endif
+}
+
+inline uint32_t lf_bits(const uint8_t* p) {
+#if defined(__SSE2__)
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(LF))));
+#else
+    uint32_t bits = 0;
+    for (int i = 0; i < 16; i++) bits |= static_cast<uint32_t>(p[i] == LF) << i;
+    return bits;
+#endif
+}
+
+// The number of bits set in 16 (without a library call where the processor
+// has no instruction for it).
+constexpr std::array<uint8_t, 256> BYTE_BITS = [] {
+    std::array<uint8_t, 256> t{};
+    for (int i = 0; i < 256; i++) t[i] = static_cast<uint8_t>((i & 1) + t[i >> 1]);
+    return t;
+}();
+inline uint32_t bits_set(uint32_t bits16) { return BYTE_BITS[bits16 & 0xFF] + BYTE_BITS[(bits16 >> 8) & 0xFF]; }
+
+// A run of non-blank bytes, at most 32; returns its length.
+int read_defs_word(char* word) {
+    uint32_t pos = as.source_pos;
+    as.statement_pos = pos;  // the line of any problem with this word
+    // Within the shown page a word is copied whole and its end found in one
+    // scan. The bytes looked at (32) stay inside the page frame.
+    uint32_t run = shown_run(pos);
+    if (run > 0) {
+        const uint8_t* p = ems_window0 + (pos & 0x3FFF);
+        uint32_t blanks = blank_bits(p);
+        uint32_t n = blanks != 0 ? static_cast<uint32_t>(std::countr_zero(blanks))
+                                 : 16 + static_cast<uint32_t>(std::countr_zero(blank_bits(p + 16) | 0x10000u));
+        if (n < run || (n == static_cast<uint32_t>(WORD_MAX) && run == n)) {
+            std::memcpy(word, p, WORD_MAX);
+            word[n] = 0;
+            if (n == static_cast<uint32_t>(WORD_MAX)) {
+                as.source_pos = pos + n;  // the next byte begins the next word
+            } else if (p[n] == LF) {
+                // A lone LF ends the word as its CR: the LF is read next.
+                as.source_pos = pos + n;
+                as.cr_presented = true;
+            } else {
+                as.source_pos = pos + n + 1;
+            }
+            as.end_of_source = false;
+            return static_cast<int>(n);
+        }
+    }
     int n = take_word_bytes(word, 0, [](uint8_t c) { return c > 0x20; });
     while (n < WORD_MAX) {
         uint8_t c = defs_char();
@@ -26,21 +102,57 @@ void read_defs_word(char* word) {
         if (as.end_of_source) break;
     }
     word[n] = 0;
+    return n;
 }
 
-bool upper_equals(const char* word, const char* keyword) {
-    int i = 0;
-    for (; word[i] && keyword[i]; i++) {
-        char c = word[i];
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-        if (c != keyword[i]) return false;
+// Steps o over the blanks in front of limit, 16 bytes a step, adding their
+// line feeds to lines; true when it stops at a non-blank byte.
+inline bool skip_blank_run(const uint8_t* w, uint32_t& o, uint32_t limit, uint32_t& lines) {
+    for (;;) {
+        uint32_t left = limit - o;
+        uint32_t valid = left < 16 ? (1u << left) - 1 : 0xFFFFu;
+        uint32_t words = ~blank_bits(w + o) & valid;
+        uint32_t lfs = lf_bits(w + o) & valid;
+        if (words != 0) {
+            uint32_t k = static_cast<uint32_t>(std::countr_zero(words));
+            lines += bits_set(lfs & ((1u << k) - 1));
+            o += k;
+            return true;
+        }
+        lines += bits_set(lfs);
+        if (left <= 16) {
+            o = limit;
+            return false;
+        }
+        o += 16;
     }
-    return word[i] == 0 && keyword[i] == 0;
+}
+
+// Steps over the blanks of the shown page, counting its line feeds; true
+// when it stops at a non-blank byte that reads as itself.
+bool skip_shown_blanks() {
+    uint32_t pos = as.source_pos;
+    if (as.cr_presented && pos + 1 < as.source_size) {
+        // The CR of a lone LF was handed out: the LF itself comes next.
+        as.cr_presented = false;
+        as.line_counter++;
+        as.end_of_source = false;
+        as.source_pos = ++pos;
+    }
+    uint32_t run = shown_run(pos);
+    if (run == 0) return false;
+    uint32_t o = pos & 0x3FFF, lines = 0;
+    bool at_word = skip_blank_run(ems_window0, o, o + run, lines);
+    as.line_counter += lines;
+    as.source_pos = (pos & ~0x3FFFu) + o;
+    as.end_of_source = false;
+    return at_word;
 }
 
 // Skips blanks before a definition's name or text; false when the source
 // ends first.
 bool skip_defs_blanks() {
+    if (skip_shown_blanks()) return true;
     for (;;) {
         if (at_source_end()) return false;
         uint8_t c = defs_char();
@@ -50,6 +162,57 @@ bool skip_defs_blanks() {
             return true;
         }
     }
+}
+
+// The rest of a comment: bytes up to and including the next LF, but at
+// most 1024 reads (a lone LF takes two: its CR, then itself).
+void skip_defs_comment() {
+    uint32_t pos = as.source_pos;
+    uint32_t run = shown_run(pos);
+    if (run > 0) {
+        const uint8_t* p = ems_window0 + (pos & 0x3FFF);
+        const void* found = std::memchr(p, LF, run);
+        if (found) {
+            uint32_t at = static_cast<uint32_t>(static_cast<const uint8_t*>(found) - p);
+            // The byte before the LF decides whether it is lone; before the
+            // page's first byte it is not at hand.
+            if (at > 0 || (pos & 0x3FFF) > 0) {
+                uint32_t reads = at + 1 + (p[static_cast<int32_t>(at) - 1] != CR ? 1 : 0);
+                if (reads <= 1024) {
+                    as.source_pos = pos + at + 1;
+                    as.line_counter++;
+                    as.end_of_source = false;
+                    return;
+                }
+            }
+        }
+    }
+    for (int n = 0; n < 1024 && !at_source_end(); n++) {
+        if (defs_char() == LF) break;
+    }
+}
+
+// 1 for DW, 2 for EQU, in any case; 0 for any other word.
+int keyword_of(const char* word, size_t n) {
+    if (n == 2) return (word[0] | 0x20) == 'd' && (word[1] | 0x20) == 'w' ? 1 : 0;
+    if (n == 3) return (word[0] | 0x20) == 'e' && (word[1] | 0x20) == 'q' && (word[2] | 0x20) == 'u' ? 2 : 0;
+    return 0;
+}
+
+bool shape_marked(const uint64_t (&bits)[4], uint8_t c) { return (bits[c >> 6] >> (c & 63)) & 1; }
+
+// False when no equate name has the word's length, first byte and last
+// byte: then the word is no equate's name, and no look-up is needed.
+bool may_name_equate(const char* word, size_t n) {
+    uint8_t first = static_cast<uint8_t>(word[0]), last = static_cast<uint8_t>(word[n - 1]);
+    return shape_marked(ix.equate_first[n], first) && shape_marked(ix.equate_last[n], last);
+}
+
+void mark_equate_shape(std::string_view name) {
+    if (name.empty() || name.size() > static_cast<size_t>(WORD_MAX)) return;
+    uint8_t first = static_cast<uint8_t>(name.front()), last = static_cast<uint8_t>(name.back());
+    ix.equate_first[name.size()][first >> 6] |= uint64_t{1} << (first & 63);
+    ix.equate_last[name.size()][last >> 6] |= uint64_t{1} << (last & 63);
 }
 
 // The text of the last operand read, if that operand was a quoted string.
@@ -69,7 +232,9 @@ void add_equate(const char* name, const char* text) {
     std::memcpy(rec + EQUATE_FIELD, text, strnlen(text, EQUATE_FIELD));
     if (!table_append(T_EQUATES, rec)) return;
     uint32_t n = static_cast<uint32_t>(ix.equate_text.size());
-    if (!name_index_add(ix.equates, std::string_view(name, strnlen(name, EQUATE_FIELD)), n)) return;
+    std::string_view key(name, strnlen(name, EQUATE_FIELD));
+    if (!name_index_add(ix.equates, key, n)) return;
+    mark_equate_shape(key);
     std::array<char, EQUATE_FIELD + 1> t{};
     std::memcpy(t.data(), text, strnlen(text, EQUATE_FIELD));
     ix.equate_text.push_back(t);
@@ -96,34 +261,42 @@ namespace {
 // The code starts behind the last definition, so a statement standing
 // before it is silently never assembled. Words that are no part of a
 // definition are followed through the pass; the first one that lies before
-// the last definition draws one warning.
+// the last definition draws one warning. A word is a run of the source's
+// own bytes, so its place and length tell it.
 struct StrayWord {
     bool pending = false;  // the last plain word, unless an EQU names it next
     uint32_t pending_pos = 0;
-    char pending_text[WORD_MAX + 1] = "";
+    int pending_length = 0;
     bool found = false;  // the first plain word that is no equate's name
     uint32_t pos = 0;
-    char text[WORD_MAX + 1] = "";
+    int length = 0;
 
     void settle() {
         if (pending && !found) {
             found = true;
             pos = pending_pos;
-            std::memcpy(text, pending_text, sizeof text);
+            length = pending_length;
         }
         pending = false;
     }
-    void plain(uint32_t at, const char* word) {
+    void plain(uint32_t at, int n) {
         settle();
         pending = true;
         pending_pos = at;
-        std::memcpy(pending_text, word, sizeof pending_text);
+        pending_length = n;
     }
 };
 
 void warn_stray_word(StrayWord& stray) {
     stray.settle();
     if (!stray.found || stray.pos >= as.defs_end) return;
+    char text[WORD_MAX + 1];
+    for (int i = 0; i < stray.length; i++) {
+        uint32_t at = stray.pos + static_cast<uint32_t>(i);
+        ems_map_read(SOURCE_WINDOW, static_cast<uint16_t>(at >> 14), as.source_handle);
+        text[i] = static_cast<char>(ems_window0[at & 0x3FFF]);
+    }
+    text[stray.length] = 0;
     // Messages of this pass count lines from the start of the file.
     uint32_t saved_line = as.line_counter, saved_pos = as.statement_pos;
     as.line_counter = file_line(stray.pos);
@@ -131,10 +304,104 @@ void warn_stray_word(StrayWord& stray) {
     char explanation[160];
     std::snprintf(explanation, sizeof explanation,
                   "'%s' stands before the last EQU or DW definition and is never assembled; put definitions first",
-                  stray.text);
-    asm_warning("Never assembled", stray.text, explanation);
+                  text);
+    asm_warning("Never assembled", text, explanation);
     as.line_counter = saved_line;
     as.statement_pos = saved_pos;
+}
+
+// Plain words and comments that lie whole in the shown page, one after
+// another, with the position and the line count kept in locals: nothing
+// the pass reports depends on them until a word needs a closer look. True
+// when such a word (a keyword, or maybe an equate's name) was read, as
+// read_defs_word would, its length in *length; false when the byte loop is
+// to go on at source_pos (the page's edge, the source's last byte, a
+// comment of more than 1024 reads).
+bool scan_shown_words(char* word, char* previous, StrayWord& stray, int* length) {
+    uint32_t pos = as.source_pos;
+    uint32_t lines = 0;
+    if (as.cr_presented) {
+        if (pos + 1 >= as.source_size) return false;
+        // The CR of a lone LF was handed out: the LF itself comes next.
+        as.cr_presented = false;
+        lines = 1;
+        pos++;
+    }
+    uint32_t run = shown_run(pos);
+    const uint8_t* w = ems_window0;
+    uint32_t page = pos & ~0x3FFFu;
+    uint32_t o = pos & 0x3FFF, limit = o + run;
+    bool read_any = false;
+    uint32_t word_at = 0;
+    bool found = false, comment_left = false;
+    // The last plain word becomes the previous word once, on the way out.
+    uint32_t plain_at = 0, plain_length = 0;
+    while (run > 0) {
+        // Most words follow their blank directly.
+        bool at_word = o < limit && w[o] > 0x20;
+        if (!at_word) at_word = skip_blank_run(w, o, limit, lines);
+        if (!at_word) break;
+        // The word: up to its blank or 32 bytes, both inside the run, else
+        // it is left to read_defs_word.
+        const uint8_t* q = w + o;
+        uint32_t blanks = blank_bits(q);
+        uint32_t n = blanks != 0 ? static_cast<uint32_t>(std::countr_zero(blanks))
+                                 : 16 + static_cast<uint32_t>(std::countr_zero(blank_bits(q + 16) | 0x10000u));
+        uint32_t room = limit - o;
+        if (!(n < room || (n == static_cast<uint32_t>(WORD_MAX) && room == n))) break;
+        read_any = true;
+        word_at = o;
+        // Past the word: a lone LF ends it as its CR, the LF read next.
+        uint32_t after = n == static_cast<uint32_t>(WORD_MAX) ? o + n : q[n] == LF ? o + n : o + n + 1;
+        bool lone_end = n < static_cast<uint32_t>(WORD_MAX) && q[n] == LF;
+        if (q[0] == ';') {
+            if (lone_end) {  // the LF read as itself ends the comment
+                lines++;
+                o = after + 1;
+                continue;
+            }
+            // Up to the next LF, if 1024 reads reach it (a lone LF takes
+            // two: its CR, then itself).
+            const void* lf = std::memchr(w + after, LF, limit - after);
+            if (lf) {
+                uint32_t j = static_cast<uint32_t>(static_cast<const uint8_t*>(lf) - w);
+                uint32_t reads = j - after + 1 + (w[j - 1] != CR ? 1 : 0);
+                if (reads <= 1024) {
+                    lines++;
+                    o = j + 1;
+                    continue;
+                }
+            }
+            o = after;  // the rest is left to the byte loop below
+            comment_left = true;
+            break;
+        }
+        const char* text = reinterpret_cast<const char*>(q);
+        if (keyword_of(text, n) != 0 || may_name_equate(text, n)) {
+            std::memcpy(word, q, WORD_MAX);
+            word[n] = 0;
+            *length = static_cast<int>(n);
+            o = after;
+            as.cr_presented = lone_end;
+            found = true;
+            break;
+        }
+        stray.plain(page + o, static_cast<int>(n));
+        plain_at = o;
+        plain_length = n;
+        o = lone_end ? after + 1 : after;
+        lines += lone_end ? 1 : 0;
+    }
+    if (plain_length > 0) {
+        std::memcpy(previous, w + plain_at, WORD_MAX);
+        previous[plain_length] = 0;
+    }
+    as.source_pos = page + o;
+    as.line_counter += lines;
+    as.end_of_source = false;
+    if (read_any) as.statement_pos = page + word_at;
+    if (comment_left) skip_defs_comment();
+    return found;
 }
 
 }  // namespace
@@ -142,35 +409,42 @@ void warn_stray_word(StrayWord& stray) {
 void definitions_pass() {
     set_source_pos(0);
     as.line_counter = 1;
-    char previous[WORD_MAX + 1] = "";
-    char word[WORD_MAX + 1];
+    // The word before the current one names an equate: the two take turns
+    // in two buffers instead of being copied.
+    char buffers[2][WORD_MAX + 1] = {};
+    char* previous = buffers[0];
+    char* word = buffers[1];
     StrayWord stray;
     for (;;) {
-        if (at_source_end()) break;
-        uint8_t c = defs_char();
-        if (as.end_of_source) break;
-        if (c <= 0x20) continue;
-        step_back();
-        read_defs_word(word);
-        if (word[0] == ';') {
-            for (int n = 0; n < 1024 && !at_source_end(); n++) {
-                if (defs_char() == LF) break;
+        int n;
+        if (!scan_shown_words(word, previous, stray, &n)) {
+            if (at_source_end()) break;
+            uint8_t c = defs_char();
+            if (as.end_of_source) break;
+            if (c <= 0x20) continue;
+            step_back();
+            n = read_defs_word(word);
+            if (word[0] == ';') {
+                skip_defs_comment();
+                continue;
             }
-            continue;
         }
-        char as_written[WORD_MAX + 1];
-        std::memcpy(as_written, word, sizeof word);
         uint32_t word_pos = as.statement_pos;
-        substitute_equates(word);
-        if (upper_equals(word, "DW")) {
+        int as_written = n;
+        if (may_name_equate(word, static_cast<size_t>(n))) {
+            substitute_equates(word);
+            n = static_cast<int>(std::strlen(word));
+        }
+        int keyword = keyword_of(word, static_cast<size_t>(n));
+        if (keyword == 1) {  // DW
             stray.settle();
             if (!skip_defs_blanks()) break;
             read_defs_word(word);
-            std::memcpy(as.statement_word, word, sizeof word);
+            std::memcpy(as.statement_word, word, WORD_MAX + 1);
             add_var(word, as.code_pos);
             emit_word(0x0000ABCD);
             as.defs_end = as.source_pos;
-        } else if (upper_equals(word, "EQU")) {
+        } else if (keyword == 2) {  // EQU
             stray.pending = false;  // the word before names the equate
             if (!skip_defs_blanks()) break;
             read_defs_word(word);
@@ -182,7 +456,7 @@ void definitions_pass() {
         } else {
             stray.plain(word_pos, as_written);
         }
-        std::memcpy(previous, word, sizeof word);
+        std::swap(previous, word);
     }
     warn_stray_word(stray);
 }
