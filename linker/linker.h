@@ -6,7 +6,9 @@
 // image output (rom_image.cpp). They share the link state below, kept in
 // link_state.cpp; link_reset() returns it to program start for tests.
 #pragma once
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,30 @@ struct SymbolSlot {
     uint32_t value;             // host byte order: tables never leave the program
 };
 static_assert(sizeof(SymbolSlot) == 32);
+
+// Offset of the first zero byte among the 32 bytes at p (32 when there is
+// none), eight bytes at a time.
+inline size_t first_zero_of_32(const void* p) {
+    uint64_t w[4];
+    std::memcpy(w, p, sizeof w);
+    if constexpr (std::endian::native == std::endian::little) {
+        for (int i = 0; i < 4; i++) {
+            // Exact for the lowest zero byte, the only one used.
+            uint64_t zero = (w[i] - 0x0101010101010101u) & ~w[i] & 0x8080808080808080u;
+            if (zero) return static_cast<size_t>(8 * i + std::countr_zero(zero) / 8);
+        }
+        return 32;
+    } else {
+        const void* nul = std::memchr(p, 0, 32);
+        return nul ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - static_cast<const uint8_t*>(p)) : 32;
+    }
+}
+
+// Length of a record's name within its 28-byte field.
+inline size_t slot_name_length(const SymbolSlot& slot) {
+    size_t n = first_zero_of_32(&slot);
+    return n < static_cast<size_t>(SLOT_NAME_SIZE) ? n : SLOT_NAME_SIZE;
+}
 
 struct ObjectTally {
     uint16_t procs, calls, vars, seeks;  // record counts as read from one object file
@@ -113,6 +139,9 @@ void add_var(const char* name, uint32_t value);
 void add_seek(const char* name, uint32_t value);
 // Copies record k of a table out of the table store.
 SymbolSlot table_record(LinkTable table, uint32_t k);
+// Record k where the table store shows it, the rest of its page behind it;
+// valid until the tables' window shows another page.
+const uint8_t* table_record_bytes(LinkTable table, uint32_t k);
 void patch_pair(uint32_t position, uint32_t address, bool carry, bool gap);
 void write_start_stub();
 // Reads one object file completely; false (after printing one error line)

@@ -1,5 +1,6 @@
 // Object loading: the start stub, the link tables, the image store and the
 // instruction-pair patch that resolution shares.
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,23 +41,57 @@ RecordTable& table_of(LinkTable table) {
     return t;
 }
 
-// Appends one record; the caller has checked the capacity. The name field
-// keeps the first 28 bytes, zero after the name's NUL so equal names always
-// have equal fields.
-void add_record(LinkTable table, const char* name, uint32_t value) {
-    uint16_t* count = count_of(table);
-    SymbolSlot slot;
-    bool ended = false;
-    for (int i = 0; i < SLOT_NAME_SIZE; i++) {
-        if (!ended && name[i] == 0) ended = true;
-        slot.name[i] = ended ? 0 : name[i];
-    }
-    slot.value = value;
-    record_table_append(table_of(table), reinterpret_cast<const uint8_t*>(&slot));
+// Appends one record, its name field already the first 28 bytes with zeros
+// after the name's NUL (so equal names always have equal fields); length is
+// the name's length within the field. The caller has checked the capacity.
+void append_record(LinkTable table, RecordTable& t, const SymbolSlot& slot, size_t length) {
+    record_table_append(t, reinterpret_cast<const uint8_t*>(&slot));
     if (table == TABLE_PROCS || table == TABLE_VARS)  // first wins
-        name_index_add(table == TABLE_PROCS ? proc_index : var_index,
-                       std::string_view(slot.name, strnlen(slot.name, SLOT_NAME_SIZE)), value);
-    *count += 1;
+        name_index_add(table == TABLE_PROCS ? proc_index : var_index, std::string_view(slot.name, length),
+                       slot.value);
+    *count_of(table) += 1;
+}
+
+// The name field of a NUL-terminated name: its first 28 bytes, zeros after
+// the NUL; returns the name's length within the field.
+size_t fill_name_field(const char* name, SymbolSlot* slot) {
+    size_t length = SLOT_NAME_SIZE;
+    for (size_t i = 0; i < static_cast<size_t>(SLOT_NAME_SIZE); i++) {
+        if (length == static_cast<size_t>(SLOT_NAME_SIZE) && name[i] == 0) length = i;
+        slot->name[i] = i < length ? name[i] : 0;
+    }
+    return length;
+}
+
+void add_record(LinkTable table, const char* name, uint32_t value) {
+    SymbolSlot slot;
+    size_t length = fill_name_field(name, &slot);
+    slot.value = value;
+    append_record(table, table_of(table), slot, length);
+}
+
+// The name bytes of one record straight from the data, for a record whose
+// longest form (32 name bytes and the value) ends before the data does:
+// fills the slot's name field as add_record would and returns the number of
+// name bytes the record takes (its NUL included). *length is the name's
+// length within the field.
+size_t take_name(const uint8_t* p, SymbolSlot* slot, size_t* length) {
+    size_t n = first_zero_of_32(p);
+    *length = n < static_cast<size_t>(SLOT_NAME_SIZE) ? n : SLOT_NAME_SIZE;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Eight bytes at a time, each word masked to the bytes before the NUL.
+        uint64_t w[4];
+        std::memcpy(w, p, sizeof w);
+        for (size_t i = 0; i < 4; i++) {
+            size_t keep = *length > 8 * i ? *length - 8 * i : 0;
+            if (keep < 8) w[i] &= (uint64_t{1} << (8 * keep)) - 1;
+        }
+        std::memcpy(slot->name, w, SLOT_NAME_SIZE);
+    } else {
+        for (size_t i = 0; i < static_cast<size_t>(SLOT_NAME_SIZE); i++)
+            slot->name[i] = i < *length ? static_cast<char>(p[i]) : 0;
+    }
+    return n < static_cast<size_t>(OBJ_NAME_MAX) ? n + 1 : n;
 }
 
 const char* const TABLE_NAMES[4] = {"PROCS", "CALLS", "VARS", "SEEKS"};
@@ -82,13 +117,24 @@ bool load_table(ObjCursor& f, const char* path, LinkTable table, uint32_t base, 
                      TABLE_CAPACITY);
         return false;
     }
-    char name[OBJ_NAME_MAX + 1];
+    RecordTable& t = table_of(table);
     for (uint16_t i = 0; i < n; i++) {
+        SymbolSlot slot;
+        size_t length;
         uint32_t value;
-        bool terminated;
-        if (!read_link_record(f, name, &value, &terminated)) {
-            report_truncated(path);
-            return false;
+        if (f.size - f.pos >= static_cast<size_t>(OBJ_NAME_MAX) + 4) {
+            f.pos += take_name(f.data + f.pos, &slot, &length);
+            value = load_be32(f.data + f.pos);
+            f.pos += 4;
+        } else {
+            // Near the end of the data: the field reader finds where it ends.
+            char name[OBJ_NAME_MAX + 1];
+            bool terminated;
+            if (!read_link_record(f, name, &value, &terminated)) {
+                report_truncated(path);
+                return false;
+            }
+            length = fill_name_field(name, &slot);
         }
         bool absolute = (value & 0xF0000000u) != 0;
         switch (table) {
@@ -102,12 +148,13 @@ bool load_table(ObjCursor& f, const char* path, LinkTable table, uint32_t base, 
                 break;
             }
         }
-        add_record(table, name, value);
+        slot.value = value;
+        append_record(table, t, slot, length);
         if (map_symbols_wanted && (table == TABLE_PROCS || table == TABLE_VARS)) {
             char kind = absolute ? 'A' : table == TABLE_PROCS ? 'T' : 'D';
             uint32_t address = absolute || table == TABLE_VARS ? value : value + IMAGE_BASE;
-            map_symbols.push_back(MapSymbol{address, kind, table == TABLE_VARS,
-                                            std::string(name, strnlen(name, SLOT_NAME_SIZE)), map_objects.size() - 1});
+            map_symbols.push_back(
+                MapSymbol{address, kind, table == TABLE_VARS, std::string(slot.name, length), map_objects.size() - 1});
         }
     }
     return true;
@@ -147,6 +194,8 @@ void image_put_bytes(const uint8_t* bytes, uint32_t n) {
         n -= part;
     }
 }
+
+const uint8_t* table_record_bytes(LinkTable table, uint32_t k) { return record_table_at(table_of(table), k); }
 
 SymbolSlot table_record(LinkTable table, uint32_t k) {
     SymbolSlot copy;

@@ -13,12 +13,30 @@ namespace {
 // agrees with it in those 28. Case counts.
 std::string key_of(const char* name) { return std::string(name, strnlen(name, SLOT_NAME_SIZE)); }
 
-bool find_in(const NameIndex& index, const char* name) {
-    const uint32_t* value = name_index_find(index, std::string_view(name, strnlen(name, SLOT_NAME_SIZE)));
+bool find_in(const NameIndex& index, std::string_view name) {
+    const uint32_t* value = name_index_find(index, name);
     if (!value) return false;
     found_value = *value;
     return true;
 }
+
+std::string_view name_of(const SymbolSlot& rec) { return std::string_view(rec.name, slot_name_length(rec)); }
+
+// Walks a table's records in order a page at a time: next() copies out
+// record k, taking the page from the store only when k starts one or after
+// the window was moved (restart()).
+struct RecordWalk {
+    LinkTable table;
+    const uint8_t* at = nullptr;
+    SymbolSlot next(uint32_t k) {
+        if (!at || k % SLOTS_PER_PAGE == 0) at = table_record_bytes(table, k);
+        else at += sizeof(SymbolSlot);
+        SymbolSlot rec;
+        std::memcpy(&rec, at, sizeof rec);
+        return rec;
+    }
+    void restart() { at = nullptr; }
+};
 
 // A reference position is usable when every word it touches lies wholly
 // inside the image.
@@ -111,19 +129,23 @@ void report_record(bool* first, LinkTable table, bool missing, const SymbolSlot&
 
 }  // namespace
 
-bool find_proc(const char* name) { return find_in(proc_index, name); }
-bool find_var(const char* name) { return find_in(var_index, name); }
+bool find_proc(const char* name) { return find_in(proc_index, std::string_view(name, strnlen(name, SLOT_NAME_SIZE))); }
+bool find_var(const char* name) { return find_in(var_index, std::string_view(name, strnlen(name, SLOT_NAME_SIZE))); }
 
 void connect_calls() {
     bool first = error_count == 0;
+    // A report looks through PROCS pages, which moves the tables' window.
+    RecordWalk calls{TABLE_CALLS};
     for (uint32_t k = 0; k < call_count; k++) {
-        SymbolSlot rec = table_record(TABLE_CALLS, k);
-        if (!find_proc(rec.name)) {
+        SymbolSlot rec = calls.next(k);
+        if (!find_in(proc_index, name_of(rec))) {
             report_record(&first, TABLE_CALLS, true, rec, k);
+            calls.restart();
             continue;
         }
         if (!inside_image(rec.value, 4)) {
             report_record(&first, TABLE_CALLS, false, rec, k);
+            calls.restart();
             continue;
         }
         uint32_t v = found_value;
@@ -137,10 +159,12 @@ void connect_calls() {
 
 void connect_seeks() {
     bool first = true;
+    RecordWalk seeks{TABLE_SEEKS};
     for (uint32_t k = 0; k < seek_count; k++) {
-        SymbolSlot rec = table_record(TABLE_SEEKS, k);
-        if (!find_var(rec.name)) {
+        SymbolSlot rec = seeks.next(k);
+        if (!find_in(var_index, name_of(rec))) {
             report_record(&first, TABLE_SEEKS, true, rec, k);
+            seeks.restart();
             continue;
         }
         // The gap flag sits in the first word, so that word is checked
@@ -154,6 +178,7 @@ void connect_seeks() {
         }
         if (!fits) {
             report_record(&first, TABLE_SEEKS, false, rec, k);
+            seeks.restart();
             continue;
         }
         patch_pair(rec.value, found_value, (w & 0x1000) != 0, (w & 0x2000) != 0);

@@ -3,10 +3,29 @@
 // every 16-bit unit exchanged).
 #include <cstdio>
 #include <cstring>
-#include <utility>
 
 #include "linker.h"
 #include "output_file.h"
+
+namespace {
+
+// Copies n bytes (n even) exchanging the two bytes of every 16-bit unit,
+// eight at a time: the same exchange whatever the host's byte order.
+void copy_swapping_pairs(uint8_t* to, const uint8_t* from, uint32_t n) {
+    uint32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, from + i, 8);
+        w = ((w >> 8) & 0x00FF00FF00FF00FFu) | ((w & 0x00FF00FF00FF00FFu) << 8);
+        std::memcpy(to + i, &w, 8);
+    }
+    for (; i < n; i += 2) {
+        to[i] = from[i + 1];
+        to[i + 1] = from[i];
+    }
+}
+
+}  // namespace
 
 bool load_boot_image(uint8_t boot[BOOT_IMAGE_SIZE]) {
     FILE* f = std::fopen(boot_image_path.c_str(), "rb");
@@ -51,20 +70,22 @@ bool write_rom_image(const char* path, const uint8_t boot[BOOT_IMAGE_SIZE]) {
     bool written = std::fwrite(block, 1, IMAGE_FILE_OFFSET, out) == IMAGE_FILE_OFFSET;
     // File byte f holds cartridge byte f XOR 1 (the offset and every block
     // length are even), so the last byte of an image of odd length lands in
-    // its pair with the first fill byte.
+    // its pair with the first fill byte. The bytes are exchanged as they are
+    // copied out of the window.
     uint32_t used = image_size < IMAGE_MAX ? image_size : IMAGE_MAX;
     for (uint32_t c = 0; c < IMAGE_MAX && written; c += sizeof block) {
         uint32_t n = IMAGE_MAX - c < sizeof block ? IMAGE_MAX - c : static_cast<uint32_t>(sizeof block);
         for (uint32_t k = 0; k < n; k += EMS_PAGE_SIZE) {
             uint32_t at = c + k, part = n - k < EMS_PAGE_SIZE ? n - k : EMS_PAGE_SIZE;
             uint32_t image_part = at >= used ? 0 : (used - at < part ? used - at : part);
+            uint32_t pairs = image_part & ~1u;
             if (image_part > 0) {
                 ems_map_read(IMAGE_WINDOW, static_cast<uint16_t>(at >> 14), image_handle);
-                std::memcpy(block + k, ems_window1, image_part);
+                copy_swapping_pairs(block + k, ems_window1, pairs);
             }
-            std::memset(block + k + image_part, 0xFF, part - image_part);
+            std::memset(block + k + pairs, 0xFF, part - pairs);
+            if (image_part & 1) block[k + pairs + 1] = ems_window1[pairs];
         }
-        for (uint32_t i = 0; i < n; i += 2) std::swap(block[i], block[i + 1]);
         written = std::fwrite(block, 1, n, out) == n;
     }
     image_pos = IMAGE_MAX;

@@ -2,7 +2,9 @@
 // instruction-pair patch, name matching and the image name.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "linker.h"
 #include "object_fixture.h"
@@ -165,6 +167,81 @@ TEST_F(LinkStages, A32ByteNameWithoutNulIsFollowedByItsValue) {
     EXPECT_EQ(table_record(TABLE_PROCS, 0).value, 0x4Cu);
     ASSERT_TRUE(find_proc(std::string(28, 'q').c_str()));
     EXPECT_EQ(found_value, 0x4Cu);
+}
+
+// A record's name field is the same whether the record is read with more
+// than its longest form still ahead in the file or lies at the very end of
+// the data: the first 28 bytes, zeros from the NUL on (the values' bytes
+// behind the NUL are not zero, so none of them may leak in).
+TEST_F(LinkStages, NameFieldsAreTheSameFromEveryPlaceInTheFile) {
+    const char fills[] = {'a', '\x01', '\x7F', '\x80', '\xFF'};
+    uint32_t k = 0;
+    for (char fill : fills) {
+        for (size_t length = 0; length <= 33; length++, k++) {
+            const std::string name(length, fill);  // 33 is written as 32 bytes without a NUL
+            SCOPED_TRACE(testing::Message() << "fill " << int(fill) << " length " << length);
+            ObjectFixture ahead{.procs = {{name, 0x0ABBCC10}}, .code = std::vector<uint8_t>(64, 0x5A)};
+            ASSERT_TRUE(load_object(object_file("ahead", ahead).c_str()));
+            // The file ends right behind the SEEKS record (its FIXUPS count
+            // is missing), so loading stops there with the record appended.
+            std::vector<uint8_t> bytes = object_bytes(ObjectFixture{.seeks = {{name, 0x0ADDEE20}}});
+            bytes.resize(bytes.size() - 6);
+            std::string path = scratch_dir("linker/stages_last") + "/last.obj";
+            write_file(path, bytes);
+            testing::internal::CaptureStdout();
+            EXPECT_FALSE(load_object(path.c_str()));
+            testing::internal::GetCapturedStdout();
+
+            char field[SLOT_NAME_SIZE] = {};
+            std::memcpy(field, name.data(), std::min<size_t>(name.size(), SLOT_NAME_SIZE));
+            SymbolSlot first = table_record(TABLE_PROCS, k), last = table_record(TABLE_SEEKS, k);
+            EXPECT_EQ(std::memcmp(first.name, field, SLOT_NAME_SIZE), 0);
+            EXPECT_EQ(std::memcmp(last.name, field, SLOT_NAME_SIZE), 0);
+            EXPECT_EQ(first.value - map_objects[2 * k].base, 0x0ABBCC10u);
+            EXPECT_EQ(last.value - map_objects[2 * k + 1].base, 0x0ADDEE20u);
+        }
+    }
+}
+
+// A problem report looks through the PROCS pages in the tables' window; the
+// references after it, on the same page of CALLS or SEEKS, still resolve.
+TEST_F(LinkStages, ReferencesAfterAReportStillResolve) {
+    const uint32_t n = 600;  // past a page of records, so PROCS page 0 lies in the store
+    ObjectFixture obj{.kind = 'M'};
+    std::vector<uint32_t> words;
+    for (uint32_t i = 0; i < n; i++) {
+        std::string p = i == 0 ? "main" : "p", v = "v";
+        if (i != 0) p += std::to_string(i);
+        v += std::to_string(i);
+        obj.procs.push_back({p, 4 * i});
+        obj.vars.push_back({v, 4 * i});
+        obj.calls.push_back({i == 100 ? "nope" : p, 4 * i});
+        obj.seeks.push_back({i == 101 ? "none" : v, 4 * (n + 2 * i)});
+        words.push_back(0);
+    }
+    for (uint32_t i = 0; i < n; i++) {
+        words.push_back(0x3C040000);
+        words.push_back(0x24840000);
+    }
+    obj.code = code_words(words);
+    ASSERT_TRUE(load_object(object_file("report", obj).c_str()));
+    image_size = image_pos;
+    error_count = 0;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    connect_calls();
+    connect_seeks();
+    std::string out = testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(error_count, 2u) << out;
+    for (uint32_t i = 0; i < n; i++) {
+        SCOPED_TRACE(i);
+        uint32_t at = 60 + 4 * i;
+        EXPECT_EQ(word(at), i == 100 ? 0u : 0x0C000000u | (((IMAGE_BASE + at) >> 2) & 0x03FFFFFFu));
+        uint32_t pair = 60 + 4 * (n + 2 * i), address = IMAGE_BASE + at;
+        EXPECT_EQ(word(pair), i == 101 ? 0x3C040000u : 0x3C040000u | (address >> 16));
+        EXPECT_EQ(word(pair + 4), i == 101 ? 0x24840000u : 0x24840000u | (address & 0xFFFF));
+    }
 }
 
 TEST(ImageName, DirectoryKeptFileNameUpperCasedToTheFirstDot) {
