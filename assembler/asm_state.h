@@ -109,6 +109,7 @@ struct AsmState {
     // them were taken as numbers, for the operand warnings.
     char operand_word[4][WORD_MAX + 1];
     bool operand_is_number[4];
+    bool operand_is_plain[4];  // of those, the ones plain_number reads (no "Not a number")
     // Where the statement (or definition word) being worked on starts: its
     // file line is the line of every problem found in it.
     uint32_t statement_pos;
@@ -130,6 +131,11 @@ struct AsmIndexes {
     bool line_feeds_known = false;                         // line_feeds holds the loaded source's
     NameIndex instructions;                                // name -> instruction table index
     uint16_t instructions_indexed;                         // entries the index covers
+    // Names of up to 8 bytes, packed into a number (first byte lowest), in
+    // an open-addressed table at most half full: a statement word is looked
+    // up without hashing its bytes. -1 marks an empty slot.
+    std::array<uint64_t, 512> short_name_keys;
+    std::array<int16_t, 512> short_name_entries;
     // Where each equate's chain of replacements ends: the number of the
     // equate whose text is the final word, or -1 for a loop back to a name
     // already replaced. Valid while its stamp equals generation, which every
@@ -248,6 +254,9 @@ void read_statement_word();
 uint32_t read_operand();
 bool substitute_equates(char* word);
 uint32_t parse_number(const char* word);
+// A word number_form takes as written (decimal digits that always fit, or
+// "$", "0x" or "0X" and up to 8 hexadecimal digits), with its value.
+bool plain_number(const char* word, uint32_t* value);
 // The file line (from 1, the same for CR LF and LF) of a source position.
 uint32_t file_line(uint32_t pos);
 void code_pass();

@@ -86,16 +86,45 @@ void build_instruction_table() {
     for (const Row& r : rows) add_instruction(r.name, r.value, r.cls);
 }
 
+namespace {
+
+uint32_t short_name_slot(uint64_t key) { return static_cast<uint32_t>((key * 0x9E3779B97F4A7C15ull) >> 55); }
+
+void index_instructions() {
+    name_index_init(ix.instructions, as.instruction_count);
+    ix.short_name_entries.fill(-1);
+    for (uint16_t i = 0; i < as.instruction_count; i++) {
+        const char* name = as.instruction_table[i].name;
+        name_index_add(ix.instructions, name, i);
+        size_t n = std::strlen(name);
+        if (n > 8) continue;
+        uint64_t key = 0;
+        for (size_t b = 0; b < n; b++) key |= static_cast<uint64_t>(static_cast<uint8_t>(name[b])) << (8 * b);
+        uint32_t at = short_name_slot(key);
+        while (ix.short_name_entries[at] >= 0 && ix.short_name_keys[at] != key) at = (at + 1) & 511;
+        if (ix.short_name_entries[at] >= 0) continue;  // the first entry of a name wins
+        ix.short_name_keys[at] = key;
+        ix.short_name_entries[at] = static_cast<int16_t>(i);
+    }
+    ix.instructions_indexed = as.instruction_count;
+}
+
+}  // namespace
+
 // A word names an instruction when, with a to z taken as A to Z, it equals
 // the name; the first entry of a name wins.
 int find_instruction(const char* word) {
-    if (ix.instructions_indexed != as.instruction_count) {
-        name_index_init(ix.instructions, as.instruction_count);
-        for (uint16_t i = 0; i < as.instruction_count; i++) name_index_add(ix.instructions, as.instruction_table[i].name, i);
-        ix.instructions_indexed = as.instruction_count;
+    if (ix.instructions_indexed != as.instruction_count || as.instruction_count == 0) index_instructions();
+    uint64_t packed = 0;
+    size_t n = 0;
+    for (; n < 8 && word[n] != 0; n++) packed |= static_cast<uint64_t>(static_cast<uint8_t>(upper(word[n]))) << (8 * n);
+    if (n < 8 || word[8] == 0) {
+        for (uint32_t at = short_name_slot(packed); ix.short_name_entries[at] >= 0; at = (at + 1) & 511)
+            if (ix.short_name_keys[at] == packed) return ix.short_name_entries[at];
+        return -1;
     }
     char key[WORD_MAX];
-    size_t n = 0;
+    n = 0;
     while (word[n] != 0) {
         if (n == WORD_MAX - 1) return -1;  // longer than any entry's name
         key[n] = upper(word[n]);

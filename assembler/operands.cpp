@@ -158,7 +158,9 @@ void check_range(Role role, const char* word, uint32_t value) {
 }  // namespace
 
 bool warn_if_not_number(const char* word, int width) {
-    uint32_t value = parse_number(word);
+    uint32_t value;
+    if (plain_number(word, &value)) return false;
+    value = parse_number(word);
     switch (number_form(word)) {
     case NUMBER_OK: return false;
     case NUMBER_NEGATIVE: {
@@ -219,7 +221,7 @@ void check_operands() {
         if (!as.operand_is_number[k]) continue;  // empty: 0 as documented
         const char* word = as.operand_word[k];
         int width = role == ROLE_IMMEDIATE ? 16 : role == ROLE_TARGET ? 32 : 0;
-        if (!warn_if_not_number(word, width)) check_range(role, word, as.operand_value[k]);
+        if (as.operand_is_plain[k] || !warn_if_not_number(word, width)) check_range(role, word, as.operand_value[k]);
     }
     // .BYTE and .STRING emit the text of quoted strings only: a word (an
     // equate name, say) gives nothing, or .STRING's lone 0 byte.

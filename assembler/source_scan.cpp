@@ -19,11 +19,66 @@ uint8_t source_byte(uint32_t pos) {
 bool is_blank(uint8_t c) { return c <= 0x20; }
 bool is_operand_delimiter(uint8_t c) { return is_blank(c) || c == ',' || c == '(' || c == ')'; }
 
+// The shown source page, when it holds pos and next_char would hand out its
+// bytes from pos on as themselves (no CR presented for a lone LF): the page,
+// and in *stop the end of what may be read straight from it, the page's end
+// or the source's last byte, which is left to next_char to note the end.
+const uint8_t* shown_bytes(uint32_t pos, uint32_t* stop) {
+    if (as.cr_presented || pos + 1 >= as.source_size || ems_mapped_handle[SOURCE_WINDOW] != as.source_handle ||
+        ems_mapped_page[SOURCE_WINDOW] != (pos >> 14))
+        return nullptr;
+    uint32_t page_end = (pos | 0x3FFF) + 1;
+    *stop = page_end < as.source_size - 1 ? page_end : as.source_size - 1;
+    return ems_window0;
+}
+
+// A word as read: its length, whether it ended the line, and its hash for
+// the name indexes.
+struct WordRead {
+    size_t length;
+    bool line_end;
+    uint32_t hash;
+};
+
 // Reads a word up to a delimiter (consumed, not stored) or 32 bytes; tells
-// whether it ended the line.
+// whether it ended the line. Straight out of the shown page where it can,
+// byte by byte through next_char elsewhere.
 template <bool (*is_delimiter)(uint8_t)>
-bool read_word(char* word) {
-    int n = take_word_bytes(word, 0, [](uint8_t c) { return !is_delimiter(c); });
+WordRead read_word(char* word) {
+    uint32_t h = NAME_HASH_START;
+    int n = 0;
+    uint32_t stop;
+    uint32_t pos = as.source_pos;
+    if (const uint8_t* page = shown_bytes(pos, &stop)) {
+        uint32_t limit = stop - pos > WORD_MAX ? pos + WORD_MAX : stop;
+        for (; pos < limit; pos++) {
+            uint8_t c = page[pos & 0x3FFF];
+            if (!is_delimiter(c)) {
+                word[n++] = static_cast<char>(c);
+                h = name_hash_step(h, c);
+                continue;
+            }
+            if (c == LF) {
+                if ((pos & 0x3FFF) == 0) break;  // the byte before it lies in another page
+                if (page[(pos - 1) & 0x3FFF] != CR) {
+                    // A lone LF: its CR ends the word and the LF stays.
+                    as.source_pos = pos;
+                    as.cr_presented = true;
+                    as.end_of_source = false;
+                    word[n] = 0;
+                    return {static_cast<size_t>(n), true, h};
+                }
+            }
+            as.source_pos = pos + 1;
+            as.end_of_source = false;
+            word[n] = 0;
+            return {static_cast<size_t>(n), c == CR, h};
+        }
+        if (pos != as.source_pos) {
+            as.source_pos = pos;
+            as.end_of_source = false;
+        }
+    }
     bool line_end = false;
     while (n < WORD_MAX) {
         uint8_t c = next_char();
@@ -32,17 +87,18 @@ bool read_word(char* word) {
             break;
         }
         word[n++] = static_cast<char>(c);
+        h = name_hash_step(h, c);
         if (as.end_of_source) {
             line_end = true;
             break;
         }
     }
     word[n] = 0;
-    return line_end;
+    return {static_cast<size_t>(n), line_end, h};
 }
 
 // Operand words end at a blank, ",", "(" or ")".
-bool read_operand_word(char* word) { return read_word<is_operand_delimiter>(word); }
+WordRead read_operand_word(char* word) { return read_word<is_operand_delimiter>(word); }
 
 bool starts_register(const char* word) {
     return word[0] == '$' || (word[0] >= '0' && word[0] <= '9');
@@ -70,7 +126,7 @@ bool read_value_word(char* word) {
         step_back();
         break;
     }
-    as.line_ended = read_operand_word(word);
+    as.line_ended = read_operand_word(word).line_end;
     return true;
 }
 
@@ -207,7 +263,37 @@ void skip_comment() {
     if (!at_source_end()) next_char();
 }
 
+bool plain_number(const char* word, uint32_t* value) {
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(word);
+    uint32_t v = 0;
+    if (p[0] == '$' || (p[0] == '0' && (p[1] == 'x' || p[1] == 'X'))) {
+        p += p[0] == '$' ? 1 : 2;
+        int n = 0;
+        for (;; n++) {
+            uint8_t c = p[n];
+            uint32_t d;
+            if (c >= '0' && c <= '9')
+                d = c - '0';
+            else if ((c | 32) >= 'a' && (c | 32) <= 'f')
+                d = (c | 32) - 'a' + 10;
+            else
+                break;
+            v = v * 16 + d;
+        }
+        // Up to 8 digits always fit; a word ending in "h" is no plain one.
+        if (n == 0 || n > 8 || p[n] != 0) return false;
+    } else {
+        int n = 0;
+        for (; p[n] >= '0' && p[n] <= '9'; n++) v = v * 10 + (p[n] - '0');
+        if (n > 9 || p[n] != 0) return false;
+    }
+    *value = v;
+    return true;
+}
+
 uint32_t parse_number(const char* word) {
+    uint32_t plain;
+    if (plain_number(word, &plain)) return plain;
     size_t len = std::strlen(word);
     const char* digits = word;
     size_t n = len;
@@ -272,10 +358,11 @@ uint32_t file_line(uint32_t pos) {
     return static_cast<uint32_t>(last) + 1;
 }
 
-bool substitute_equates(char* word) {
-    const uint32_t* first = name_index_find(ix.equates, static_cast<const char*>(word));
-    if (!first) return true;
-    uint32_t n = *first;
+namespace {
+
+// Replaces a word that names equate n by the text its chain of replacements
+// ends with, setting *length to the text's length; false for a loop.
+bool replace_by_equate(char* word, uint32_t n, size_t* length) {
     // Each name's end of chain is worked out once (until the next equate is
     // added), so long chains and loops cost nothing on later uses.
     if (ix.chain_stamp[n] != ix.generation) {
@@ -315,18 +402,39 @@ bool substitute_equates(char* word) {
         return false;
     }
     const char* text = ix.equate_text[static_cast<uint32_t>(end)].data();
-    std::memcpy(word, text, std::strlen(text) + 1);
+    *length = std::strlen(text);
+    std::memcpy(word, text, *length + 1);
     return true;
+}
+
+uint32_t take_operand_word(int k, char* word, WordRead& w);
+bool operands_from_page();
+
+// substitute_equates for a word just read, with the hash taken on the way.
+bool substitute_word(char* word, WordRead& w) {
+    const uint32_t* first = name_index_find_hashed(ix.equates, std::string_view(word, w.length), w.hash);
+    if (!first) return true;
+    return replace_by_equate(word, *first, &w.length);
+}
+
+}  // namespace
+
+bool substitute_equates(char* word) {
+    const uint32_t* first = name_index_find(ix.equates, static_cast<const char*>(word));
+    if (!first) return true;
+    size_t length;
+    return replace_by_equate(word, *first, &length);
 }
 
 void read_statement_word() {
     char* word = as.statement_word;
     uint32_t statement_start = as.source_pos;
     as.statement_pos = statement_start;
-    bool line_end = read_word<is_blank>(word);
-    substitute_equates(word);
+    WordRead w = read_word<is_blank>(word);
+    bool line_end = w.line_end;
+    substitute_word(word, w);
 
-    size_t len = std::strlen(word);
+    size_t len = w.length;
     if (len > 0 && word[len - 1] == ':') {
         char name[WORD_MAX + 1];
         std::memcpy(name, word, len - 1);
@@ -347,13 +455,14 @@ void read_statement_word() {
     std::memset(as.operand_is_string, 0, sizeof as.operand_is_string);
     for (int k = 0; k < 4; k++) as.operand_text[k][0] = as.operand_word[k][0] = 0;  // read as strings only
     std::memset(as.operand_is_number, 0, sizeof as.operand_is_number);
+    std::memset(as.operand_is_plain, 0, sizeof as.operand_is_plain);
     as.operand_count = 0;
     as.move_register_pos = 0;
     as.move_names = 0;
     as.move_registers = 0;
     as.line_ended = line_end;
 
-    if (as.entry->cls != 0 && !line_end) {
+    if (as.entry->cls != 0 && !line_end && !operands_from_page()) {
         for (int k = 0; k < 4; k++) {
             as.operand_index = static_cast<uint8_t>(k);
             uint32_t v = read_operand();
@@ -369,27 +478,70 @@ void read_statement_word() {
 uint32_t read_operand() {
     int k = as.operand_index;
     as.operand_status = OPERAND_NONE;
-    for (;;) {
-        if (at_source_end()) return 0;
-        uint8_t c = next_char();
-        if (c == CR) return 0;  // the LF is left to the code pass
-        if (c == ';') {
+    // Blanks and ")" before the operand, straight out of the shown page
+    // where it can: first is the operand's first byte once found there.
+    int first = -1;
+    uint32_t stop;
+    uint32_t pos = as.source_pos;
+    if (const uint8_t* page = shown_bytes(pos, &stop)) {
+        uint32_t start = pos;
+        for (; pos < stop; pos++) {
+            uint8_t c = page[pos & 0x3FFF];
+            if (c == LF) {
+                if ((pos & 0x3FFF) == 0) break;  // the byte before it lies in another page
+                if (page[(pos - 1) & 0x3FFF] != CR) {
+                    // A lone LF: its CR ends the line and the LF stays.
+                    as.source_pos = pos;
+                    as.cr_presented = true;
+                    as.end_of_source = false;
+                    return 0;
+                }
+                continue;
+            }
+            if (c == CR || c == ';') {
+                as.source_pos = c == CR ? pos + 1 : pos;  // a comment is left to the code pass
+                as.end_of_source = false;
+                return 0;
+            }
+            if (is_blank(c) || c == ')') continue;
+            first = c;
+            break;
+        }
+        if (pos != start || first >= 0) {
+            as.source_pos = pos;
+            as.end_of_source = false;
+        }
+    }
+    if (first < 0) {
+        for (;;) {
+            if (at_source_end()) return 0;
+            uint8_t c = next_char();
+            if (c == CR) return 0;  // the LF is left to the code pass
+            if (c == ';') {
+                step_back();
+                return 0;
+            }
+            if (is_blank(c) || c == ')') {
+                if (as.end_of_source) return 0;
+                continue;
+            }
             step_back();
-            return 0;
+            break;
         }
-        if (is_blank(c) || c == ')') {
-            if (as.end_of_source) return 0;
-            continue;
-        }
-        step_back();
-        break;
     }
     as.operand_text[k][0] = 0;
 
     // Quoted string: up to 256 bytes, line ends included, no escapes.
     {
-        uint8_t first = next_char();
-        if (first == '"') {
+        bool quote;
+        if (first >= 0) {
+            quote = first == '"';
+            if (quote) next_char();
+        } else {
+            quote = next_char() == '"';
+            if (!quote) step_back();
+        }
+        if (quote) {
             int n = 0;
             while (n < STRING_MAX) {
                 if (as.end_of_source || at_source_end()) break;
@@ -402,13 +554,21 @@ uint32_t read_operand() {
             as.operand_status = OPERAND_LAST;
             return 1;
         }
-        step_back();
     }
 
     char word[WORD_MAX + 1];
-    as.line_ended = read_operand_word(word);
+    WordRead w = read_operand_word(word);
+    return take_operand_word(k, word, w);
+}
+
+namespace {
+
+// What operand k's word, just read, means for the current statement: its
+// records and errors, its value, and in operand_status whether more follow.
+uint32_t take_operand_word(int k, char* word, WordRead& w) {
+    as.line_ended = w.line_end;
     // A word left by an equate loop has its error; it draws no warning.
-    bool replaced = substitute_equates(word);
+    bool replaced = substitute_word(word, w);
     OperandStatus by_line = as.line_ended ? OPERAND_LAST : OPERAND_MORE;
     uint8_t cls = as.entry->cls;
 
@@ -446,9 +606,11 @@ uint32_t read_operand() {
             as.move_register_pos = static_cast<uint16_t>(k);
             as.move_registers++;
             as.operand_status = by_line;
-            std::memcpy(as.operand_word[k], word, sizeof word);
+            std::memcpy(as.operand_word[k], word, WORD_MAX + 1);  // word is a whole buffer
             as.operand_is_number[k] = replaced;
-            return parse_number(word);
+            uint32_t value;
+            as.operand_is_plain[k] = plain_number(word, &value);
+            return as.operand_is_plain[k] ? value : parse_number(word);
         }
         if (word[0] == 0) {  // an empty operand names nothing
             as.operand_status = by_line;
@@ -469,14 +631,107 @@ uint32_t read_operand() {
         return 1;
     }
     as.operand_status = by_line;
-    std::memcpy(as.operand_word[k], word, sizeof word);
+    std::memcpy(as.operand_word[k], word, WORD_MAX + 1);  // word is a whole buffer
     as.operand_is_number[k] = replaced && word[0] != 0;  // an empty operand is a plain 0
-    return parse_number(word);
+    uint32_t value;
+    as.operand_is_plain[k] = plain_number(word, &value);
+    return as.operand_is_plain[k] ? value : parse_number(word);
 }
+
+// Whether operand k of a statement of class cls is its last, by the table
+// of take_operand_word (XPROC and XVAR aside).
+bool last_operand(uint8_t cls, int k, bool line_end) {
+    return line_end || cls == 33 || cls == 34 || (cls == 2 && k == 2) || ((cls == 5 || cls == 6) && k == 1);
+}
+
+// The operands of the current statement straight out of the shown page:
+// when all of them, and what ends them, lie in it before the source's last
+// byte, with no quoted string and no word of 32 bytes, they are read as
+// read_operand reads them, and then taken in order. False, with nothing
+// done, for anything else (and for the directives and XPROC and XVAR,
+// which read strings or a value word of their own).
+bool operands_from_page() {
+    uint8_t cls = as.entry->cls;
+    if (cls == 32 || cls == 40 || cls == 41) return false;
+    uint32_t stop;
+    uint32_t pos = as.source_pos;
+    const uint8_t* page = shown_bytes(pos, &stop);
+    if (!page) return false;
+    struct Word {
+        char text[WORD_MAX + 1];
+        WordRead read;
+    };
+    Word words[4];
+    int count = 0, last_k = 0;
+    bool cr_presented = false;  // what ends the operands is a lone LF's CR
+    for (int k = 0; k < 4; k++) {
+        last_k = k;
+        uint8_t c;
+        for (;; pos++) {  // blanks and ")" before the word
+            if (pos >= stop) return false;
+            c = page[pos & 0x3FFF];
+            if (c == LF) {
+                if ((pos & 0x3FFF) == 0) return false;  // the byte before it lies in another page
+                if (page[(pos - 1) & 0x3FFF] != CR) break;
+                continue;
+            }
+            if (c == CR || c == ';' || (!is_blank(c) && c != ')')) break;
+        }
+        if (c == CR || c == LF || c == ';') {  // no operand: the line or a comment begins
+            if (c == CR) pos++;
+            cr_presented = c == LF;
+            break;
+        }
+        if (c == '"') return false;
+        Word& w = words[count];
+        uint32_t h = NAME_HASH_START;
+        size_t n = 0;
+        for (;; pos++) {
+            if (pos >= stop || n == WORD_MAX) return false;
+            c = page[pos & 0x3FFF];
+            if (is_operand_delimiter(c)) break;
+            w.text[n++] = static_cast<char>(c);
+            h = name_hash_step(h, c);
+        }
+        w.text[n] = 0;
+        // A word's LF ending it is a lone one: the byte before it is the word's.
+        cr_presented = c == LF;
+        if (c != LF) pos++;
+        w.read = {n, c == CR || c == LF, h};
+        count++;
+        if (last_operand(cls, k, w.read.line_end)) break;
+    }
+    as.source_pos = pos;
+    as.cr_presented = cr_presented;
+    as.end_of_source = false;
+    for (int k = 0; k < count; k++) {
+        as.operand_index = static_cast<uint8_t>(k);
+        as.operand_status = OPERAND_NONE;
+        as.operand_value[k] = take_operand_word(k, words[k].text, words[k].read);
+        as.operand_count++;
+    }
+    as.operand_index = static_cast<uint8_t>(last_k);
+    if (count == last_k) as.operand_status = OPERAND_NONE;
+    return true;
+}
+
+}  // namespace
 
 void code_pass() {
     as.line_counter = 1;
     for (;;) {
+        // Blanks straight out of the shown page: every LF counts a line,
+        // with or without a CR before it.
+        uint32_t stop;
+        if (const uint8_t* page = shown_bytes(as.source_pos, &stop)) {
+            uint32_t pos = as.source_pos, lines = 0;
+            while (pos < stop && page[pos & 0x3FFF] <= 0x20) lines += page[pos++ & 0x3FFF] == LF;
+            if (pos != as.source_pos) {
+                as.source_pos = pos;
+                as.end_of_source = false;
+                as.line_counter += lines;
+            }
+        }
         if (at_source_end()) break;
         uint8_t c = next_char();
         if (c == LF) {

@@ -62,23 +62,15 @@ const uint8_t* record_table_at(RecordTable& t, uint32_t i) {
 namespace {
 
 uint32_t hash_name(std::string_view name) {
-    uint32_t h = 2166136261u;  // FNV-1a
-    for (unsigned char c : name) h = (h ^ c) * 16777619u;
+    uint32_t h = NAME_HASH_START;
+    for (unsigned char c : name) h = name_hash_step(h, c);
     return h;
 }
 
 uint64_t slot_of(uint32_t hash, uint32_t entry) { return static_cast<uint64_t>(hash) << 32 | (entry + 1); }
 
-// The filter bit of a hash, from other bits than the slot number's.
-uint32_t filter_bit(const NameIndex& ix, uint32_t hash) { return ((hash >> 13) | (hash << 19)) & ix.filter_mask; }
-
-bool may_hold(const NameIndex& ix, uint32_t hash) {
-    uint32_t bit = filter_bit(ix, hash);
-    return (ix.filter[bit >> 6] >> (bit & 63)) & 1;
-}
-
 void mark(NameIndex& ix, uint32_t hash) {
-    uint32_t bit = filter_bit(ix, hash);
+    uint32_t bit = name_index_filter_bit(ix, hash);
     ix.filter[bit >> 6] |= uint64_t{1} << (bit & 63);
 }
 
@@ -126,13 +118,17 @@ void name_index_init(NameIndex& ix, uint32_t capacity) {
 }
 
 const uint32_t* name_index_find(const NameIndex& ix, const char* name) {
-    uint32_t h = 2166136261u;
+    uint32_t h = NAME_HASH_START;
     size_t n = 0;
     for (; name[n] != 0; n++) {
         if (n == NAME_KEY_MAX) return nullptr;
-        h = (h ^ static_cast<unsigned char>(name[n])) * 16777619u;
+        h = name_hash_step(h, static_cast<unsigned char>(name[n]));
     }
     return find_hashed(ix, std::string_view(name, n), h);
+}
+
+const uint32_t* name_index_probe(const NameIndex& ix, std::string_view name, uint32_t hash) {
+    return find_hashed(ix, name, hash);
 }
 
 const uint32_t* name_index_find(const NameIndex& ix, std::string_view name) {
@@ -143,7 +139,7 @@ const uint32_t* name_index_find(const NameIndex& ix, std::string_view name) {
 namespace {
 
 const uint32_t* find_hashed(const NameIndex& ix, std::string_view name, uint32_t h) {
-    if (ix.keys.empty() || !may_hold(ix, h)) return nullptr;
+    if (!name_index_may_hold(ix, h)) return nullptr;
     for (uint32_t at = h & ix.mask;; at = (at + 1) & ix.mask) {
         uint64_t slot = ix.slots[at];
         if (slot == 0) return nullptr;

@@ -68,3 +68,24 @@ bool name_index_add(NameIndex& ix, std::string_view name, uint32_t value);
 const uint32_t* name_index_find(const NameIndex& ix, std::string_view name);
 // The same for a NUL-terminated name, measured while it is hashed.
 const uint32_t* name_index_find(const NameIndex& ix, const char* name);
+
+// The index's hash of a name, byte by byte, so that a caller reading a name
+// can hash it on the way and look it up without a second pass.
+constexpr uint32_t NAME_HASH_START = 2166136261u;  // FNV-1a
+inline uint32_t name_hash_step(uint32_t h, uint8_t c) { return (h ^ c) * 16777619u; }
+// name_index_find for a name whose hash (from name_hash_step) is known. The
+// filter is asked inline: most names looked up are not there.
+const uint32_t* name_index_probe(const NameIndex& ix, std::string_view name, uint32_t hash);
+// The filter bit of a hash, from other bits than the slot number's.
+inline uint32_t name_index_filter_bit(const NameIndex& ix, uint32_t hash) {
+    return ((hash >> 13) | (hash << 19)) & ix.filter_mask;
+}
+inline bool name_index_may_hold(const NameIndex& ix, uint32_t hash) {
+    if (ix.keys.empty()) return false;
+    uint32_t bit = name_index_filter_bit(ix, hash);
+    return (ix.filter[bit >> 6] >> (bit & 63)) & 1;
+}
+inline const uint32_t* name_index_find_hashed(const NameIndex& ix, std::string_view name, uint32_t hash) {
+    if (name.size() > NAME_KEY_MAX || !name_index_may_hold(ix, hash)) return nullptr;
+    return name_index_probe(ix, name, hash);
+}
