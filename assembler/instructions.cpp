@@ -1,5 +1,6 @@
 // The instruction table and the encoder: statement to instruction words,
 // and the code store's word and byte emitters.
+#include <bit>
 #include <cstring>
 
 #include "asm_state.h"
@@ -109,7 +110,33 @@ void index_instructions() {
     ix.instructions_indexed = as.instruction_count;
 }
 
+int find_short_name(uint64_t packed) {
+    for (uint32_t at = short_name_slot(packed); ix.short_name_entries[at] >= 0; at = (at + 1) & 511)
+        if (ix.short_name_keys[at] == packed) return ix.short_name_entries[at];
+    return -1;
+}
+
+// Eight bytes with a to z taken as A to Z; bytes of 0x80 and above stay.
+uint64_t upper_bytes(uint64_t x) {
+    const uint64_t low7 = 0x7F7F7F7F7F7F7F7Full, high = 0x8080808080808080ull;
+    uint64_t seven = x & low7;
+    uint64_t from_a = seven + 0x1F1F1F1F1F1F1F1Full;   // high bit: at least 'a'
+    uint64_t past_z = seven + 0x0505050505050505ull;   // high bit: above 'z'
+    uint64_t lower = from_a & ~past_z & ~x & high;
+    return x ^ (lower >> 2);
+}
+
 }  // namespace
+
+int find_instruction_word(const char* word, size_t length) {
+    if (length > 8) return find_instruction(word);
+    if (ix.instructions_indexed != as.instruction_count || as.instruction_count == 0) index_instructions();
+    uint64_t packed;
+    std::memcpy(&packed, word, 8);  // the buffer holds WORD_MAX + 1 bytes
+    if constexpr (std::endian::native == std::endian::big) packed = __builtin_bswap64(packed);  // first byte lowest
+    if (length < 8) packed &= (uint64_t{1} << (8 * length)) - 1;
+    return find_short_name(upper_bytes(packed));
+}
 
 // A word names an instruction when, with a to z taken as A to Z, it equals
 // the name; the first entry of a name wins.
@@ -118,11 +145,7 @@ int find_instruction(const char* word) {
     uint64_t packed = 0;
     size_t n = 0;
     for (; n < 8 && word[n] != 0; n++) packed |= static_cast<uint64_t>(static_cast<uint8_t>(upper(word[n]))) << (8 * n);
-    if (n < 8 || word[8] == 0) {
-        for (uint32_t at = short_name_slot(packed); ix.short_name_entries[at] >= 0; at = (at + 1) & 511)
-            if (ix.short_name_keys[at] == packed) return ix.short_name_entries[at];
-        return -1;
-    }
+    if (n < 8 || word[8] == 0) return find_short_name(packed);
     char key[WORD_MAX];
     n = 0;
     while (word[n] != 0) {

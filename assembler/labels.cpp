@@ -10,12 +10,13 @@ namespace {
 
 // A LabelSlot: 30 name bytes, then the low 16 bits of the position.
 bool append_label_slot(TableId t, const char* name, uint32_t position) {
-    if (std::strlen(name) > LABEL_NAME_MAX) {
+    size_t length = std::strlen(name);
+    if (length > LABEL_NAME_MAX) {
         asm_error("Name too long", name);
         return false;
     }
     uint8_t rec[32] = {};
-    std::strncpy(reinterpret_cast<char*>(rec), name, LABEL_FIELD);
+    std::memcpy(rec, name, length);
     rec[LABEL_FIELD] = static_cast<uint8_t>(position >> 8);
     rec[LABEL_FIELD + 1] = static_cast<uint8_t>(position);
     return table_append(t, rec);

@@ -1,6 +1,7 @@
 // Source scanning: bytes out of the source store, statement and operand
 // words, equate substitution, numbers, and the code pass's statement loop.
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <string>
@@ -38,7 +39,25 @@ struct WordRead {
     size_t length;
     bool line_end;
     uint32_t hash;
+    // Set where the reader saw a word of 1 to 9 decimal digits (or none):
+    // its value, as long as no equate replaced it.
+    bool decimal = false;
+    uint32_t value = 0;
 };
+
+// Byte classes of the operand reader.
+constexpr uint8_t SKIPPED = 1;    // a blank other than CR and LF, or ")": skipped before an operand
+constexpr uint8_t DELIMITER = 2;  // ends an operand word: a blank, ",", "(" or ")"
+constexpr uint8_t DIGIT = 4;      // "0" to "9"
+constexpr std::array<uint8_t, 256> BYTE_CLASS = [] {
+    std::array<uint8_t, 256> t{};
+    for (int c = 0; c <= 0x20; c++) t[c] = SKIPPED | DELIMITER;
+    t[CR] = t[LF] = DELIMITER;
+    t[','] = t['('] = DELIMITER;
+    t[')'] = SKIPPED | DELIMITER;
+    for (int c = '0'; c <= '9'; c++) t[c] = DIGIT;
+    return t;
+}();
 
 // Reads a word up to a delimiter (consumed, not stored) or 32 bytes; tells
 // whether it ended the line. Straight out of the shown page where it can,
@@ -414,6 +433,7 @@ bool operands_from_page();
 bool substitute_word(char* word, WordRead& w) {
     const uint32_t* first = name_index_find_hashed(ix.equates, std::string_view(word, w.length), w.hash);
     if (!first) return true;
+    w.decimal = false;  // the value seen was the name's
     return replace_by_equate(word, *first, &w.length);
 }
 
@@ -443,7 +463,7 @@ void read_statement_word() {
         return;
     }
 
-    int index = find_instruction(word);
+    int index = find_instruction_word(word, len);
     if (index < 0) {
         report_syntax_error(statement_start);
         return;
@@ -633,6 +653,10 @@ uint32_t take_operand_word(int k, char* word, WordRead& w) {
     as.operand_status = by_line;
     std::memcpy(as.operand_word[k], word, WORD_MAX + 1);  // word is a whole buffer
     as.operand_is_number[k] = replaced && word[0] != 0;  // an empty operand is a plain 0
+    if (w.decimal) {
+        as.operand_is_plain[k] = true;
+        return w.value;
+    }
     uint32_t value;
     as.operand_is_plain[k] = plain_number(word, &value);
     return as.operand_is_plain[k] ? value : parse_number(word);
@@ -670,34 +694,36 @@ bool operands_from_page() {
         for (;; pos++) {  // blanks and ")" before the word
             if (pos >= stop) return false;
             c = page[pos & 0x3FFF];
-            if (c == LF) {
-                if ((pos & 0x3FFF) == 0) return false;  // the byte before it lies in another page
-                if (page[(pos - 1) & 0x3FFF] != CR) break;
-                continue;
-            }
-            if (c == CR || c == ';' || (!is_blank(c) && c != ')')) break;
+            if (!(BYTE_CLASS[c] & SKIPPED)) break;
         }
         if (c == CR || c == LF || c == ';') {  // no operand: the line or a comment begins
+            // An LF after a CR reads as a blank: left to read_operand.
+            if (c == LF && ((pos & 0x3FFF) == 0 || page[(pos - 1) & 0x3FFF] == CR)) return false;
             if (c == CR) pos++;
             cr_presented = c == LF;
             break;
         }
         if (c == '"') return false;
         Word& w = words[count];
-        uint32_t h = NAME_HASH_START;
-        size_t n = 0;
-        for (;; pos++) {
-            if (pos >= stop || n == WORD_MAX) return false;
+        uint32_t h = NAME_HASH_START, value = 0;
+        uint8_t all = DIGIT;
+        uint32_t start = pos, limit = stop - pos > WORD_MAX ? pos + WORD_MAX : stop;
+        for (; pos < limit; pos++) {
             c = page[pos & 0x3FFF];
-            if (is_operand_delimiter(c)) break;
-            w.text[n++] = static_cast<char>(c);
+            uint8_t cc = BYTE_CLASS[c];
+            if (cc & DELIMITER) break;
+            w.text[pos - start] = static_cast<char>(c);
             h = name_hash_step(h, c);
+            all &= cc;
+            value = value * 10 + (c - '0');
         }
+        if (pos == limit) return false;  // the page ends first, or a word of 32 bytes
+        size_t n = pos - start;
         w.text[n] = 0;
-        // A word's LF ending it is a lone one: the byte before it is the word's.
+        // An LF ending a word is a lone one: the byte before it is the word's.
         cr_presented = c == LF;
         if (c != LF) pos++;
-        w.read = {n, c == CR || c == LF, h};
+        w.read = {n, c == CR || c == LF, h, all != 0 && n <= 9, value};
         count++;
         if (last_operand(cls, k, w.read.line_end)) break;
     }
@@ -720,16 +746,34 @@ bool operands_from_page() {
 void code_pass() {
     as.line_counter = 1;
     for (;;) {
-        // Blanks straight out of the shown page: every LF counts a line,
-        // with or without a CR before it.
+        // Blanks and comments straight out of the shown page: every LF
+        // counts a line, with or without a CR before it, and so does every
+        // comment, which ends after its CR and the byte after that, or after
+        // a lone LF.
         uint32_t stop;
         if (const uint8_t* page = shown_bytes(as.source_pos, &stop)) {
             uint32_t pos = as.source_pos, lines = 0;
-            while (pos < stop && page[pos & 0x3FFF] <= 0x20) lines += page[pos++ & 0x3FFF] == LF;
+            for (;;) {
+                while (pos < stop && page[pos & 0x3FFF] <= 0x20) lines += page[pos++ & 0x3FFF] == LF;
+                if (pos == stop || page[pos & 0x3FFF] != ';') break;
+                uint32_t end = pos + 1;
+                while (end < stop && page[end & 0x3FFF] != CR && page[end & 0x3FFF] != LF) end++;
+                if (end == stop || (page[end & 0x3FFF] == CR && end + 1 == stop)) break;  // left to skip_comment
+                pos = page[end & 0x3FFF] == LF ? end + 1 : end + 2;
+                lines++;
+            }
             if (pos != as.source_pos) {
                 as.source_pos = pos;
                 as.end_of_source = false;
                 as.line_counter += lines;
+            }
+            if (pos < stop && page[pos & 0x3FFF] != ';') {
+                // A statement's first byte, as next_char and a step back
+                // would leave it.
+                as.end_of_source = false;
+                read_statement_word();
+                if (as.end_of_source) break;
+                continue;
             }
         }
         if (at_source_end()) break;

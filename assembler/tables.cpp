@@ -44,12 +44,13 @@ void table_read(TableId t, uint32_t i, uint8_t* record) {
 }
 
 bool add_symbol(TableId t, const char* name, uint32_t value) {
-    if (std::strlen(name) > SYMBOL_NAME_MAX) {
+    size_t length = std::strlen(name);
+    if (length > SYMBOL_NAME_MAX) {
         asm_error("Name too long", name);
         return false;
     }
     uint8_t rec[32] = {};
-    std::strncpy(reinterpret_cast<char*>(rec), name, SYMBOL_FIELD);
+    std::memcpy(rec, name, length);
     store_be32(rec + SYMBOL_FIELD, value);
     return table_append(t, rec);
 }
