@@ -33,6 +33,20 @@ const uint8_t* shown_bytes(uint32_t pos, uint32_t* stop) {
     return ems_window0;
 }
 
+// Whether the LF at pos of the shown page is a lone one, which reads as CR
+// first; -1 when the byte before it lies in another page.
+int lone_lf(const uint8_t* page, uint32_t pos) {
+    if ((pos & 0x3FFF) == 0) return -1;
+    return page[(pos - 1) & 0x3FFF] != CR;
+}
+
+// Leaves the source at a lone LF whose CR was handed out, as next_char does.
+void present_cr_at(uint32_t pos) {
+    as.source_pos = pos;
+    as.cr_presented = true;
+    as.end_of_source = false;
+}
+
 // A word as read: its length, whether it ended the line, and its hash for
 // the name indexes.
 struct WordRead {
@@ -78,12 +92,10 @@ WordRead read_word(char* word) {
                 continue;
             }
             if (c == LF) {
-                if ((pos & 0x3FFF) == 0) break;  // the byte before it lies in another page
-                if (page[(pos - 1) & 0x3FFF] != CR) {
-                    // A lone LF: its CR ends the word and the LF stays.
-                    as.source_pos = pos;
-                    as.cr_presented = true;
-                    as.end_of_source = false;
+                int lone = lone_lf(page, pos);
+                if (lone < 0) break;
+                if (lone) {  // its CR ends the word and the LF stays
+                    present_cr_at(pos);
                     word[n] = 0;
                     return {static_cast<size_t>(n), true, h};
                 }
@@ -508,12 +520,10 @@ uint32_t read_operand() {
         for (; pos < stop; pos++) {
             uint8_t c = page[pos & 0x3FFF];
             if (c == LF) {
-                if ((pos & 0x3FFF) == 0) break;  // the byte before it lies in another page
-                if (page[(pos - 1) & 0x3FFF] != CR) {
-                    // A lone LF: its CR ends the line and the LF stays.
-                    as.source_pos = pos;
-                    as.cr_presented = true;
-                    as.end_of_source = false;
+                int lone = lone_lf(page, pos);
+                if (lone < 0) break;
+                if (lone) {  // its CR ends the line and the LF stays
+                    present_cr_at(pos);
                     return 0;
                 }
                 continue;
@@ -698,7 +708,7 @@ bool operands_from_page() {
         }
         if (c == CR || c == LF || c == ';') {  // no operand: the line or a comment begins
             // An LF after a CR reads as a blank: left to read_operand.
-            if (c == LF && ((pos & 0x3FFF) == 0 || page[(pos - 1) & 0x3FFF] == CR)) return false;
+            if (c == LF && lone_lf(page, pos) != 1) return false;
             if (c == CR) pos++;
             cr_presented = c == LF;
             break;
