@@ -36,6 +36,7 @@ void asm_reset() {
     ix.walk = 0;
     ix.goto_statement.clear();
     ix.line_feeds.clear();
+    ix.line_feeds_before.clear();
     ix.line_feeds_known = false;
     ix.listing = false;
     ix.listing_marks.clear();
@@ -68,7 +69,7 @@ void con_printf(const char* fmt, ...) {
 
 void con_write(const char* text, size_t n) {
     if (n == 0) return;
-    fwrite_unlocked(text, 1, n, stdout);
+    stream_put(stdout, text, n);
     as.console_at_line_start = text[n - 1] == '\n';
 }
 

@@ -7,6 +7,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "listing.h"
 #include "page_store.h"
@@ -127,7 +130,10 @@ struct AsmIndexes {
     NameIndex labels;                                      // name -> position
     std::vector<uint16_t> goto_high;                       // upper halves of goto positions
     std::vector<uint32_t> goto_statement;                  // source position of each goto's statement, for messages
-    std::vector<uint32_t> line_feeds;                      // positions of the source's LF bytes
+    // The source's LF bytes, a bit for each byte of a 64-byte block, and
+    // the number of LF bytes before each block.
+    std::vector<uint64_t> line_feeds;
+    std::vector<uint32_t> line_feeds_before;
     bool line_feeds_known = false;                         // line_feeds holds the loaded source's
     NameIndex instructions;                                // name -> instruction table index
     uint16_t instructions_indexed;                         // entries the index covers
@@ -246,6 +252,30 @@ inline int take_word_bytes(char* word, int n, Keep keep) {
     }
     return n;
 }
+// Bit i set where byte i of the 16 at p is a blank (0x20 or below), or in
+// lf_bits an LF: scans of the shown page look at 16 bytes a step.
+inline uint32_t blank_bits(const uint8_t* p) {
+#if defined(__SSE2__)
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x20)), v)));
+#else
+    uint32_t bits = 0;
+    for (int i = 0; i < 16; i++) bits |= static_cast<uint32_t>(p[i] <= 0x20) << i;
+    return bits;
+#endif
+}
+
+inline uint32_t lf_bits(const uint8_t* p) {
+#if defined(__SSE2__)
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(LF))));
+#else
+    uint32_t bits = 0;
+    for (int i = 0; i < 16; i++) bits |= static_cast<uint32_t>(p[i] == LF) << i;
+    return bits;
+#endif
+}
+
 void step_back();
 void set_source_pos(uint32_t pos);
 inline bool at_source_end() { return as.source_pos >= as.source_size; }

@@ -5,9 +5,6 @@
 #include <bit>
 #include <cstring>
 #include <utility>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "asm_state.h"
 
@@ -31,30 +28,6 @@ uint32_t shown_run(uint32_t pos) {
         return 0;
     uint32_t run = EMS_PAGE_SIZE - (pos & 0x3FFF);
     return run < as.source_size - 1 - pos ? run : as.source_size - 1 - pos;
-}
-
-// Bit i set where byte i of the 16 at p is a blank (0x20 or below), or in
-// lf_bits an LF: the scans below look at 16 bytes a step.
-inline uint32_t blank_bits(const uint8_t* p) {
-#if defined(__SSE2__)
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x20)), v)));
-#else
-    uint32_t bits = 0;
-    for (int i = 0; i < 16; i++) bits |= static_cast<uint32_t>(p[i] <= 0x20) << i;
-    return bits;
-#endif
-}
-
-inline uint32_t lf_bits(const uint8_t* p) {
-#if defined(__SSE2__)
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(LF))));
-#else
-    uint32_t bits = 0;
-    for (int i = 0; i < 16; i++) bits |= static_cast<uint32_t>(p[i] == LF) << i;
-    return bits;
-#endif
 }
 
 // The number of bits set in 16 (without a library call where the processor

@@ -182,13 +182,22 @@ bool syntax_error_in_page(uint32_t statement_start) {
     // on the console, dropped from stderr).
     if (n > 400 || (stop && *stop == 0) || (!stop && page_end != as.source_size) || (n == 0 && stop && *stop == LF))
         return false;
+    // A line of up to 32 bytes is copied as 32: the bytes behind it are
+    // still inside the page frame, and both buffers have the room.
+    auto copy_line = [first, n](char* to) {
+        if (n <= 32)
+            std::memcpy(to, first, 32);
+        else
+            std::memcpy(to, first, n);
+    };
     char console[480];
     char* p = console;
     if (!as.console_at_line_start) *p++ = '\n';
     std::memcpy(p, "Syntax Error (Line ", 19);
-    p = std::to_chars(p + 19, p + 35, as.line_counter).ptr;
+    static DecimalCache console_line;
+    p = decimal_put(console_line, p + 19, as.line_counter);
     std::memcpy(p, "): '", 4);
-    std::memcpy(p + 4, first, n);
+    copy_line(p + 4);
     p += 4 + n;
     *p++ = '\'';
     *p++ = '\n';
@@ -196,10 +205,10 @@ bool syntax_error_in_page(uint32_t statement_start) {
     as.error_count++;
     char shown[440];
     std::memcpy(shown, "syntax error '", 14);
-    std::memcpy(shown + 14, first, n);
+    copy_line(shown + 14);
     shown[14 + n] = '\'';
     shown[15 + n] = 0;
-    diag_text(as.source_name, file_line(statement_start), DIAG_ERROR, shown);
+    diag_text_n(as.source_name, file_line(statement_start), DIAG_ERROR, shown, 15 + n);
     // The code pass goes on at the line's end, as from the byte loop below.
     set_source_pos(statement_start + static_cast<uint32_t>(n));
     if (!stop)
@@ -361,32 +370,45 @@ uint32_t parse_number(const char* word) {
     return value;
 }
 
+namespace {
+
+// Bits set in a 64-bit word, without a library call where the processor has
+// no instruction for it.
+uint32_t bits_set64(uint64_t x) {
+    x = x - ((x >> 1) & 0x5555555555555555u);
+    x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return static_cast<uint32_t>((x * 0x0101010101010101u) >> 56);
+}
+
+}  // namespace
+
 uint32_t file_line(uint32_t pos) {
     // Built on the first problem of a run only: clean runs never pay for it.
+    // Then any position's line is a count and a few bits away.
     if (!ix.line_feeds_known) {
-        ix.line_feeds.clear();
+        size_t blocks = (static_cast<size_t>(as.source_size) + 63) / 64;
+        ix.line_feeds.assign(blocks, 0);
+        ix.line_feeds_before.assign(blocks + 1, 0);
         for (uint32_t page = 0; page * EMS_PAGE_SIZE < as.source_size; page++) {
             ems_map_read(SOURCE_WINDOW, static_cast<uint16_t>(page), as.source_handle);
             uint32_t base = page * EMS_PAGE_SIZE;
             uint32_t n = as.source_size - base < EMS_PAGE_SIZE ? as.source_size - base : EMS_PAGE_SIZE;
-            const uint8_t* start = ems_window0;
-            for (const uint8_t* p = start; (p = static_cast<const uint8_t*>(std::memchr(p, LF, n - (p - start))));)
-                ix.line_feeds.push_back(base + static_cast<uint32_t>(p++ - start));
+            for (uint32_t at = 0; at < n; at += 64) {
+                const uint8_t* p = ems_window0 + at;
+                uint64_t bits = lf_bits(p) | static_cast<uint64_t>(lf_bits(p + 16)) << 16 |
+                                static_cast<uint64_t>(lf_bits(p + 32)) << 32 | static_cast<uint64_t>(lf_bits(p + 48)) << 48;
+                if (n - at < 64) bits &= (uint64_t{1} << (n - at)) - 1;  // nothing past the source's end
+                ix.line_feeds[(base + at) / 64] = bits;
+            }
         }
+        for (size_t b = 0; b < blocks; b++) ix.line_feeds_before[b + 1] = ix.line_feeds_before[b] + bits_set64(ix.line_feeds[b]);
         ix.line_feeds_known = true;
     }
-    // Problems mostly come in source order: go on from the last answer.
-    static size_t last = 0;
-    const std::vector<uint32_t>& lf = ix.line_feeds;
-    if (last > lf.size() || (last > 0 && lf[last - 1] >= pos)) {
-        last = static_cast<size_t>(std::lower_bound(lf.begin(), lf.end(), pos) - lf.begin());
-    } else {
-        size_t steps = 0;
-        while (last < lf.size() && lf[last] < pos && ++steps < 64) last++;
-        if (last < lf.size() && lf[last] < pos)
-            last = static_cast<size_t>(std::lower_bound(lf.begin() + static_cast<std::ptrdiff_t>(last), lf.end(), pos) - lf.begin());
-    }
-    return static_cast<uint32_t>(last) + 1;
+    size_t block = pos / 64;
+    if (block >= ix.line_feeds.size()) return ix.line_feeds_before.back() + 1;
+    uint64_t below = ix.line_feeds[block] & ((uint64_t{1} << (pos % 64)) - 1);
+    return ix.line_feeds_before[block] + bits_set64(below) + 1;
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -44,6 +45,37 @@ FILE* problem_stream() {
 }
 
 }  // namespace
+
+void decimal_step(DecimalCache& cache, uint32_t value) {
+    if (cache.length == 0 || value != cache.value + 1 || value == 0) {
+        cache.length = static_cast<uint8_t>(std::to_chars(cache.digits, cache.digits + 10, value).ptr - cache.digits);
+    } else {
+        int i = cache.length - 1;
+        while (i >= 0 && cache.digits[i] == '9') cache.digits[i--] = '0';
+        if (i >= 0) {
+            cache.digits[i]++;
+        } else {  // 99 became 00: one digit more
+            std::memmove(cache.digits + 1, cache.digits, cache.length);
+            cache.digits[0] = '1';
+            cache.length++;
+        }
+    }
+    cache.value = value;
+}
+
+void stream_put(FILE* f, const char* text, size_t n) {
+#if defined(__GLIBC__)
+    // The copy putc_unlocked makes of one byte, for a block that fits in the
+    // buffer: a stream that is not fully buffered (a terminal's line
+    // buffering) or has no room left goes through fwrite as before.
+    if (f->_IO_write_end - f->_IO_write_ptr >= static_cast<std::ptrdiff_t>(n)) {
+        std::memcpy(f->_IO_write_ptr, text, n);
+        f->_IO_write_ptr += n;
+        return;
+    }
+#endif
+    fwrite_unlocked(text, 1, n, f);
+}
 
 namespace {
 
@@ -93,38 +125,52 @@ namespace {
 
 // A short line of printable text is put together on the stack: a run with
 // half a million problems spends little beyond the write itself.
-bool short_line(const char* file, uint32_t line, DiagKind kind, const char* text) {
+bool short_line(const char* file, uint32_t line, DiagKind kind, const char* text, size_t text_len) {
     char buf[512];
     size_t file_len = std::strlen(file);
     if (file_len > 128) return false;
     std::memcpy(buf, file, file_len);
     char* p = buf + file_len;
     if (line != 0) {
+        static DecimalCache last_line;
         *p++ = ':';
-        p = std::to_chars(p, p + 16, line).ptr;
+        p = decimal_put(last_line, p, line);
     }
-    const char* tag = kind == DIAG_ERROR ? ": error: " : ": warning: ";
-    size_t tag_len = kind == DIAG_ERROR ? 9 : 11;
-    std::memcpy(p, tag, tag_len);
-    p += tag_len;
-    size_t text_len = std::strlen(text);
+    if (kind == DIAG_ERROR) {
+        std::memcpy(p, ": error: ", 9);
+        p += 9;
+    } else {
+        std::memcpy(p, ": warning: ", 11);
+        p += 11;
+    }
     if (text_len > static_cast<size_t>(buf + sizeof buf - 1 - p)) return false;
-    // Control characters are shown escaped, by the general path; the test
-    // has no early exit, so the compiler does it many bytes at a time.
-    unsigned control = 0;
-    for (size_t i = 0; i < text_len; i++) control |= static_cast<unsigned char>(text[i]) < 32;
+    // Control characters are shown escaped, by the general path. Eight bytes
+    // a step: subtracting 32 from each byte sets a top bit that ~x keeps
+    // somewhere exactly when some byte is below 32.
+    uint64_t control = 0;
+    size_t i = 0;
+    for (; i + 8 <= text_len; i += 8) {
+        uint64_t x;
+        std::memcpy(&x, text + i, 8);
+        control |= (x - 0x2020202020202020u) & ~x & 0x8080808080808080u;
+    }
+    for (; i < text_len; i++) control |= static_cast<unsigned char>(text[i]) < 32;
     if (control) return false;
     std::memcpy(p, text, text_len);
     p += text_len;
     *p++ = '\n';
-    fwrite_unlocked(buf, 1, static_cast<size_t>(p - buf), problem_stream());
+    stream_put(problem_stream(), buf, static_cast<size_t>(p - buf));
     return true;
 }
 
 }  // namespace
 
+void diag_text_n(const char* file, uint32_t line, DiagKind kind, const char* text, size_t n) {
+    if (!short_line(file, line, kind, text, n)) diag_text(file, line, kind, text);
+}
+
 void diag_text(const char* file, uint32_t line, DiagKind kind, const char* text) {
-    if (short_line(file, line, kind, text)) return;
+    if (short_line(file, line, kind, text, std::strlen(text))) return;
     begin_line(file, line, kind);
     for (const char* p = text; *p != 0; p++) {
         unsigned char c = static_cast<unsigned char>(*p);

@@ -2,7 +2,9 @@
 // read: "FILE:LINE: error: TEXT", or "FILE: error: TEXT" for a problem of a
 // whole file (line 0). The console text on stdout is separate and unchanged.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 enum DiagKind : uint8_t { DIAG_ERROR, DIAG_WARNING };
 
@@ -13,6 +15,34 @@ void diag(const char* file, uint32_t line, DiagKind kind, const char* fmt, ...)
 // a line end, others) are written escaped (\t, \r, \n, \xNN), so a name or
 // a piece of source read from a file keeps its problem on one line.
 void diag_text(const char* file, uint32_t line, DiagKind kind, const char* text);
+
+// diag_text for a text of n bytes (text[n] is its NUL).
+void diag_text_n(const char* file, uint32_t line, DiagKind kind, const char* text, size_t n);
+
+// Writes value in decimal at out (room for 10 bytes) and returns the end, as
+// std::to_chars does; a number equal to or one more than the last one given
+// to the same cache takes its digits from that one's, as line numbers of
+// problems in source order mostly are.
+struct DecimalCache {
+    uint32_t value;
+    uint8_t length;  // 0: nothing cached yet
+    char digits[10];
+};
+void decimal_step(DecimalCache& cache, uint32_t value);
+inline char* decimal_put(DecimalCache& cache, char* out, uint32_t value) {
+    if (cache.length != 0 && value == cache.value + 1 && cache.digits[cache.length - 1] != '9' && value != 0) {
+        cache.digits[cache.length - 1]++;
+        cache.value = value;
+    } else if (cache.length == 0 || value != cache.value) {
+        decimal_step(cache, value);
+    }
+    __builtin_memcpy(out, cache.digits, sizeof cache.digits);
+    return out + cache.length;
+}
+
+// Writes n bytes to f as fwrite does, copying them straight into its buffer
+// when they fit there.
+void stream_put(FILE* f, const char* text, size_t n);
 
 // The toolchain's version, shared by every program's --version.
 extern const char* const TOOLCHAIN_VERSION;
