@@ -156,8 +156,8 @@ void link_begin() {
     for (uint16_t t = 0; t < 4; t++)
         record_table_init(link_tables[t], table_handle, TABLE_WINDOW, static_cast<uint16_t>(t * PAGES_PER_TABLE),
                           sizeof(SymbolSlot), SLOTS_PER_PAGE, TABLE_CAPACITY);
-    name_index_init(proc_index, TABLE_CAPACITY);
-    name_index_init(var_index, TABLE_CAPACITY);
+    link_index_init(proc_index, TABLE_CAPACITY);
+    link_index_init(var_index, TABLE_CAPACITY);
     map_objects.clear();
     map_symbols.clear();
 }

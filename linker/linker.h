@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "page_store.h"
@@ -69,6 +70,45 @@ inline size_t slot_name_length(const SymbolSlot& slot) {
     return n < static_cast<size_t>(SLOT_NAME_SIZE) ? n : SLOT_NAME_SIZE;
 }
 
+// A name as the index keeps it: the words of its record field, zero from the
+// NUL on, as many as hold its bytes (a name of 28 bytes takes four, the
+// last one half zero). Equal names have equal keys; hashing and comparing
+// them goes a word at a time.
+struct LinkKey {
+    uint64_t words[4];
+    uint32_t count;
+};
+
+// Name to value, first name wins. Open addressing over a power-of-two table
+// at most half full, each slot the entry number + 1 below a tag of the
+// name's hash; the names' words are stored one after another, so an index
+// of short names stays small. Holds up to 65535 names, four times what a
+// link table takes; a further one is not added.
+struct LinkIndex {
+    std::vector<uint32_t> slots;
+    std::vector<uint32_t> keys;    // per entry: its first word's index << 3 | its word count
+    std::vector<uint64_t> words;
+    std::vector<uint32_t> values;
+    uint32_t mask = 0;
+};
+
+// The key of a name of up to 28 bytes (a longer one is taken as its first 28).
+LinkKey link_key(std::string_view name);
+// The key of a record's name field, which is zero from the NUL on.
+inline LinkKey link_key(const SymbolSlot& slot, size_t length) {
+    LinkKey key;
+    std::memcpy(key.words, slot.name, SLOT_NAME_SIZE);
+    std::memset(reinterpret_cast<char*>(key.words) + SLOT_NAME_SIZE, 0, 32 - SLOT_NAME_SIZE);
+    key.count = static_cast<uint32_t>((length + 7) / 8);
+    return key;
+}
+// Empties the index and sizes it for capacity names (it still grows past).
+void link_index_init(LinkIndex& ix, uint32_t capacity);
+// Adds key -> value unless the name is there already; true when added.
+bool link_index_add(LinkIndex& ix, const LinkKey& key, uint32_t value);
+// The value of the name's first addition, or nullptr.
+const uint32_t* link_index_find(const LinkIndex& ix, const LinkKey& key);
+
 struct ObjectTally {
     uint16_t procs, calls, vars, seeks;  // record counts as read from one object file
 };
@@ -95,9 +135,9 @@ extern uint16_t fixup_count;
 extern RecordTable link_tables[4];
 // First definition of each name (its first 28 bytes): name -> value. Keeps
 // look-ups linear in the number of references while the first definition
-// still wins.
-extern NameIndex proc_index;
-extern NameIndex var_index;
+// still wins (link_index.cpp).
+extern LinkIndex proc_index;
+extern LinkIndex var_index;
 
 // What the link map lists (link_map.cpp): every object loaded, with its
 // base and size, and every PROCS and VARS record as loaded, in load order.

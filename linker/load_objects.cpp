@@ -47,8 +47,7 @@ RecordTable& table_of(LinkTable table) {
 void append_record(LinkTable table, RecordTable& t, const SymbolSlot& slot, size_t length) {
     record_table_append(t, reinterpret_cast<const uint8_t*>(&slot));
     if (table == TABLE_PROCS || table == TABLE_VARS)  // first wins
-        name_index_add(table == TABLE_PROCS ? proc_index : var_index, std::string_view(slot.name, length),
-                       slot.value);
+        link_index_add(table == TABLE_PROCS ? proc_index : var_index, link_key(slot, length), slot.value);
     *count_of(table) += 1;
 }
 

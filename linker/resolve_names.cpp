@@ -13,14 +13,14 @@ namespace {
 // agrees with it in those 28. Case counts.
 std::string key_of(const char* name) { return std::string(name, strnlen(name, SLOT_NAME_SIZE)); }
 
-bool find_in(const NameIndex& index, std::string_view name) {
-    const uint32_t* value = name_index_find(index, name);
+bool find_in(const LinkIndex& index, const LinkKey& key) {
+    const uint32_t* value = link_index_find(index, key);
     if (!value) return false;
     found_value = *value;
     return true;
 }
 
-std::string_view name_of(const SymbolSlot& rec) { return std::string_view(rec.name, slot_name_length(rec)); }
+LinkKey index_key(const SymbolSlot& rec) { return link_key(rec, slot_name_length(rec)); }
 
 // Walks a table's records in order a page at a time: next() copies out
 // record k, taking the page from the store only when k starts one or after
@@ -129,8 +129,8 @@ void report_record(bool* first, LinkTable table, bool missing, const SymbolSlot&
 
 }  // namespace
 
-bool find_proc(const char* name) { return find_in(proc_index, std::string_view(name, strnlen(name, SLOT_NAME_SIZE))); }
-bool find_var(const char* name) { return find_in(var_index, std::string_view(name, strnlen(name, SLOT_NAME_SIZE))); }
+bool find_proc(const char* name) { return find_in(proc_index, link_key(std::string_view(name, strnlen(name, SLOT_NAME_SIZE)))); }
+bool find_var(const char* name) { return find_in(var_index, link_key(std::string_view(name, strnlen(name, SLOT_NAME_SIZE)))); }
 
 void connect_calls() {
     bool first = error_count == 0;
@@ -138,7 +138,7 @@ void connect_calls() {
     RecordWalk calls{TABLE_CALLS};
     for (uint32_t k = 0; k < call_count; k++) {
         SymbolSlot rec = calls.next(k);
-        if (!find_in(proc_index, name_of(rec))) {
+        if (!find_in(proc_index, index_key(rec))) {
             report_record(&first, TABLE_CALLS, true, rec, k);
             calls.restart();
             continue;
@@ -162,7 +162,7 @@ void connect_seeks() {
     RecordWalk seeks{TABLE_SEEKS};
     for (uint32_t k = 0; k < seek_count; k++) {
         SymbolSlot rec = seeks.next(k);
-        if (!find_in(var_index, name_of(rec))) {
+        if (!find_in(var_index, index_key(rec))) {
             report_record(&first, TABLE_SEEKS, true, rec, k);
             seeks.restart();
             continue;

@@ -1,0 +1,100 @@
+// The index of the first PROCS and VARS record of each name.
+#include <cstring>
+
+#include "linker.h"
+
+namespace {
+
+constexpr uint32_t ENTRY_MASK = 0xFFFF;  // slot bits of the entry number + 1; the hash tag above
+
+// Every bit of every word reaches the slot number and the tag: names that
+// differ only in their last byte land far apart.
+uint64_t hash_key(const LinkKey& key) {
+    uint64_t h = key.count;
+    for (uint32_t i = 0; i < key.count; i++) {
+        h = (h ^ key.words[i]) * 0x9E3779B97F4A7C15u;
+        h ^= h >> 29;
+    }
+    h *= 0xBF58476D1CE4E5B9u;
+    h ^= h >> 32;
+    return h;
+}
+
+uint32_t tag_of(uint64_t h) { return static_cast<uint32_t>(h >> 32) & ~ENTRY_MASK; }
+
+bool key_equals(const LinkIndex& ix, uint32_t entry, const LinkKey& key) {
+    uint32_t at = ix.keys[entry];
+    if ((at & 7) != key.count) return false;
+    const uint64_t* words = &ix.words[at >> 3];
+    for (uint32_t i = 0; i < key.count; i++)
+        if (words[i] != key.words[i]) return false;
+    return true;
+}
+
+// The slot holding the key, or the empty slot where it would go.
+uint32_t probe(const LinkIndex& ix, const LinkKey& key, uint64_t h) {
+    uint32_t tag = tag_of(h);
+    for (uint32_t at = static_cast<uint32_t>(h) & ix.mask;; at = (at + 1) & ix.mask) {
+        uint32_t slot = ix.slots[at];
+        if (slot == 0) return at;
+        if ((slot & ~ENTRY_MASK) == tag && key_equals(ix, (slot & ENTRY_MASK) - 1, key)) return at;
+    }
+}
+
+void size_slots(LinkIndex& ix, size_t size) {
+    ix.slots.assign(size, 0);
+    ix.mask = static_cast<uint32_t>(size - 1);
+}
+
+}  // namespace
+
+LinkKey link_key(std::string_view name) {
+    LinkKey key{};
+    size_t n = name.size() < static_cast<size_t>(SLOT_NAME_SIZE) ? name.size() : SLOT_NAME_SIZE;
+    std::memcpy(key.words, name.data(), n);
+    key.count = static_cast<uint32_t>((n + 7) / 8);
+    return key;
+}
+
+void link_index_init(LinkIndex& ix, uint32_t capacity) {
+    size_t size = 16;
+    while (size < 2 * static_cast<size_t>(capacity)) size *= 2;
+    size_slots(ix, size);
+    ix.keys.clear();
+    ix.values.clear();
+    ix.words.clear();
+    ix.keys.reserve(capacity);
+    ix.values.reserve(capacity);
+    ix.words.reserve(static_cast<size_t>(capacity) * 4);
+}
+
+bool link_index_add(LinkIndex& ix, const LinkKey& key, uint32_t value) {
+    if (ix.keys.size() >= ENTRY_MASK) return false;
+    if (ix.slots.empty()) link_index_init(ix, 8);
+    if (2 * (ix.keys.size() + 1) > ix.slots.size()) {
+        // Half full: twice the slots, every entry placed again.
+        size_slots(ix, ix.slots.size() * 2);
+        for (uint32_t e = 0; e < ix.keys.size(); e++) {
+            uint32_t at = ix.keys[e];
+            LinkKey k{};
+            k.count = at & 7;
+            std::memcpy(k.words, &ix.words[at >> 3], k.count * sizeof(uint64_t));
+            uint64_t h = hash_key(k);
+            ix.slots[probe(ix, k, h)] = tag_of(h) | (e + 1);
+        }
+    }
+    uint64_t h = hash_key(key);
+    uint32_t at = probe(ix, key, h);
+    if (ix.slots[at] != 0) return false;  // the first one stays
+    ix.slots[at] = tag_of(h) | static_cast<uint32_t>(ix.keys.size() + 1);
+    ix.keys.push_back(static_cast<uint32_t>(ix.words.size() << 3) | key.count);
+    ix.words.insert(ix.words.end(), key.words, key.words + key.count);
+    ix.values.push_back(value);
+    return true;
+}
+
+const uint32_t* link_index_find(const LinkIndex& ix, const LinkKey& key) {
+    if (ix.keys.empty()) return nullptr;
+    uint32_t slot = ix.slots[probe(ix, key, hash_key(key))];
+    return slot == 0 ? nullptr : &ix.values[(slot & ENTRY_MASK) - 1];
+}
