@@ -164,6 +164,9 @@ bool read_value_word(char* word) {
 // The common case of a syntax error: the statement's line lies in the shown
 // page and holds no NUL, so both lines are copied straight out of it.
 bool syntax_error_in_page(uint32_t statement_start) {
+    // First: the first call maps every page of the source to count its line
+    // feeds, and the line's bytes are read through the window below.
+    uint32_t line = file_line(statement_start);
     uint32_t page_end = (statement_start | 0x3FFF) + 1;
     if (page_end > as.source_size) page_end = as.source_size;
     if (statement_start >= page_end || ems_mapped_handle[SOURCE_WINDOW] != as.source_handle ||
@@ -183,32 +186,30 @@ bool syntax_error_in_page(uint32_t statement_start) {
     if (n > 400 || (stop && *stop == 0) || (!stop && page_end != as.source_size) || (n == 0 && stop && *stop == LF))
         return false;
     // A line of up to 32 bytes is copied as 32: the bytes behind it are
-    // still inside the page frame, and both buffers have the room.
-    auto copy_line = [first, n](char* to) {
-        if (n <= 32)
-            std::memcpy(to, first, 32);
-        else
-            std::memcpy(to, first, n);
-    };
-    char console[480];
-    char* p = console;
+    // still inside the page frame, and the buffer has the room.
+    char local[480];
+    char* room = stream_room(stdout, sizeof local);
+    char* p = room ? room : local;
     if (!as.console_at_line_start) *p++ = '\n';
     std::memcpy(p, "Syntax Error (Line ", 19);
     static DecimalCache console_line;
     p = decimal_put(console_line, p + 19, as.line_counter);
     std::memcpy(p, "): '", 4);
-    copy_line(p + 4);
+    if (n <= 32)
+        std::memcpy(p + 4, first, 32);
+    else
+        std::memcpy(p + 4, first, n);
     p += 4 + n;
     *p++ = '\'';
     *p++ = '\n';
-    con_write(console, static_cast<size_t>(p - console));
+    if (room)
+        stream_commit(stdout, p);
+    else
+        stream_put(stdout, local, static_cast<size_t>(p - local));
+    as.console_at_line_start = true;
     as.error_count++;
-    char shown[440];
-    std::memcpy(shown, "syntax error '", 14);
-    copy_line(shown + 14);
-    shown[14 + n] = '\'';
-    shown[15 + n] = 0;
-    diag_text_n(as.source_name, file_line(statement_start), DIAG_ERROR, shown, 15 + n);
+    diag_text_joined(as.source_name, line, DIAG_ERROR, "syntax error '", 14,
+                     reinterpret_cast<const char*>(first), n, "'", 1);
     // The code pass goes on at the line's end, as from the byte loop below.
     set_source_pos(statement_start + static_cast<uint32_t>(n));
     if (!stop)

@@ -16,8 +16,10 @@ void diag(const char* file, uint32_t line, DiagKind kind, const char* fmt, ...)
 // a piece of source read from a file keeps its problem on one line.
 void diag_text(const char* file, uint32_t line, DiagKind kind, const char* text);
 
-// diag_text for a text of n bytes (text[n] is its NUL).
-void diag_text_n(const char* file, uint32_t line, DiagKind kind, const char* text, size_t n);
+// diag_text of the text head, then the n bytes at body, then tail; head and
+// tail hold no control byte.
+void diag_text_joined(const char* file, uint32_t line, DiagKind kind, const char* head, size_t head_len,
+                      const char* body, size_t body_len, const char* tail, size_t tail_len);
 
 // Writes value in decimal at out (room for 10 bytes) and returns the end, as
 // std::to_chars does; a number equal to or one more than the last one given
@@ -38,6 +40,28 @@ inline char* decimal_put(DecimalCache& cache, char* out, uint32_t value) {
     }
     __builtin_memcpy(out, cache.digits, sizeof cache.digits);
     return out + cache.length;
+}
+
+// Room for n more bytes at the end of f's buffer, where a line may be put
+// together and then handed over with stream_commit: the copy putc_unlocked
+// makes of one byte, for a block. Null when the stream is not fully
+// buffered (a terminal's line buffering) or has no such room left.
+inline char* stream_room(FILE* f, size_t n) {
+#if defined(__GLIBC__)
+    if (f->_IO_write_end - f->_IO_write_ptr >= static_cast<std::ptrdiff_t>(n)) return f->_IO_write_ptr;
+#else
+    (void)f;
+    (void)n;
+#endif
+    return nullptr;
+}
+inline void stream_commit(FILE* f, char* end) {
+#if defined(__GLIBC__)
+    f->_IO_write_ptr = end;
+#else
+    (void)f;
+    (void)end;
+#endif
 }
 
 // Writes n bytes to f as fwrite does, copying them straight into its buffer

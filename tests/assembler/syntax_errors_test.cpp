@@ -1,0 +1,58 @@
+// Syntax errors are reported from the page the source window shows, their
+// line numbers stepped from the last one and both lines put straight into
+// the streams' buffers: the lines of a source of several pages, with
+// control bytes, bytes from 0x80, long lines and line numbers that gain a
+// digit, are the same on the console and on stderr, kept apart or merged.
+#include <gtest/gtest.h>
+
+#include "asm_run.h"
+#include "tool_run.h"
+
+TEST(AssemblerSyntaxErrors, LinesOfASourceOfSeveralPages) {
+    struct Bad {
+        int line;
+        std::string text;   // as in the source and on the console
+        std::string shown;  // as on stderr
+    };
+    const std::vector<Bad> bad = {
+        {1, "x\t1", "x\\t1"},  // the first problem counts every page's line feeds
+        {9, "\x80\xff", "\x80\xff"},
+        {10, "FOO 1,2", "FOO 1,2"},
+        {99, std::string(33, 'Y'), std::string(33, 'Y')},
+        {100, "Z", "Z"},
+        {1000, "ctl\x01x", "ctl\\x01x"},
+        {1001, "LAST", "LAST"},  // the source's last line, without a line end
+    };
+    std::string source;
+    size_t next = 0;
+    for (int line = 1; line <= 1001; line++) {
+        if (next < bad.size() && bad[next].line == line) {
+            source += bad[next++].text;
+        } else if (line >= 20 && line < 60) {
+            source += ";" + std::string(1000, 'c');  // 40 KB of comments: later lines lie on page 2
+        } else {
+            source += " NOP";
+        }
+        if (line < 1001) source += "\n";
+    }
+    std::string console, errors, merged;
+    for (const Bad& b : bad) {
+        std::string n = std::to_string(b.line);
+        console += "Syntax Error (Line " + n + "): '" + b.text + "'\n";
+        errors += "src.asm:" + n + ": error: syntax error '" + b.shown + "'\n";
+        merged += "Syntax Error (Line " + n + "): '" + b.text + "'\nsrc.asm:" + n + ": error: syntax error '" +
+                  b.shown + "'\n";
+    }
+    for (bool dos : {false, true}) {
+        SCOPED_TRACE(dos ? "CR LF" : "LF");
+        AsmRun r = assemble("syntax_pages", dos ? crlf(source) : source);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.output.find("Processing Code:\n" + console + "\nProcessed"), std::string::npos) << r.output;
+        EXPECT_EQ(r.errors, errors);
+        // stdout and stderr one pipe: each problem line follows its console line.
+        std::string dir = scratch_dir("asm_syntax_pages");
+        write_text(dir + "/src.asm", dos ? crlf(source) : source);
+        ToolResult both = run_tool(tool_path("mixor"), {"src.asm", "out.obj"}, dir);
+        EXPECT_NE(both.output.find("Processing Code:\n" + merged + "\nProcessed"), std::string::npos) << both.output;
+    }
+}
