@@ -57,6 +57,12 @@ void emit_byte(uint8_t b) {
 }
 
 void emit_zero_bytes(uint32_t count) {
+    // Whole words where emit_byte would store the same four bytes: on a
+    // word boundary, with room for all four and no listing to mark bytes.
+    while (count >= 4 && pending_bytes == 0 && !listing_enabled && !code_full && code_pos + 4 <= CODE_CAPACITY) {
+        emit_word(0);
+        count -= 4;
+    }
     for (uint32_t i = 0; i < count && !code_full; i++) emit_byte(0);
 }
 

@@ -271,6 +271,15 @@ void compile_expression() {
 
 void load_operand(const char* text) {
     if (text[0] >= '0' && text[0] <= '9') {
+        // Up to nine digits and nothing else: no warning, and the value is
+        // the one parse_decimal sums.
+        uint32_t value = 0;
+        int k = 0;
+        for (; k < 9 && text[k] >= '0' && text[k] <= '9'; k++) value = value * 10 + static_cast<uint32_t>(text[k] - '0');
+        if (text[k] == 0) {
+            emit_li(REG_T2, value);
+            return;
+        }
         check_number(operand_pos, text);
         emit_li(REG_T2, static_cast<uint32_t>(parse_decimal(text, 0)));
         return;

@@ -58,7 +58,7 @@ void emit_goto(const char* name) {
 }
 
 bool find_label(const char* name, uint32_t* position) {
-    const uint32_t* it = name_index_find(label_index, std::string_view(name, strnlen(name, NAME_BUFFER)));
+    const uint32_t* it = name_index_find(label_index, name);  // names here hold at most 32 characters
     if (!it) return false;
     *position = *it;
     return true;

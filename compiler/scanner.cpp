@@ -64,6 +64,11 @@ uint8_t peek_nonblank() {
 // A statement of another C dialect: its first word, and the character that
 // ended it (a blank, "(" or "{"), as it stands at the head of a statement.
 Dialect dialect_head(const char* word, uint8_t ended_by) {
+    // Each of the words begins with one of these letters.
+    switch (word[0]) {
+    case 'w': case 'f': case 's': case 'd': case 'e': case 'r': break;
+    default: return DIALECT_NONE;
+    }
     bool blank = ended_by <= 32;
     uint8_t next = blank ? peek_nonblank() : ended_by;
     if (std::strcmp(word, "while") == 0 || std::strcmp(word, "for") == 0 || std::strcmp(word, "switch") == 0) {

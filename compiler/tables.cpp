@@ -7,6 +7,8 @@
 
 namespace {
 
+// Names come from buffers of NAME_BUFFER + 1 bytes, so they hold at most 32
+// characters: a look-up may measure them while it hashes.
 std::string_view name_view(const char* name) { return std::string_view(name, strnlen(name, NAME_BUFFER)); }
 
 // Table t over the table store, set up again when the stores or the counts
@@ -64,9 +66,10 @@ void add_param(const char* name) {
 bool find_param(const char* name) {
     for (uint16_t i = 0; i < param_count; i++) {
         // A slot holds 26 bytes; compare within it (longer names were reported).
-        const ParamSlot& p = param_table[i];
-        size_t len = strnlen(p.name, VAR_NAME_BYTES);
-        if (std::strncmp(p.name, name, len) == 0 && name[len] == 0) {
+        const char* p = param_table[i].name;
+        int k = 0;
+        while (k < VAR_NAME_BYTES && p[k] != 0 && p[k] == name[k]) k++;
+        if ((k == VAR_NAME_BYTES || p[k] == 0) && name[k] == 0) {
             found_index = i;
             return true;
         }
@@ -122,7 +125,7 @@ void add_var(const char* name, uint32_t value, uint16_t type) {
 }
 
 bool find_var(const char* name, int skip) {
-    const uint32_t* it = name_index_find(var_index, name_view(name + skip));
+    const uint32_t* it = name_index_find(var_index, name + skip);
     if (!it) return false;
     found_index = static_cast<uint16_t>(*it & 0xFFFF);
     return true;
@@ -130,7 +133,7 @@ bool find_var(const char* name, int skip) {
 
 int32_t variable_type(const char* name) {
     if (find_param(name)) return 0;
-    const uint32_t* it = name_index_find(var_index, name_view(name));
+    const uint32_t* it = name_index_find(var_index, name);
     if (!it) return -1;
     found_index = static_cast<uint16_t>(*it & 0xFFFF);
     return static_cast<int32_t>(*it >> 16);
