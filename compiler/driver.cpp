@@ -16,6 +16,7 @@ void alloc_stores() {
     keyword_count = 0;
     for (uint16_t& n : table_count) n = 0;
     pending_bytes = 0;
+    code_fast_room = 0;
 }
 
 void free_stores() {

@@ -7,6 +7,12 @@ namespace {
 
 uint8_t* code_byte(uint32_t pos) {
     ems_map(1, static_cast<uint16_t>(pos >> 14), code_handle);
+    // The page stays mapped for writing until the window moves on; whole
+    // words may go straight into it while they start on a word boundary.
+    bool words_fit = pending_bytes == 0 && !code_full && !listing_enabled;
+    code_fast_bytes = code_window;
+    code_fast_start = pos & ~0x3FFFu;
+    code_fast_room = words_fit ? EMS_PAGE_SIZE - 3 : 0;
     return code_window + (pos & 0x3FFF);
 }
 
@@ -15,6 +21,7 @@ bool code_room(uint32_t bytes) {
     if (code_full) return false;
     if (code_pos + bytes > CODE_CAPACITY) {
         code_full = true;
+        code_fast_room = 0;
         report_once(ONCE_CODE, "code larger than %u bytes", static_cast<unsigned>(CODE_CAPACITY));
         return false;
     }
@@ -53,6 +60,7 @@ void emit_byte(uint8_t b) {
     listing_mark(code_pos);
     *code_byte(code_pos) = b;
     pending_bytes = (pending_bytes + 1) % 4;
+    if (pending_bytes != 0) code_fast_room = 0;
     code_pos++;
 }
 

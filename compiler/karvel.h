@@ -6,6 +6,7 @@
 // that tests can reset it with karvel_reset().
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -91,6 +92,13 @@ extern uint32_t statement_start;  // source position of the current statement's 
 extern bool listing_enabled;
 extern std::vector<ListingMark> listing_marks;
 extern uint32_t code_pos;
+// Where emit_word may store straight into window 1: positions from
+// code_fast_start on, while (code_pos - code_fast_start) < code_fast_room
+// (0 when it may not), at code_fast_bytes. Set where the emitters map a code
+// page; cleared wherever window 1, the word boundary, the room or the
+// listing may change otherwise.
+extern uint8_t* code_fast_bytes;
+extern uint32_t code_fast_start, code_fast_room;
 extern bool code_full;  // the code outgrew its store; nothing more is stored
 extern uint16_t pending_bytes;
 extern uint8_t object_kind;
@@ -265,14 +273,19 @@ void add_seek(const char* name, uint32_t position);
 // ---- Emitters (emit.cpp) ---------------------------------------------------
 
 void emit_word_slow(uint32_t v);
-// Appends an instruction word. Inline for the common case: on a word
-// boundary, room in the store, no listing, the page shown in window 1.
+// Appends an instruction word. Inline for the common case, a word that
+// lands in the code page window 1 was last mapped to by the emitters
+// (code_fast_*, emit.cpp), on a word boundary, with no listing.
 inline void emit_word(uint32_t v) {
-    uint32_t pos = code_pos;
-    if (pending_bytes == 0 && !code_full && !listing_enabled && pos + 4 <= CODE_CAPACITY &&
-        ems_mapped_page[1] == (pos >> 14) && ems_mapped_handle[1] == code_handle && ems_window_written[1]) {
-        store_be32(code_window + (pos & 0x3FFF), v);
-        code_pos = pos + 4;
+    uint32_t at = code_pos - code_fast_start;
+    if (at < code_fast_room) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        uint32_t be = __builtin_bswap32(v);
+        std::memcpy(code_fast_bytes + at, &be, 4);
+#else
+        store_be32(code_fast_bytes + at, v);
+#endif
+        code_pos += 4;
         return;
     }
     emit_word_slow(v);

@@ -87,6 +87,7 @@ int write_object(const char* path) {
         put_u32(string_table[i].target);
     }
     code_size = code_pos;
+    code_fast_room = 0;  // window 1 now shows code pages for reading only
     put_u32(code_size);
     for (uint32_t pos = 0; pos < code_size; pos += EMS_PAGE_SIZE) {
         uint32_t chunk = code_size - pos < EMS_PAGE_SIZE ? code_size - pos : EMS_PAGE_SIZE;

@@ -30,6 +30,8 @@ uint32_t statement_start;
 bool listing_enabled;
 std::vector<ListingMark> listing_marks;
 uint32_t code_pos;
+uint8_t* code_fast_bytes;
+uint32_t code_fast_start, code_fast_room;
 bool code_full;
 uint16_t pending_bytes;
 uint8_t object_kind;
@@ -90,6 +92,8 @@ void karvel_reset() {
     listing_enabled = false;
     listing_marks.clear();
     code_pos = 0;
+    code_fast_bytes = nullptr;
+    code_fast_start = code_fast_room = 0;
     code_full = false;
     pending_bytes = 0;
     object_kind = 'S';
