@@ -17,6 +17,7 @@ void alloc_stores() {
     for (uint16_t& n : table_count) n = 0;
     pending_bytes = 0;
     code_fast_room = 0;
+    source_shown_length = 0;
 }
 
 void free_stores() {
@@ -29,6 +30,7 @@ void free_stores() {
 // reads a lone LF as CR LF (next_char).
 bool load_source(const char* path) {
     source_size = 0;
+    source_shown_length = 0;  // window 0 takes the pages as they are read
     FILE* f = std::fopen(path, "rb");
     if (!f) {
         std::printf("Error Can't open file (%s)\n", path);

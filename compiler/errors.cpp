@@ -20,7 +20,7 @@ bool once_done[ONCE_COUNT];
 uint32_t line_feeds(uint32_t from, uint32_t to) {
     uint32_t n = 0;
     while (from < to) {
-        ems_map_read(0, static_cast<uint16_t>(from >> 14), source_handle);
+        show_source_page(from);
         uint32_t end = (from | 0x3FFF) + 1 < to ? (from | 0x3FFF) + 1 : to;
         n += count_line_feeds(source_window + (from & 0x3FFF), end - from);
         from = end;

@@ -198,18 +198,27 @@ void dropped_operand(uint32_t pos, uint8_t op, const char* text);
 
 // ---- Scanner, declarations, symbols (scanner.cpp) ---------------------------
 
+// The source page the scanner last showed in window 0: the source bytes
+// from source_shown_start on, source_shown_length of them (0 when window 0
+// may show something else), at source_shown_bytes. Only show_source_page
+// maps window 0 while the source is read; whatever else maps it clears this.
+extern const uint8_t* source_shown_bytes;
+extern uint32_t source_shown_start, source_shown_length;
+// Shows the source page holding pos in window 0, for reading.
+void show_source_page(uint32_t pos);
+
 uint8_t next_char_slow();
 // The next source character (a lone LF reads as CR, then LF; 0 past the
 // end). Inline for the common case, a byte other than LF in the page the
 // source window shows.
 inline uint8_t next_char() {
-    uint32_t pos = source_pos;
-    if (pos < source_size && ems_mapped_page[0] == (pos >> 14) && ems_mapped_handle[0] == source_handle) {
-        uint8_t c = source_window[pos & 0x3FFF];
+    uint32_t at = source_pos - source_shown_start;
+    if (at < source_shown_length) {
+        uint8_t c = source_shown_bytes[at];
         if (c != 10) {
             end_of_source = false;
             cr_presented = false;
-            source_pos = pos + 1;
+            source_pos++;
             return c;
         }
     }
@@ -219,11 +228,10 @@ void unread_char_slow();
 // Steps back over the character just read. Inline when that is a byte
 // other than LF in the shown page (no CR was handed out for it).
 inline void unread_char() {
-    uint32_t pos = source_pos - 1;
-    if (!cr_presented && pos < source_size && ems_mapped_page[0] == (pos >> 14) &&
-        ems_mapped_handle[0] == source_handle && source_window[pos & 0x3FFF] != 10) {
+    uint32_t at = source_pos - 1 - source_shown_start;
+    if (!cr_presented && at < source_shown_length && source_shown_bytes[at] != 10) {
         end_of_source = false;
-        source_pos = pos;
+        source_pos--;
         return;
     }
     unread_char_slow();

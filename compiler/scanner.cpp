@@ -89,10 +89,18 @@ Dialect dialect_head(const char* word, uint8_t ended_by) {
 
 // ---- Source reading ----------------------------------------------------------
 
+void show_source_page(uint32_t pos) {
+    ems_map_read(0, static_cast<uint16_t>(pos >> 14), source_handle);
+    source_shown_bytes = source_window;
+    source_shown_start = pos & ~0x3FFFu;
+    source_shown_length = source_shown_start < source_size ? source_size - source_shown_start : 0;
+    if (source_shown_length > EMS_PAGE_SIZE) source_shown_length = EMS_PAGE_SIZE;
+}
+
 namespace {
 
 uint8_t stored_byte(uint32_t pos) {
-    ems_map_read(0, static_cast<uint16_t>(pos >> 14), source_handle);
+    show_source_page(pos);
     return source_window[pos & 0x3FFF];
 }
 
@@ -145,7 +153,7 @@ namespace {
 // The bytes of the source from pos to the end of its page (or of the
 // source), shown in window 0: *count of them at the returned pointer.
 const uint8_t* page_bytes_from(uint32_t pos, uint32_t* count) {
-    ems_map_read(0, static_cast<uint16_t>(pos >> 14), source_handle);
+    show_source_page(pos);
     uint32_t end = (pos | 0x3FFF) + 1 < source_size ? (pos | 0x3FFF) + 1 : source_size;
     *count = end - pos;
     return source_window + (pos & 0x3FFF);
@@ -325,10 +333,9 @@ namespace {
 // the statement state on as any statement does.
 void pass_blanks_and_empty_statements(uint32_t* lines, int* slashes) {
     uint32_t pos = source_pos;
-    if (cr_presented || pos >= source_size || ems_mapped_handle[0] != source_handle || ems_mapped_page[0] != (pos >> 14))
-        return;
-    uint32_t end = (pos | 0x3FFF) + 1 < source_size ? (pos | 0x3FFF) + 1 : source_size;
-    const uint8_t* page = source_window - (pos & ~0x3FFFu);
+    if (cr_presented || pos - source_shown_start >= source_shown_length) return;
+    uint32_t end = source_shown_start + source_shown_length;
+    const uint8_t* page = source_shown_bytes - source_shown_start;
     uint32_t feeds = 0, semicolons = 0, last_semicolon = 0;
     for (; pos < end; pos++) {
         uint8_t b = page[pos];

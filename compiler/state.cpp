@@ -32,6 +32,8 @@ std::vector<ListingMark> listing_marks;
 uint32_t code_pos;
 uint8_t* code_fast_bytes;
 uint32_t code_fast_start, code_fast_room;
+const uint8_t* source_shown_bytes;
+uint32_t source_shown_start, source_shown_length;
 bool code_full;
 uint16_t pending_bytes;
 uint8_t object_kind;
@@ -94,6 +96,8 @@ void karvel_reset() {
     code_pos = 0;
     code_fast_bytes = nullptr;
     code_fast_start = code_fast_room = 0;
+    source_shown_bytes = nullptr;
+    source_shown_start = source_shown_length = 0;
     code_full = false;
     pending_bytes = 0;
     object_kind = 'S';
