@@ -434,7 +434,7 @@ void compile_pass() {
             uint8_t d = next_char();
             statement_token[i] = static_cast<char>(d);
             if (end_of_source) break;
-            if (kind == KIND_NONE && first_word && i >= 2 && i <= 6 && (d <= 32 || d == '(' || d == '{')) {
+            if ((d <= 32 || d == '(' || d == '{') && kind == KIND_NONE && first_word && i >= 2 && i <= 6) {
                 statement_token[i] = 0;
                 dialect = dialect_head(statement_token, d);
                 statement_token[i] = static_cast<char>(d);

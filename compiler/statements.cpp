@@ -18,7 +18,10 @@ void compile_assignment() {
 // followed by "=". Anything else is left as the plain form has it: the
 // character standing where "=" belongs is not examined.
 bool take_indexed_compound(uint8_t c) {
-    if (std::strchr("+-*/<>", c) == nullptr || c == 0) return true;
+    switch (c) {
+    case '+': case '-': case '*': case '/': case '<': case '>': break;
+    default: return true;
+    }
     uint8_t d = next_char();
     if (end_of_source || d != '=') {
         unread_char();

@@ -45,7 +45,7 @@ void add_keyword(const char* name, uint32_t value, uint8_t flag) {
 
 bool find_keyword(const char* word) {
     for (uint16_t i = 0; i < keyword_count; i++) {
-        if (names_equal(keyword_table[i].name, word)) {
+        if (keyword_table[i].name[0] == word[0] && names_equal(keyword_table[i].name, word)) {
             found_index = i;
             return true;
         }

@@ -31,7 +31,10 @@ bool above_32_bits(const char* digits) {
 char unwritable_char(const char* name) {
     for (const char* p = name; *p != 0; p++) {
         if (static_cast<unsigned char>(*p) <= 32) return *p;
-        if (std::strchr("&|^),", *p) != nullptr) return *p;
+        switch (*p) {
+        case '&': case '|': case '^': case ')': case ',': return *p;
+        default: break;
+        }
     }
     return 0;
 }
