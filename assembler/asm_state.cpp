@@ -30,8 +30,7 @@ void asm_reset() {
     ix.chain_stamp.clear();
     ix.visit_stamp.clear();
     ix.loop_reported.clear();
-    std::memset(ix.equate_first, 0, sizeof ix.equate_first);
-    std::memset(ix.equate_last, 0, sizeof ix.equate_last);
+    std::memset(ix.equate_shape, 0, sizeof ix.equate_shape);
     ix.generation = 1;
     ix.walk = 0;
     ix.goto_statement.clear();

@@ -150,10 +150,10 @@ struct AsmIndexes {
     std::vector<uint32_t> chain_stamp;
     std::vector<uint32_t> visit_stamp;                     // names met by the current walk
     std::vector<uint8_t> loop_reported;                    // equate loops already reported
-    // Per name length, the first and the last bytes of the equate names (a
-    // bit each): a word that fits none is no equate's name.
-    uint64_t equate_first[WORD_MAX + 1][4];
-    uint64_t equate_last[WORD_MAX + 1][4];
+    // Per name length and byte: 1 when an equate name of that length begins
+    // with the byte, 2 when one ends with it. A word that fits none is no
+    // equate's name.
+    uint8_t equate_shape[WORD_MAX + 1][256];
     uint32_t generation, walk;
     // --listing: where each statement's code starts, as (source position,
     // code position) pairs in the order of both.

@@ -172,20 +172,17 @@ int keyword_of(const char* word, size_t n) {
     return 0;
 }
 
-bool shape_marked(const uint64_t (&bits)[4], uint8_t c) { return (bits[c >> 6] >> (c & 63)) & 1; }
-
 // False when no equate name has the word's length, first byte and last
 // byte: then the word is no equate's name, and no look-up is needed.
 bool may_name_equate(const char* word, size_t n) {
-    uint8_t first = static_cast<uint8_t>(word[0]), last = static_cast<uint8_t>(word[n - 1]);
-    return shape_marked(ix.equate_first[n], first) && shape_marked(ix.equate_last[n], last);
+    const uint8_t* shape = ix.equate_shape[n];
+    return (shape[static_cast<uint8_t>(word[0])] & 1) && (shape[static_cast<uint8_t>(word[n - 1])] & 2);
 }
 
 void mark_equate_shape(std::string_view name) {
     if (name.empty() || name.size() > static_cast<size_t>(WORD_MAX)) return;
-    uint8_t first = static_cast<uint8_t>(name.front()), last = static_cast<uint8_t>(name.back());
-    ix.equate_first[name.size()][first >> 6] |= uint64_t{1} << (first & 63);
-    ix.equate_last[name.size()][last >> 6] |= uint64_t{1} << (last & 63);
+    ix.equate_shape[name.size()][static_cast<uint8_t>(name.front())] |= 1;
+    ix.equate_shape[name.size()][static_cast<uint8_t>(name.back())] |= 2;
 }
 
 // The text of the last operand read, if that operand was a quoted string.
@@ -310,9 +307,17 @@ bool scan_shown_words(char* word, char* previous, StrayWord& stray, int* length)
     // The last plain word becomes the previous word once, on the way out.
     uint32_t plain_at = 0, plain_length = 0;
     while (run > 0) {
-        // Most words follow their blank directly.
-        bool at_word = o < limit && w[o] > 0x20;
-        if (!at_word) at_word = skip_blank_run(w, o, limit, lines);
+        // Most words follow their blank directly, or a line end and a blank
+        // or two: a few bytes are looked at one by one first.
+        bool at_word = false;
+        for (uint32_t stop = o + 4 < limit ? o + 4 : limit; o < stop; o++) {
+            if (w[o] > 0x20) {
+                at_word = true;
+                break;
+            }
+            lines += w[o] == LF;
+        }
+        if (!at_word && o < limit) at_word = skip_blank_run(w, o, limit, lines);
         if (!at_word) break;
         // The word: up to its blank or 32 bytes, both inside the run, else
         // it is left to read_defs_word.
@@ -359,7 +364,7 @@ bool scan_shown_words(char* word, char* previous, StrayWord& stray, int* length)
             found = true;
             break;
         }
-        stray.plain(page + o, static_cast<int>(n));
+        if (!stray.found) stray.plain(page + o, static_cast<int>(n));  // only the first one is reported
         plain_at = o;
         plain_length = n;
         o = lone_end ? after + 1 : after;

@@ -382,30 +382,33 @@ uint32_t bits_set64(uint64_t x) {
     return static_cast<uint32_t>((x * 0x0101010101010101u) >> 56);
 }
 
+// The LF bits of the whole source, for file_line.
+__attribute__((noinline)) void count_line_feeds() {
+    size_t blocks = (static_cast<size_t>(as.source_size) + 63) / 64;
+    ix.line_feeds.assign(blocks, 0);
+    ix.line_feeds_before.assign(blocks + 1, 0);
+    for (uint32_t page = 0; page * EMS_PAGE_SIZE < as.source_size; page++) {
+        ems_map_read(SOURCE_WINDOW, static_cast<uint16_t>(page), as.source_handle);
+        uint32_t base = page * EMS_PAGE_SIZE;
+        uint32_t n = as.source_size - base < EMS_PAGE_SIZE ? as.source_size - base : EMS_PAGE_SIZE;
+        for (uint32_t at = 0; at < n; at += 64) {
+            const uint8_t* p = ems_window0 + at;
+            uint64_t bits = lf_bits(p) | static_cast<uint64_t>(lf_bits(p + 16)) << 16 |
+                            static_cast<uint64_t>(lf_bits(p + 32)) << 32 | static_cast<uint64_t>(lf_bits(p + 48)) << 48;
+            if (n - at < 64) bits &= (uint64_t{1} << (n - at)) - 1;  // nothing past the source's end
+            ix.line_feeds[(base + at) / 64] = bits;
+        }
+    }
+    for (size_t b = 0; b < blocks; b++) ix.line_feeds_before[b + 1] = ix.line_feeds_before[b] + bits_set64(ix.line_feeds[b]);
+    ix.line_feeds_known = true;
+}
+
 }  // namespace
 
 uint32_t file_line(uint32_t pos) {
     // Built on the first problem of a run only: clean runs never pay for it.
     // Then any position's line is a count and a few bits away.
-    if (!ix.line_feeds_known) {
-        size_t blocks = (static_cast<size_t>(as.source_size) + 63) / 64;
-        ix.line_feeds.assign(blocks, 0);
-        ix.line_feeds_before.assign(blocks + 1, 0);
-        for (uint32_t page = 0; page * EMS_PAGE_SIZE < as.source_size; page++) {
-            ems_map_read(SOURCE_WINDOW, static_cast<uint16_t>(page), as.source_handle);
-            uint32_t base = page * EMS_PAGE_SIZE;
-            uint32_t n = as.source_size - base < EMS_PAGE_SIZE ? as.source_size - base : EMS_PAGE_SIZE;
-            for (uint32_t at = 0; at < n; at += 64) {
-                const uint8_t* p = ems_window0 + at;
-                uint64_t bits = lf_bits(p) | static_cast<uint64_t>(lf_bits(p + 16)) << 16 |
-                                static_cast<uint64_t>(lf_bits(p + 32)) << 32 | static_cast<uint64_t>(lf_bits(p + 48)) << 48;
-                if (n - at < 64) bits &= (uint64_t{1} << (n - at)) - 1;  // nothing past the source's end
-                ix.line_feeds[(base + at) / 64] = bits;
-            }
-        }
-        for (size_t b = 0; b < blocks; b++) ix.line_feeds_before[b + 1] = ix.line_feeds_before[b] + bits_set64(ix.line_feeds[b]);
-        ix.line_feeds_known = true;
-    }
+    if (!ix.line_feeds_known) count_line_feeds();
     size_t block = pos / 64;
     if (block >= ix.line_feeds.size()) return ix.line_feeds_before.back() + 1;
     uint64_t below = ix.line_feeds[block] & ((uint64_t{1} << (pos % 64)) - 1);

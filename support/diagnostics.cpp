@@ -23,7 +23,7 @@ namespace {
 // The choice is made again whenever stdout or stderr is another stream than
 // before (a test running a tool in-process with its console captured), and
 // the lines always go to the streams of now, never to one since closed.
-FILE* problem_stream() {
+FILE* chosen_problem_stream() {
     static FILE* chosen_for_out = nullptr;
     static FILE* chosen_for_err = nullptr;
     static bool shared = false;
@@ -63,6 +63,10 @@ void decimal_step(DecimalCache& cache, uint32_t value) {
     cache.value = value;
 }
 
+FILE* diag_stream() { return chosen_problem_stream(); }
+
+DecimalCache diag_last_line;
+
 void stream_put(FILE* f, const char* text, size_t n) {
     if (char* room = stream_room(f, n)) {
         std::memcpy(room, text, n);
@@ -92,7 +96,7 @@ void begin_line(const char* file, uint32_t line, DiagKind kind) {
 // The whole line goes out in one write.
 void end_line() {
     line_text += '\n';
-    std::fwrite(line_text.data(), 1, line_text.size(), problem_stream());
+    std::fwrite(line_text.data(), 1, line_text.size(), diag_stream());
 }
 
 }  // namespace
@@ -116,99 +120,8 @@ void diag(const char* file, uint32_t line, DiagKind kind, const char* fmt, ...) 
     end_line();
 }
 
-namespace {
-
-// Copies n bytes; the short lengths of names and words without a call or
-// a loop.
-inline char* put_bytes(char* to, const char* from, size_t n) {
-    if (n >= 16) {
-        std::memcpy(to, from, n);
-    } else if (n >= 8) {
-        std::memcpy(to, from, 8);
-        std::memcpy(to + n - 8, from + n - 8, 8);
-    } else if (n >= 4) {
-        std::memcpy(to, from, 4);
-        std::memcpy(to + n - 4, from + n - 4, 4);
-    } else if (n > 0) {  // the first, middle and last bytes cover 1 to 3
-        to[0] = from[0];
-        to[n / 2] = from[n / 2];
-        to[n - 1] = from[n - 1];
-    }
-    return to + n;
-}
-
-// Whether any of the n bytes is a control byte (below 32), eight bytes a
-// step: subtracting 32 from each byte sets a top bit that ~x keeps
-// somewhere exactly when some byte is below 32. Short texts are read as
-// overlapping pieces, blanks standing in for bytes that are not there.
-inline __attribute__((always_inline)) bool has_control(const char* text, size_t n) {
-    auto below_32 = [](uint64_t x) { return (x - 0x2020202020202020u) & ~x & 0x8080808080808080u; };
-    uint64_t x;
-    if (n >= 8) {
-        uint64_t control = 0;
-        for (size_t i = 0; i + 8 <= n; i += 8) {
-            std::memcpy(&x, text + i, 8);
-            control |= below_32(x);
-        }
-        std::memcpy(&x, text + n - 8, 8);
-        return (control | below_32(x)) != 0;
-    }
-    if (n >= 4) {
-        uint32_t first, last;
-        std::memcpy(&first, text, 4);
-        std::memcpy(&last, text + n - 4, 4);
-        x = first | static_cast<uint64_t>(last) << 32;
-    } else if (n > 0) {
-        x = 0x2020202020000000u | static_cast<uint8_t>(text[0]) | static_cast<uint64_t>(static_cast<uint8_t>(text[n / 2])) << 8 |
-            static_cast<uint64_t>(static_cast<uint8_t>(text[n - 1])) << 16;
-    } else {
-        return false;
-    }
-    return below_32(x) != 0;
-}
-
-// A short line of printable text (head, body and tail one after another;
-// head and tail are printable) is put together straight in the stream's
-// buffer, or on the stack: a run with half a million problems spends little
-// beyond the bytes themselves. Control bytes are shown escaped, by the
-// general path.
-inline __attribute__((always_inline)) bool short_line(const char* file, uint32_t line, DiagKind kind, const char* head, size_t head_len, const char* body,
-                size_t body_len, const char* tail, size_t tail_len) {
-    size_t file_len = std::strlen(file);
-    if (file_len > 128 || head_len + body_len + tail_len > 360) return false;
-    if (has_control(body, body_len)) return false;
-    FILE* f = problem_stream();
-    char local[512];
-    char* room = stream_room(f, sizeof local);
-    char* p = put_bytes(room ? room : local, file, file_len);
-    if (line != 0) {
-        static DecimalCache last_line;
-        *p++ = ':';
-        p = decimal_put(last_line, p, line);
-    }
-    if (kind == DIAG_ERROR) {
-        std::memcpy(p, ": error: ", 9);
-        p += 9;
-    } else {
-        std::memcpy(p, ": warning: ", 11);
-        p += 11;
-    }
-    p = put_bytes(p, head, head_len);
-    p = put_bytes(p, body, body_len);
-    p = put_bytes(p, tail, tail_len);
-    *p++ = '\n';
-    if (room)
-        stream_commit(f, p);
-    else
-        stream_put(f, local, static_cast<size_t>(p - local));
-    return true;
-}
-
-}  // namespace
-
-void diag_text_joined(const char* file, uint32_t line, DiagKind kind, const char* head, size_t head_len,
-                      const char* body, size_t body_len, const char* tail, size_t tail_len) {
-    if (short_line(file, line, kind, head, head_len, body, body_len, tail, tail_len)) return;
+void diag_text_joined_slow(const char* file, uint32_t line, DiagKind kind, const char* head, size_t head_len,
+                           const char* body, size_t body_len, const char* tail, size_t tail_len) {
     std::string text(head, head_len);
     text.append(body, body_len);
     text.append(tail, tail_len);
@@ -216,7 +129,7 @@ void diag_text_joined(const char* file, uint32_t line, DiagKind kind, const char
 }
 
 void diag_text(const char* file, uint32_t line, DiagKind kind, const char* text) {
-    if (short_line(file, line, kind, "", 0, text, std::strlen(text), "", 0)) return;
+    if (diag_short_line(file, line, kind, "", 0, text, std::strlen(text), "", 0)) return;
     begin_line(file, line, kind);
     for (const char* p = text; *p != 0; p++) {
         unsigned char c = static_cast<unsigned char>(*p);

@@ -16,10 +16,6 @@ void diag(const char* file, uint32_t line, DiagKind kind, const char* fmt, ...)
 // a piece of source read from a file keeps its problem on one line.
 void diag_text(const char* file, uint32_t line, DiagKind kind, const char* text);
 
-// diag_text of the text head, then the n bytes at body, then tail; head and
-// tail hold no control byte.
-void diag_text_joined(const char* file, uint32_t line, DiagKind kind, const char* head, size_t head_len,
-                      const char* body, size_t body_len, const char* tail, size_t tail_len);
 
 // Writes value in decimal at out (room for 10 bytes) and returns the end, as
 // std::to_chars does; a number equal to or one more than the last one given
@@ -67,6 +63,108 @@ inline void stream_commit(FILE* f, char* end) {
 // Writes n bytes to f as fwrite does, copying them straight into its buffer
 // when they fit there.
 void stream_put(FILE* f, const char* text, size_t n);
+
+// Where problem lines go now: stderr, or stdout when both are one file.
+FILE* diag_stream();
+
+// ---- the short lines of many problems, put together where they are made ----
+
+// Copies n bytes; the short lengths of names and words without a call or
+// a loop.
+inline char* diag_put_bytes(char* to, const char* from, size_t n) {
+    if (n >= 16) {
+        __builtin_memcpy(to, from, n);
+    } else if (n >= 8) {
+        __builtin_memcpy(to, from, 8);
+        __builtin_memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+        __builtin_memcpy(to, from, 4);
+        __builtin_memcpy(to + n - 4, from + n - 4, 4);
+    } else if (n > 0) {  // the first, middle and last bytes cover 1 to 3
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
+    }
+    return to + n;
+}
+
+// Whether any of the n bytes is a control byte (below 32), eight bytes a
+// step: subtracting 32 from each byte sets a top bit that ~x keeps
+// somewhere exactly when some byte is below 32. Short texts are read as
+// overlapping pieces, blanks standing in for bytes that are not there.
+inline bool diag_has_control(const char* text, size_t n) {
+    auto below_32 = [](uint64_t x) { return (x - 0x2020202020202020u) & ~x & 0x8080808080808080u; };
+    uint64_t x;
+    if (n >= 8) {
+        uint64_t control = 0;
+        for (size_t i = 0; i + 8 <= n; i += 8) {
+            __builtin_memcpy(&x, text + i, 8);
+            control |= below_32(x);
+        }
+        __builtin_memcpy(&x, text + n - 8, 8);
+        return (control | below_32(x)) != 0;
+    }
+    if (n >= 4) {
+        uint32_t first, last;
+        __builtin_memcpy(&first, text, 4);
+        __builtin_memcpy(&last, text + n - 4, 4);
+        x = first | static_cast<uint64_t>(last) << 32;
+    } else if (n > 0) {
+        x = 0x2020202020000000u | static_cast<uint8_t>(text[0]) |
+            static_cast<uint64_t>(static_cast<uint8_t>(text[n / 2])) << 8 |
+            static_cast<uint64_t>(static_cast<uint8_t>(text[n - 1])) << 16;
+    } else {
+        return false;
+    }
+    return below_32(x) != 0;
+}
+
+extern DecimalCache diag_last_line;  // the line number of the last short line
+
+// diag_text's line for the text head + body + tail (head and tail
+// printable) when it is short and the body printable: put together straight
+// in the stream's buffer, or on the stack. False, with nothing written,
+// otherwise: the general path then shows control bytes escaped.
+inline bool diag_short_line(const char* file, uint32_t line, DiagKind kind, const char* head, size_t head_len,
+                            const char* body, size_t body_len, const char* tail, size_t tail_len) {
+    size_t file_len = __builtin_strlen(file);
+    if (file_len > 128 || head_len + body_len + tail_len > 360 || diag_has_control(body, body_len)) return false;
+    FILE* f = diag_stream();
+    char local[512];
+    char* room = stream_room(f, sizeof local);
+    char* p = diag_put_bytes(room ? room : local, file, file_len);
+    if (line != 0) {
+        *p++ = ':';
+        p = decimal_put(diag_last_line, p, line);
+    }
+    if (kind == DIAG_ERROR) {
+        __builtin_memcpy(p, ": error: ", 9);
+        p += 9;
+    } else {
+        __builtin_memcpy(p, ": warning: ", 11);
+        p += 11;
+    }
+    p = diag_put_bytes(p, head, head_len);
+    p = diag_put_bytes(p, body, body_len);
+    p = diag_put_bytes(p, tail, tail_len);
+    *p++ = '\n';
+    if (room)
+        stream_commit(f, p);
+    else
+        stream_put(f, local, static_cast<size_t>(p - local));
+    return true;
+}
+
+void diag_text_joined_slow(const char* file, uint32_t line, DiagKind kind, const char* head, size_t head_len,
+                           const char* body, size_t body_len, const char* tail, size_t tail_len);
+
+// diag_text of the text head, then the n bytes at body, then tail; head and
+// tail hold no control byte.
+inline void diag_text_joined(const char* file, uint32_t line, DiagKind kind, const char* head, size_t head_len,
+                             const char* body, size_t body_len, const char* tail, size_t tail_len) {
+    if (!diag_short_line(file, line, kind, head, head_len, body, body_len, tail, tail_len))
+        diag_text_joined_slow(file, line, kind, head, head_len, body, body_len, tail, tail_len);
+}
 
 // The toolchain's version, shared by every program's --version.
 extern const char* const TOOLCHAIN_VERSION;
