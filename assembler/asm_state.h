@@ -276,6 +276,19 @@ inline uint32_t lf_bits(const uint8_t* p) {
 #endif
 }
 
+// The same for the bytes that end a line's text: CR, LF and NUL.
+inline uint32_t line_end_bits(const uint8_t* p) {
+#if defined(__SSE2__)
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(CR)), _mm_cmpeq_epi8(v, _mm_set1_epi8(LF)));
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(ends, _mm_cmpeq_epi8(v, _mm_setzero_si128()))));
+#else
+    uint32_t bits = 0;
+    for (int i = 0; i < 16; i++) bits |= static_cast<uint32_t>(p[i] == CR || p[i] == LF || p[i] == 0) << i;
+    return bits;
+#endif
+}
+
 void step_back();
 void set_source_pos(uint32_t pos);
 inline bool at_source_end() { return as.source_pos >= as.source_size; }

@@ -2,6 +2,7 @@
 // words, equate substitution, numbers, and the code pass's statement loop.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <string>
@@ -175,9 +176,19 @@ bool syntax_error_in_page(uint32_t statement_start) {
     const uint8_t* first = ems_window0 + (statement_start & 0x3FFF);
     size_t avail = page_end - statement_start;
     // Up to the line end, a NUL or 400 bytes, within the page.
+    // 16 bytes a step (those looked at past the page stay inside the frame).
     size_t scan = avail < 401 ? avail : 401;
     size_t n = 0;
-    while (n < scan && first[n] != CR && first[n] != LF && first[n] != 0) n++;
+    for (;;) {
+        uint32_t ends = line_end_bits(first + n);
+        if (ends != 0) {
+            n += static_cast<size_t>(std::countr_zero(ends));
+            break;
+        }
+        n += 16;
+        if (n >= scan) break;
+    }
+    if (n > scan) n = scan;
     const uint8_t* stop = n < avail ? first + n : nullptr;
     // Without a line end in the page the line may go on in the next one
     // (the end of the source ends it too). A lone LF first, or one after a
