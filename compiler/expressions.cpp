@@ -12,15 +12,6 @@ namespace {
 constexpr uint8_t SHIFT_LEFT = '<' + 128;   // "<<"
 constexpr uint8_t SHIFT_RIGHT = '>' + 128;  // ">>"
 
-// One of * / - + ; < > & | ^ ( ) , [ ]: a switch rather than a search per character.
-bool is_operator(uint8_t c) {
-    switch (c) {
-    case '*': case '/': case '-': case '+': case ';': case '<': case '>': case '&': case '|': case '^': case '(':
-    case ')': case ',': case '[': case ']': return true;
-    default: return false;
-    }
-}
-
 // An operand is reported at the line where it was read, an assignment's
 // target at the line where its statement begins.
 void undefined_symbol(const char* text) { report_undefined(operand_pos, text); }
@@ -133,6 +124,9 @@ void compile_expression() {
     bool string_loaded = false;
     bool reported = false;  // this operand's error was already reported
     for (;;) {
+        // An operand's further characters, straight from the page.
+        if (n > 0 && !string_loaded)
+            n += static_cast<int>(take_plain_bytes(BYTE_BLANK | BYTE_OPERATOR, text + n, static_cast<uint32_t>(OPERAND_MAX - n)));
         uint8_t c = next_char();
         if (end_of_source) {
             report_end_of_source("inside an expression");

@@ -5,6 +5,7 @@
 // when no error was counted. All state lives in plain globals (state.cpp) so
 // that tests can reset it with karvel_reset().
 #pragma once
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -206,6 +207,34 @@ extern const uint8_t* source_shown_bytes;
 extern uint32_t source_shown_start, source_shown_length;
 // Shows the source page holding pos in window 0, for reading.
 void show_source_page(uint32_t pos);
+
+// Classes of source bytes, one table look-up per byte in the scanning loops.
+enum ByteClass : uint8_t {
+    BYTE_BLANK = 1,     // value 32 or below
+    BYTE_HEAD_END = 2,  // ( = - + / * < > : ; [ ], which end a statement head
+    BYTE_WORD_END = 4,  // blank, ( or {, which may end a dialect's first word
+    BYTE_OPERATOR = 8,  // * / - + ; < > & | ^ ( ) , [ ], which end an operand
+};
+extern const std::array<uint8_t, 256> byte_class;
+inline bool is_head_terminator(uint8_t c) { return byte_class[c] & BYTE_HEAD_END; }
+inline bool is_operator(uint8_t c) { return byte_class[c] & BYTE_OPERATOR; }
+
+// Takes the bytes from source_pos on in the shown page that are of none of
+// the classes in stop (at most room of them) into out, as next_char would
+// hand them out one by one; returns how many. stop always holds
+// BYTE_BLANK, so an LF (or the LF behind a CR handed out) ends the run.
+inline uint32_t take_plain_bytes(uint8_t stop, char* out, uint32_t room) {
+    uint32_t at = source_pos - source_shown_start;
+    if (at >= source_shown_length) return 0;
+    uint32_t end = source_shown_length - at < room ? source_shown_length : at + room;
+    uint32_t from = at;
+    const uint8_t* bytes = source_shown_bytes;
+    while (at < end && !(byte_class[bytes[at]] & stop)) *out++ = static_cast<char>(bytes[at++]);
+    if (at == from) return 0;
+    source_pos += at - from;
+    end_of_source = false;
+    return at - from;
+}
 
 uint8_t next_char_slow();
 // The next source character (a lone LF reads as CR, then LF; 0 past the

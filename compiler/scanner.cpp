@@ -10,15 +10,6 @@ namespace {
 
 enum StatementKind { KIND_NONE, KIND_GOTO, KIND_DECLARATION, KIND_DIALECT };
 
-// One of ( = - + / * < > : ; [ ]: a switch rather than a search per character.
-bool is_head_terminator(uint8_t c) {
-    switch (c) {
-    case '(': case '=': case '-': case '+': case '/': case '*': case '<': case '>': case ':': case ';': case '[':
-    case ']': return true;
-    default: return false;
-    }
-}
-
 // One step of the slash counter shared by skip_to_char and scan_parens: two
 // slashes start a line comment, a slash and a star a block comment.
 void comment_step(uint8_t c, int* slashes) {
@@ -88,6 +79,34 @@ Dialect dialect_head(const char* word, uint8_t ended_by) {
 }  // namespace
 
 // ---- Source reading ----------------------------------------------------------
+
+namespace {
+
+constexpr uint8_t class_of(uint8_t c) {
+    uint8_t k = 0;
+    if (c <= 32) k |= BYTE_BLANK | BYTE_WORD_END;
+    switch (c) {
+    case '(': k |= BYTE_HEAD_END | BYTE_WORD_END | BYTE_OPERATOR; break;
+    case '{': k |= BYTE_WORD_END; break;
+    case '=': case ':': k |= BYTE_HEAD_END; break;
+    case '-': case '+': case '/': case '*': case '<': case '>': case ';': case '[': case ']':
+        k |= BYTE_HEAD_END | BYTE_OPERATOR;
+        break;
+    case '&': case '|': case '^': case ')': case ',': k |= BYTE_OPERATOR; break;
+    default: break;
+    }
+    return k;
+}
+
+constexpr std::array<uint8_t, 256> class_table() {
+    std::array<uint8_t, 256> k{};
+    for (int c = 0; c < 256; c++) k[c] = class_of(static_cast<uint8_t>(c));
+    return k;
+}
+
+}  // namespace
+
+constexpr std::array<uint8_t, 256> byte_class = class_table();
 
 void show_source_page(uint32_t pos) {
     ems_map_read(0, static_cast<uint16_t>(pos >> 14), source_handle);
@@ -431,6 +450,10 @@ void compile_pass() {
         Dialect dialect = DIALECT_NONE;
         std::memset(statement_token, 0, sizeof statement_token);
         while (i < NAME_BUFFER) {
+            // The bytes no check below acts on, straight from the page.
+            i += static_cast<int>(take_plain_bytes(BYTE_BLANK | BYTE_HEAD_END | BYTE_WORD_END, statement_token + i,
+                                                   static_cast<uint32_t>(NAME_BUFFER - i)));
+            if (i == NAME_BUFFER) break;
             uint8_t d = next_char();
             statement_token[i] = static_cast<char>(d);
             if (end_of_source) break;
