@@ -52,18 +52,31 @@ void put_link_record(TableId table, const uint8_t* r) {
     put_bytes(b, n + 4);
 }
 
-void put_table(TableId table) {
-    put_u16(table_count[table]);
-    for (uint16_t i = 0; i < table_count[table]; i++) put_link_record(table, table_record(table, i));
+bool exported(const uint8_t* var_record) { return load_be32(var_record + 26) != EXTERN_VALUE; }
+
+// Calls f with each record of a table in order. The records of one page lie
+// side by side, so each page is looked up once.
+template <typename F>
+void each_record(TableId table, F f) {
+    for (uint32_t i = 0; i < table_count[table];) {
+        const uint8_t* r = table_record(table, static_cast<uint16_t>(i));
+        uint32_t in_page = RECORDS_PER_PAGE - i % RECORDS_PER_PAGE;
+        uint32_t n = table_count[table] - i < in_page ? table_count[table] - i : in_page;
+        for (uint32_t k = 0; k < n; k++) f(r + k * RECORD_SIZE);
+        i += n;
+    }
 }
 
-bool exported(const uint8_t* var_record) { return load_be32(var_record + 26) != EXTERN_VALUE; }
+void put_table(TableId table) {
+    put_u16(table_count[table]);
+    each_record(table, [table](const uint8_t* r) { put_link_record(table, r); });
+}
 
 }  // namespace
 
 uint16_t count_exported_vars() {
     uint16_t n = 0;
-    for (uint16_t i = 0; i < var_count; i++) n += exported(table_record(TABLE_VARS, i));
+    each_record(TABLE_VARS, [&n](const uint8_t* r) { n += exported(r); });
     return n;
 }
 
@@ -76,10 +89,9 @@ int write_object(const char* path) {
     put_table(TABLE_PROCS);
     put_table(TABLE_CALLS);
     put_u16(count_exported_vars());
-    for (uint16_t i = 0; i < var_count; i++) {
-        const uint8_t* r = table_record(TABLE_VARS, i);
+    each_record(TABLE_VARS, [](const uint8_t* r) {
         if (exported(r)) put_link_record(TABLE_VARS, r);
-    }
+    });
     put_table(TABLE_SEEKS);
     put_u16(string_count);
     for (uint16_t i = 0; i < string_count; i++) {
