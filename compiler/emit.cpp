@@ -74,7 +74,6 @@ void emit_zero_bytes(uint32_t count) {
     for (uint32_t i = 0; i < count && !code_full; i++) emit_byte(0);
 }
 
-uint32_t next_word_pos() { return pending_bytes == 0 ? code_pos : code_pos + 4 - pending_bytes; }
 
 void pad_to_word() {
     padding = true;
@@ -122,7 +121,6 @@ void emit_li(uint32_t r, uint32_t v) {
     emit_word(0x24000000 | r << 21 | r << 16 | lo);
 }
 
-void emit_add(uint32_t d, uint32_t s, uint32_t t) { emit_r_type(s, t, d, 0x20); }
 void emit_sub(uint32_t d, uint32_t s, uint32_t t) { emit_r_type(s, t, d, 0x22); }
 
 void emit_mul(uint32_t d, uint32_t s, uint32_t t) {

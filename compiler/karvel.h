@@ -329,7 +329,7 @@ inline void emit_word(uint32_t v) {
 }
 void emit_byte(uint8_t b);
 void emit_zero_bytes(uint32_t count);
-uint32_t next_word_pos();
+inline uint32_t next_word_pos() { return pending_bytes == 0 ? code_pos : code_pos + 4 - pending_bytes; }
 void pad_to_word();
 void patch_if_branch(uint32_t a);
 uint32_t code_word_at(uint32_t pos);
@@ -338,7 +338,7 @@ void emit_push(uint32_t r);
 void emit_pop(uint32_t r);
 void emit_return();
 void emit_li(uint32_t r, uint32_t v);
-void emit_add(uint32_t d, uint32_t s, uint32_t t);
+inline void emit_add(uint32_t d, uint32_t s, uint32_t t) { emit_word(s << 21 | t << 16 | d << 11 | 0x20); }
 void emit_sub(uint32_t d, uint32_t s, uint32_t t);
 void emit_mul(uint32_t d, uint32_t s, uint32_t t);
 void emit_div(uint32_t d, uint32_t s, uint32_t t);
