@@ -47,19 +47,10 @@ FILE* chosen_problem_stream() {
 }  // namespace
 
 void decimal_step(DecimalCache& cache, uint32_t value) {
-    if (cache.length == 0 || value != cache.value + 1 || value == 0) {
-        cache.length = static_cast<uint8_t>(std::to_chars(cache.digits, cache.digits + 10, value).ptr - cache.digits);
-    } else {
-        int i = cache.length - 1;
-        while (i >= 0 && cache.digits[i] == '9') cache.digits[i--] = '0';
-        if (i >= 0) {
-            cache.digits[i]++;
-        } else {  // 99 became 00: one digit more
-            std::memmove(cache.digits + 1, cache.digits, cache.length);
-            cache.digits[0] = '1';
-            cache.length++;
-        }
-    }
+    char digits[10] = {};
+    cache.length = static_cast<uint8_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
+    std::memcpy(&cache.low, digits, 8);
+    std::memcpy(&cache.high, digits + 8, 2);
     cache.value = value;
 }
 

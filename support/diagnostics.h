@@ -20,21 +20,29 @@ void diag_text(const char* file, uint32_t line, DiagKind kind, const char* text)
 // Writes value in decimal at out (room for 10 bytes) and returns the end, as
 // std::to_chars does; a number equal to or one more than the last one given
 // to the same cache takes its digits from that one's, as line numbers of
-// problems in source order mostly are.
+// problems in source order mostly are. The digits are kept as whole words,
+// stored and read at once (a byte stored into a word read right after
+// stalls the processor).
 struct DecimalCache {
-    uint32_t value;
+    uint64_t low;    // digits 0 to 7
+    uint16_t high;   // digits 8 and 9
     uint8_t length;  // 0: nothing cached yet
-    char digits[10];
+    uint32_t value;
 };
 void decimal_step(DecimalCache& cache, uint32_t value);
 inline char* decimal_put(DecimalCache& cache, char* out, uint32_t value) {
-    if (cache.length != 0 && value == cache.value + 1 && cache.digits[cache.length - 1] != '9' && value != 0) {
-        cache.digits[cache.length - 1]++;
+    uint64_t low = cache.low;
+    unsigned last = 8u * (cache.length - 1u);
+    if (value == cache.value + 1 && value != 0 && cache.length - 1u < 8u && ((low >> last) & 0xFF) != '9') {
+        low += uint64_t{1} << last;
+        cache.low = low;
         cache.value = value;
     } else if (cache.length == 0 || value != cache.value) {
         decimal_step(cache, value);
+        low = cache.low;
     }
-    __builtin_memcpy(out, cache.digits, sizeof cache.digits);
+    __builtin_memcpy(out, &low, 8);
+    __builtin_memcpy(out + 8, &cache.high, 2);
     return out + cache.length;
 }
 

@@ -1,0 +1,27 @@
+// Line numbers of problem lines are written from the last one's digits when
+// they count up by one: every step, carry and jump still gives the digits
+// std::to_chars gives.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "diagnostics.h"
+
+TEST(DecimalCache, GivesTheDigitsOfEveryNumberInAnyOrder) {
+    const uint32_t values[] = {1,        2,        9,         10,        11,        19,         20,         99,
+                               100,      101,      5,         5,         6,         99999999,   100000000,  100000001,
+                               999999999, 1000000000, 4294967294u, 4294967295u, 0, 1, 0, 0, 7};
+    DecimalCache cache{};
+    for (uint32_t v : values) {
+        char out[16];
+        char* end = decimal_put(cache, out, v);
+        EXPECT_EQ(std::string(out, end), std::to_string(v));
+    }
+    // Counting up through every digit count's carries.
+    DecimalCache counting{};
+    for (uint32_t v = 0; v <= 100000; v++) {
+        char out[16];
+        char* end = decimal_put(counting, out, v);
+        ASSERT_EQ(std::string(out, end), std::to_string(v));
+    }
+}
