@@ -48,6 +48,23 @@ void present_cr_at(uint32_t pos) {
     as.end_of_source = false;
 }
 
+// The first CR or LF from pos on, before stop (stop when none): 8 bytes at a
+// time, the first byte lowest, where stop leaves room.
+uint32_t find_line_end(const uint8_t* page, uint32_t pos, uint32_t stop) {
+    constexpr uint64_t LOW7 = 0x7F7F7F7F7F7F7F7Full, HIGHS = 0x8080808080808080ull, ONES = 0x0101010101010101ull;
+    // The high bit of exactly the zero bytes of x.
+    auto zero_bytes = [](uint64_t x) { return ~(((x & LOW7) + LOW7) | x) & HIGHS; };
+    for (; pos + 8 <= stop; pos += 8) {  // stop lies within pos's page
+        uint64_t x;
+        std::memcpy(&x, page + (pos & 0x3FFF), 8);
+        if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap64(x);
+        uint64_t found = zero_bytes(x ^ (ONES * CR)) | zero_bytes(x ^ (ONES * LF));
+        if (found) return pos + static_cast<uint32_t>(std::countr_zero(found)) / 8;
+    }
+    while (pos < stop && page[pos & 0x3FFF] != CR && page[pos & 0x3FFF] != LF) pos++;
+    return pos;
+}
+
 // A word as read: its length, whether it ended the line, and its hash for
 // the name indexes.
 struct WordRead {
@@ -56,8 +73,8 @@ struct WordRead {
     uint32_t hash;
     // Set where the reader saw a word of 1 to 9 decimal digits (or none):
     // its value, as long as no equate replaced it.
-    bool decimal = false;
-    uint32_t value = 0;
+    bool decimal;
+    uint32_t value;
 };
 
 // Byte classes of the operand reader.
@@ -98,13 +115,13 @@ WordRead read_word(char* word) {
                 if (lone) {  // its CR ends the word and the LF stays
                     present_cr_at(pos);
                     word[n] = 0;
-                    return {static_cast<size_t>(n), true, h};
+                    return {static_cast<size_t>(n), true, h, false, 0};
                 }
             }
             as.source_pos = pos + 1;
             as.end_of_source = false;
             word[n] = 0;
-            return {static_cast<size_t>(n), c == CR, h};
+            return {static_cast<size_t>(n), c == CR, h, false, 0};
         }
         if (pos != as.source_pos) {
             as.source_pos = pos;
@@ -126,7 +143,7 @@ WordRead read_word(char* word) {
         }
     }
     word[n] = 0;
-    return {static_cast<size_t>(n), line_end, h};
+    return {static_cast<size_t>(n), line_end, h, false, 0};
 }
 
 // Operand words end at a blank, ",", "(" or ")".
@@ -475,11 +492,11 @@ bool replace_by_equate(char* word, uint32_t n, size_t* length) {
     return true;
 }
 
-uint32_t take_operand_word(int k, char* word, WordRead& w);
+[[gnu::always_inline]] inline uint32_t take_operand_word(int k, char* word, WordRead& w);
 bool operands_from_page();
 
 // substitute_equates for a word just read, with the hash taken on the way.
-bool substitute_word(char* word, WordRead& w) {
+[[gnu::always_inline]] inline bool substitute_word(char* word, WordRead& w) {
     const uint32_t* first = name_index_find_hashed(ix.equates, std::string_view(word, w.length), w.hash);
     if (!first) return true;
     w.decimal = false;  // the value seen was the name's
@@ -632,7 +649,7 @@ namespace {
 
 // What operand k's word, just read, means for the current statement: its
 // records and errors, its value, and in operand_status whether more follow.
-uint32_t take_operand_word(int k, char* word, WordRead& w) {
+[[gnu::always_inline]] inline uint32_t take_operand_word(int k, char* word, WordRead& w) {
     as.line_ended = w.line_end;
     // A word left by an equate loop has its error; it draws no warning.
     bool replaced = substitute_word(word, w);
@@ -709,11 +726,15 @@ uint32_t take_operand_word(int k, char* word, WordRead& w) {
     return as.operand_is_plain[k] ? value : parse_number(word);
 }
 
-// Whether operand k of a statement of class cls is its last, by the table
-// of take_operand_word (XPROC and XVAR aside).
-bool last_operand(uint8_t cls, int k, bool line_end) {
-    return line_end || cls == 33 || cls == 34 || (cls == 2 && k == 2) || ((cls == 5 || cls == 6) && k == 1);
-}
+// Per class, the operands that end a statement whatever follows them, by
+// the table of take_operand_word (XPROC and XVAR aside): bit k for operand k.
+constexpr std::array<uint8_t, 256> LAST_OPERANDS = [] {
+    std::array<uint8_t, 256> t{};
+    t[2] = 1 << 2;         // BEQ ...: the label
+    t[5] = t[6] = 1 << 1;  // BGTZ ..., BGEZ ...: the label
+    t[33] = t[34] = 0x0F;  // PROC, CALL: the name
+    return t;
+}();
 
 // The operands of the current statement straight out of the shown page:
 // when all of them, and what ends them, lie in it before the source's last
@@ -724,6 +745,7 @@ bool last_operand(uint8_t cls, int k, bool line_end) {
 bool operands_from_page() {
     uint8_t cls = as.entry->cls;
     if (cls == 32 || cls == 40 || cls == 41) return false;
+    const uint8_t last = LAST_OPERANDS[cls];
     uint32_t stop;
     uint32_t pos = as.source_pos;
     const uint8_t* page = shown_bytes(pos, &stop);
@@ -772,7 +794,7 @@ bool operands_from_page() {
         if (c != LF) pos++;
         w.read = {n, c == CR || c == LF, h, all != 0 && n <= 9, value};
         count++;
-        if (last_operand(cls, k, w.read.line_end)) break;
+        if (w.read.line_end || ((last >> k) & 1)) break;
     }
     as.source_pos = pos;
     as.cr_presented = cr_presented;
@@ -803,8 +825,7 @@ void code_pass() {
             for (;;) {
                 while (pos < stop && page[pos & 0x3FFF] <= 0x20) lines += page[pos++ & 0x3FFF] == LF;
                 if (pos == stop || page[pos & 0x3FFF] != ';') break;
-                uint32_t end = pos + 1;
-                while (end < stop && page[end & 0x3FFF] != CR && page[end & 0x3FFF] != LF) end++;
+                uint32_t end = find_line_end(page, pos + 1, stop);
                 if (end == stop || (page[end & 0x3FFF] == CR && end + 1 == stop)) break;  // left to skip_comment
                 pos = page[end & 0x3FFF] == LF ? end + 1 : end + 2;
                 lines++;
