@@ -20,26 +20,30 @@ uint8_t* window_bytes(uint16_t window) { return ems_frame() + static_cast<size_t
 
 }  // namespace
 
+// Only the records a page holds are copied, either way: the rest of a page
+// the table reaches holds zero bytes in the store, like any new page, and
+// keeps them.
 void record_table_flush(RecordTable& t) {
     if (t.open_page == NO_OPEN_PAGE) return;
+    uint32_t first = t.open_page * t.per_page;
+    uint32_t held = t.count - first < t.per_page ? t.count - first : t.per_page;
     ems_map(t.window, static_cast<uint16_t>(t.first_page + t.open_page), t.handle);
-    std::memcpy(window_bytes(t.window), t.buffer, static_cast<size_t>(t.per_page) * t.record_size);
+    std::memcpy(window_bytes(t.window), t.buffer, static_cast<size_t>(held) * t.record_size);
     t.open_page = NO_OPEN_PAGE;
 }
 
 bool record_table_append(RecordTable& t, const uint8_t* record) {
     if (t.count >= t.capacity) return false;
-    uint32_t page = t.count / t.per_page, slot = t.count % t.per_page;
-    if (t.open_page != page) {
+    // The page being collected usually takes the record: no division.
+    uint32_t slot = t.count - t.open_page * t.per_page;
+    if (t.open_page == NO_OPEN_PAGE || slot >= t.per_page) {
         record_table_flush(t);
-        // A page the table has not reached yet holds zero bytes, like a
-        // new page of the store; one it left (after a flush) holds its
-        // records so far.
-        if (slot == 0) {
-            std::memset(t.buffer, 0, sizeof t.buffer);
-        } else {
+        uint32_t page = t.count / t.per_page;
+        slot = t.count % t.per_page;
+        // A page it left (after a flush) holds its records so far.
+        if (slot != 0) {
             ems_map_read(t.window, static_cast<uint16_t>(t.first_page + page), t.handle);
-            std::memcpy(t.buffer, window_bytes(t.window), static_cast<size_t>(t.per_page) * t.record_size);
+            std::memcpy(t.buffer, window_bytes(t.window), static_cast<size_t>(slot) * t.record_size);
         }
         t.open_page = page;
     }
