@@ -309,7 +309,8 @@ void code_pass();
 void add_instruction(const char* name, uint8_t value, uint8_t cls);
 void build_instruction_table();
 int find_instruction(const char* word);
-// The same for a word of length bytes in a buffer of WORD_MAX + 1.
+// The same for a word of length bytes followed by at least 8 - length
+// readable bytes of any value.
 int find_instruction_word(const char* word, size_t length);
 // The word of an instruction of classes 0 to 14 from its table value and
 // operands, branch offsets 0: the encoder's rules, shared with the

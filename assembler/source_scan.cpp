@@ -75,6 +75,10 @@ struct WordRead {
     // its value, as long as no equate replaced it.
     bool decimal;
     uint32_t value;
+    // The word's bytes in the shown page, with 8 bytes readable there, when
+    // it was read from it whole (an instruction name is looked up 8 bytes at
+    // a time, best from bytes not just stored one by one); else null.
+    const char* in_page;
 };
 
 // Byte classes of the operand reader.
@@ -101,7 +105,10 @@ WordRead read_word(char* word) {
     uint32_t stop;
     uint32_t pos = as.source_pos;
     if (const uint8_t* page = shown_bytes(pos, &stop)) {
-        uint32_t limit = stop - pos > WORD_MAX ? pos + WORD_MAX : stop;
+        uint32_t start = pos, limit = stop - pos > WORD_MAX ? pos + WORD_MAX : stop;
+        auto whole = [](const uint8_t* page, uint32_t start) {
+            return (start & 0x3FFF) + 8 <= EMS_PAGE_SIZE ? reinterpret_cast<const char*>(page + (start & 0x3FFF)) : nullptr;
+        };
         for (; pos < limit; pos++) {
             uint8_t c = page[pos & 0x3FFF];
             if (!is_delimiter(c)) {
@@ -115,13 +122,13 @@ WordRead read_word(char* word) {
                 if (lone) {  // its CR ends the word and the LF stays
                     present_cr_at(pos);
                     word[n] = 0;
-                    return {static_cast<size_t>(n), true, h, false, 0};
+                    return {static_cast<size_t>(n), true, h, false, 0, whole(page, start)};
                 }
             }
             as.source_pos = pos + 1;
             as.end_of_source = false;
             word[n] = 0;
-            return {static_cast<size_t>(n), c == CR, h, false, 0};
+            return {static_cast<size_t>(n), c == CR, h, false, 0, whole(page, start)};
         }
         if (pos != as.source_pos) {
             as.source_pos = pos;
@@ -143,7 +150,7 @@ WordRead read_word(char* word) {
         }
     }
     word[n] = 0;
-    return {static_cast<size_t>(n), line_end, h, false, 0};
+    return {static_cast<size_t>(n), line_end, h, false, 0, nullptr};
 }
 
 // Operand words end at a blank, ",", "(" or ")".
@@ -500,6 +507,7 @@ bool operands_from_page();
     const uint32_t* first = name_index_find_hashed(ix.equates, std::string_view(word, w.length), w.hash);
     if (!first) return true;
     w.decimal = false;  // the value seen was the name's
+    w.in_page = nullptr;  // and a problem line may show another page
     return replace_by_equate(word, *first, &w.length);
 }
 
@@ -529,7 +537,7 @@ void read_statement_word() {
         return;
     }
 
-    int index = find_instruction_word(word, len);
+    int index = find_instruction_word(w.in_page ? w.in_page : word, len);
     if (index < 0) {
         report_syntax_error(statement_start);
         return;
@@ -792,7 +800,7 @@ bool operands_from_page() {
         // An LF ending a word is a lone one: the byte before it is the word's.
         cr_presented = c == LF;
         if (c != LF) pos++;
-        w.read = {n, c == CR || c == LF, h, all != 0 && n <= 9, value};
+        w.read = {n, c == CR || c == LF, h, all != 0 && n <= 9, value, nullptr};
         count++;
         if (w.read.line_end || ((last >> k) & 1)) break;
     }
