@@ -1,8 +1,12 @@
 // Name resolution: every CALLS record becomes a jal to the first PROCS record
 // of its name, every SEEKS pair receives the address of the first VARS
 // record of its name.
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "linker.h"
 
@@ -54,44 +58,99 @@ struct RecordOwner {
     uint32_t offset;        // the reference's offset in the object's code
 };
 
-RecordOwner owner_of(LinkTable table, uint32_t k, uint32_t position) {
-    RecordOwner owner{0, false, "", 0};
-    uint32_t first = 0, procs = 0;
-    if (table == TABLE_CALLS) {
-        if (k == 0) {  // written before any object, for the stub's jal main
-            owner.start_stub = true;
-            return owner;
+// What the reports of one pass need to find a record's owner without
+// walking every object and every procedure for each report. Built at the
+// pass's first report, and each object's part at its first report: per
+// object, where its records of the pass's table end and where its PROCS
+// begin; the candidates among its procedures (relative, in its code) sorted
+// by position, the earlier record first among equal positions.
+struct OwnerLookup {
+    LinkTable table;
+    std::vector<uint32_t> record_end{};
+    std::vector<uint32_t> proc_start{};
+    std::vector<std::vector<std::pair<uint32_t, uint32_t>>> candidates{};  // (position, PROCS record)
+    std::vector<uint8_t> prepared{};  // per object: 0 not yet, 1 sorted, 2 plain scan
+};
+
+bool candidate(const SymbolSlot& p, uint32_t base) { return (p.value & 0xF0000000u) == 0 && p.value >= base; }
+
+// The procedure chosen by the plain scan: of the candidates at or before the
+// position, in record order, each one taken that lies beyond the one taken
+// so far, or any one while the one taken has an empty name. Without empty
+// names that is the first record of the nearest position, which the sorted
+// candidates give at once.
+std::string procedure_at(OwnerLookup& look, size_t object, uint32_t base, uint32_t position) {
+    uint32_t first = look.proc_start[object], end = first + object_tally[object].procs;
+    if (look.prepared[object] == 0) {
+        std::vector<std::pair<uint32_t, uint32_t>>& c = look.candidates[object];
+        bool empty_name = false;
+        for (uint32_t j = first; j < end && !empty_name; j++) {
+            SymbolSlot p = table_record(TABLE_PROCS, j);
+            if (!candidate(p, base)) continue;
+            empty_name = p.name[0] == 0;
+            c.push_back({p.value, j});
         }
-        first = 1;
+        std::sort(c.begin(), c.end());
+        look.prepared[object] = empty_name ? 2 : 1;
+        if (empty_name) c.clear();
     }
-    for (size_t o = 0; o < object_tally.size(); o++) {
-        uint32_t n = table == TABLE_CALLS ? object_tally[o].calls : object_tally[o].seeks;
-        if (k < first + n || o + 1 == object_tally.size()) {
-            owner.object = o;
-            break;
+    if (look.prepared[object] == 1) {
+        const std::vector<std::pair<uint32_t, uint32_t>>& c = look.candidates[object];
+        auto after = std::upper_bound(c.begin(), c.end(), std::make_pair(position, UINT32_MAX));
+        if (after == c.begin()) return "";
+        auto nearest = std::lower_bound(c.begin(), after, std::make_pair((after - 1)->first, uint32_t{0}));
+        return key_of(table_record(TABLE_PROCS, nearest->second).name);
+    }
+    std::string procedure;
+    uint32_t best = 0;
+    for (uint32_t j = first; j < end; j++) {
+        SymbolSlot p = table_record(TABLE_PROCS, j);
+        if (!candidate(p, base) || p.value > position) continue;
+        if (procedure.empty() || p.value > best) {
+            best = p.value;
+            procedure = key_of(p.name);
         }
-        first += n;
-        procs += object_tally[o].procs;
+    }
+    return procedure;
+}
+
+RecordOwner owner_of(OwnerLookup& look, uint32_t k, uint32_t position) {
+    RecordOwner owner{0, false, "", 0};
+    if (look.table == TABLE_CALLS && k == 0) {  // written before any object, for the stub's jal main
+        owner.start_stub = true;
+        return owner;
+    }
+    size_t objects = object_tally.size();
+    if (look.record_end.size() != objects) {
+        look.record_end.assign(objects, 0);
+        look.proc_start.assign(objects, 0);
+        look.candidates.assign(objects, {});
+        look.prepared.assign(objects, 0);
+        uint32_t records = look.table == TABLE_CALLS ? 1 : 0, procs = 0;
+        for (size_t o = 0; o < objects; o++) {
+            records += look.table == TABLE_CALLS ? object_tally[o].calls : object_tally[o].seeks;
+            look.record_end[o] = records;
+            look.proc_start[o] = procs;
+            procs += object_tally[o].procs;
+        }
+    }
+    // The first object whose records reach past k, or else the last one.
+    if (objects > 0) {
+        size_t o = static_cast<size_t>(std::upper_bound(look.record_end.begin(), look.record_end.end(), k) -
+                                       look.record_end.begin());
+        owner.object = o < objects ? o : objects - 1;
     }
     uint32_t base = owner.object < map_objects.size() ? map_objects[owner.object].base : 0;
     owner.offset = position - base;
-    uint32_t best = 0;
-    for (uint32_t j = procs; owner.object < object_tally.size() && j < procs + object_tally[owner.object].procs; j++) {
-        SymbolSlot p = table_record(TABLE_PROCS, j);
-        bool absolute = (p.value & 0xF0000000u) != 0;
-        if (absolute || p.value < base || p.value > position) continue;
-        if (owner.procedure.empty() || p.value > best) {
-            best = p.value;
-            owner.procedure = key_of(p.name);
-        }
-    }
+    if (owner.object < objects) owner.procedure = procedure_at(look, owner.object, base, position);
     return owner;
 }
 
 // The stderr line of a record's problem, naming the object that holds it
 // and the procedure the reference stands in.
-void record_problem(LinkTable table, bool missing, const SymbolSlot& rec, uint32_t k) {
-    RecordOwner owner = owner_of(table, k, rec.value);
+void record_problem(OwnerLookup& look, bool missing, const SymbolSlot& rec, uint32_t k) {
+    LinkTable table = look.table;
+    RecordOwner owner = owner_of(look, k, rec.value);
     std::string name = key_of(rec.name);
     const char* file = owner.object < map_objects.size() ? map_objects[owner.object].path.c_str() : "vantor";
     if (owner.start_stub) {
@@ -115,8 +174,8 @@ void record_problem(LinkTable table, bool missing, const SymbolSlot& rec, uint32
 // the problem a name that is not defined (missing) or a position outside
 // the image. Before the first message of a pass, its "Connecting" line is
 // ended.
-void report_record(bool* first, LinkTable table, bool missing, const SymbolSlot& rec, uint32_t k) {
-    bool calls = table == TABLE_CALLS;
+void report_record(bool* first, OwnerLookup& look, bool missing, const SymbolSlot& rec, uint32_t k) {
+    bool calls = look.table == TABLE_CALLS;
     const char* problem = missing ? (calls ? "Can't find PROC" : "Can't find VARS")
                                   : (calls ? "CALLS position outside the image" : "SEEKS position outside the image");
     if (*first) std::printf("\n");
@@ -124,7 +183,7 @@ void report_record(bool* first, LinkTable table, bool missing, const SymbolSlot&
     std::printf("Error %s (%.*s) [%u:%u]\n", problem, static_cast<int>(strnlen(rec.name, SLOT_NAME_SIZE)), rec.name,
                 static_cast<unsigned>(k >> 9), static_cast<unsigned>(k & (SLOTS_PER_PAGE - 1)));
     error_count += 1;
-    record_problem(table, missing, rec, k);
+    record_problem(look, missing, rec, k);
 }
 
 }  // namespace
@@ -136,15 +195,16 @@ void connect_calls() {
     bool first = error_count == 0;
     // A report looks through PROCS pages, which moves the tables' window.
     RecordWalk calls{TABLE_CALLS};
+    OwnerLookup owners{TABLE_CALLS};
     for (uint32_t k = 0; k < call_count; k++) {
         SymbolSlot rec = calls.next(k);
         if (!find_in(proc_index, index_key(rec))) {
-            report_record(&first, TABLE_CALLS, true, rec, k);
+            report_record(&first, owners, true, rec, k);
             calls.restart();
             continue;
         }
         if (!inside_image(rec.value, 4)) {
-            report_record(&first, TABLE_CALLS, false, rec, k);
+            report_record(&first, owners, false, rec, k);
             calls.restart();
             continue;
         }
@@ -160,10 +220,11 @@ void connect_calls() {
 void connect_seeks() {
     bool first = true;
     RecordWalk seeks{TABLE_SEEKS};
+    OwnerLookup owners{TABLE_SEEKS};
     for (uint32_t k = 0; k < seek_count; k++) {
         SymbolSlot rec = seeks.next(k);
         if (!find_in(var_index, index_key(rec))) {
-            report_record(&first, TABLE_SEEKS, true, rec, k);
+            report_record(&first, owners, true, rec, k);
             seeks.restart();
             continue;
         }
@@ -177,7 +238,7 @@ void connect_seeks() {
             fits = inside_image(rec.value, (w & 0x2000) ? 12 : 8);
         }
         if (!fits) {
-            report_record(&first, TABLE_SEEKS, false, rec, k);
+            report_record(&first, owners, false, rec, k);
             seeks.restart();
             continue;
         }

@@ -1,10 +1,12 @@
 // A link at the tables' capacity must stay linear in its size: the same
-// link at an eighth of the records may take at most a few times less.
+// link at an eighth of the records may take at most a few times less. So
+// must its problem reports.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <string>
 
 #include "object_fixture.h"
 
@@ -81,6 +83,37 @@ TEST(LinkSpeed, FullTablesLinkInLinearTime) {
     // through the tables for every reference would take about 64 times.
     std::printf("small link %.4f s, full link %.4f s, ratio %.2f\n", small_time, full_time, full_time / small_time);
     EXPECT_LT(full_time, 12 * small_time);
+}
+
+// Every call of one object unresolved: each problem line names the procedure
+// before the call, which must not cost a walk through all of the object's
+// procedures per line.
+void write_unresolved(const LinkDir& d, int records) {
+    ObjectFixture obj{.kind = 'M'};
+    for (int k = 0; k < records; k++) {
+        obj.procs.push_back({k == 0 ? std::string("main") : std::string(1, 'p').append(std::to_string(k)),
+                             static_cast<uint32_t>(4 * k)});
+        obj.calls.push_back({std::string(1, 'q').append(std::to_string(k)), static_cast<uint32_t>(4 * k + 2)});
+    }
+    obj.code.assign(4 * records, 0);
+    d.object("m.obj", obj);
+}
+
+TEST(LinkSpeed, ProblemReportsStayLinear) {
+    LinkDir small("speed_problems_small"), full("speed_problems_full");
+    write_unresolved(small, 1024);
+    write_unresolved(full, 8192);
+    ToolResult r;
+    double small_time = best_seconds(small, {"m.obj"}, &r);
+    ASSERT_EQ(r.status, 1);
+    double full_time = best_seconds(full, {"m.obj"}, &r);
+    ASSERT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("\n8192 error(s)\n"), std::string::npos);
+    EXPECT_EQ(r.errors.rfind("m.obj: error: can't find PROC 'q0', called in procedure 'main'\n", 0), 0u);
+    EXPECT_NE(r.errors.find("m.obj: error: can't find PROC 'q8191', called in procedure 'p8191'\n"), std::string::npos);
+    // A walk through the procedures for every line would take about 64 times.
+    std::printf("small %.4f s, full %.4f s, ratio %.2f\n", small_time, full_time, full_time / small_time);
+    EXPECT_LT(full_time, 20 * small_time);
 }
 
 }  // namespace
