@@ -63,38 +63,60 @@ void link_index_init(LinkIndex& ix, uint32_t capacity) {
     ix.keys.clear();
     ix.values.clear();
     ix.words.clear();
+    ix.placed = ix.used = 0;
     ix.keys.reserve(capacity);
     ix.values.reserve(capacity);
     ix.words.reserve(static_cast<size_t>(capacity) * 4);
 }
 
+namespace {
+
+LinkKey entry_key(const LinkIndex& ix, uint32_t entry) {
+    LinkKey k{};
+    uint32_t at = ix.keys[entry];
+    k.count = at & 7;
+    std::memcpy(k.words, &ix.words[at >> 3], k.count * sizeof(uint64_t));
+    return k;
+}
+
+// Places the entries added since the last look-up, in the order added: an
+// entry whose name is placed already stays out, so the first one wins.
+void place_pending(LinkIndex& ix) {
+    for (uint32_t e = ix.placed; e < ix.keys.size(); e++) {
+        if (2 * (ix.used + 1) > ix.slots.size()) {
+            // Half full: twice the slots, every placed entry placed again.
+            size_slots(ix, ix.slots.size() * 2);
+            for (uint32_t p = 0; p < e; p++) {
+                LinkKey k = entry_key(ix, p);
+                uint64_t h = hash_key(k);
+                uint32_t at = probe(ix, k, h);
+                if (ix.slots[at] == 0) ix.slots[at] = tag_of(h) | (p + 1);
+            }
+        }
+        LinkKey k = entry_key(ix, e);
+        uint64_t h = hash_key(k);
+        uint32_t at = probe(ix, k, h);
+        if (ix.slots[at] != 0) continue;
+        ix.slots[at] = tag_of(h) | (e + 1);
+        ix.used++;
+    }
+    ix.placed = static_cast<uint32_t>(ix.keys.size());
+}
+
+}  // namespace
+
 bool link_index_add(LinkIndex& ix, const LinkKey& key, uint32_t value) {
     if (ix.keys.size() >= ENTRY_MASK) return false;
     if (ix.slots.empty()) link_index_init(ix, 8);
-    if (2 * (ix.keys.size() + 1) > ix.slots.size()) {
-        // Half full: twice the slots, every entry placed again.
-        size_slots(ix, ix.slots.size() * 2);
-        for (uint32_t e = 0; e < ix.keys.size(); e++) {
-            uint32_t at = ix.keys[e];
-            LinkKey k{};
-            k.count = at & 7;
-            std::memcpy(k.words, &ix.words[at >> 3], k.count * sizeof(uint64_t));
-            uint64_t h = hash_key(k);
-            ix.slots[probe(ix, k, h)] = tag_of(h) | (e + 1);
-        }
-    }
-    uint64_t h = hash_key(key);
-    uint32_t at = probe(ix, key, h);
-    if (ix.slots[at] != 0) return false;  // the first one stays
-    ix.slots[at] = tag_of(h) | static_cast<uint32_t>(ix.keys.size() + 1);
     ix.keys.push_back(static_cast<uint32_t>(ix.words.size() << 3) | key.count);
     ix.words.insert(ix.words.end(), key.words, key.words + key.count);
     ix.values.push_back(value);
     return true;
 }
 
-const uint32_t* link_index_find(const LinkIndex& ix, const LinkKey& key) {
-    if (ix.keys.empty()) return nullptr;
+const uint32_t* link_index_find(LinkIndex& ix, const LinkKey& key) {
+    if (ix.placed < ix.keys.size()) place_pending(ix);
+    if (ix.used == 0) return nullptr;
     uint32_t slot = ix.slots[probe(ix, key, hash_key(key))];
     return slot == 0 ? nullptr : &ix.values[(slot & ENTRY_MASK) - 1];
 }

@@ -82,14 +82,19 @@ struct LinkKey {
 // Name to value, first name wins. Open addressing over a power-of-two table
 // at most half full, each slot the entry number + 1 below a tag of the
 // name's hash; the names' words are stored one after another, so an index
-// of short names stays small. Holds up to 65535 names, four times what a
-// link table takes; a further one is not added.
+// of short names stays small. Additions are only stored; the next look-up
+// places them in the slots, in the order added, in one tight loop (while
+// objects are loaded, the stream of their bytes would push the slots out of
+// the cache between two additions). Holds up to 65535 additions, four times
+// what a link table takes.
 struct LinkIndex {
     std::vector<uint32_t> slots;
     std::vector<uint32_t> keys;    // per entry: its first word's index << 3 | its word count
     std::vector<uint64_t> words;
     std::vector<uint32_t> values;
     uint32_t mask = 0;
+    uint32_t placed = 0;  // entries in the slots (or left out as repeats); later ones wait for a look-up
+    uint32_t used = 0;    // slots taken
 };
 
 // The key of a name of up to 28 bytes (a longer one is taken as its first 28).
@@ -104,10 +109,11 @@ inline LinkKey link_key(const SymbolSlot& slot, size_t length) {
 }
 // Empties the index and sizes it for capacity names (it still grows past).
 void link_index_init(LinkIndex& ix, uint32_t capacity);
-// Adds key -> value unless the name is there already; true when added.
+// Adds key -> value, which counts unless the name was added before; false
+// (nothing kept) when the index is full.
 bool link_index_add(LinkIndex& ix, const LinkKey& key, uint32_t value);
 // The value of the name's first addition, or nullptr.
-const uint32_t* link_index_find(const LinkIndex& ix, const LinkKey& key);
+const uint32_t* link_index_find(LinkIndex& ix, const LinkKey& key);
 
 struct ObjectTally {
     uint16_t procs, calls, vars, seeks;  // record counts as read from one object file

@@ -17,7 +17,7 @@ namespace {
 // agrees with it in those 28. Case counts.
 std::string key_of(const char* name) { return std::string(name, strnlen(name, SLOT_NAME_SIZE)); }
 
-bool find_in(const LinkIndex& index, const LinkKey& key) {
+bool find_in(LinkIndex& index, const LinkKey& key) {
     const uint32_t* value = link_index_find(index, key);
     if (!value) return false;
     found_value = *value;
