@@ -42,12 +42,12 @@ RecordTable& table_of(LinkTable table) {
 }
 
 // Appends one record, its name field already the first 28 bytes with zeros
-// after the name's NUL (so equal names always have equal fields); length is
-// the name's length within the field. The caller has checked the capacity.
-void append_record(LinkTable table, RecordTable& t, const SymbolSlot& slot, size_t length) {
+// after the name's NUL (so equal names always have equal fields), key its
+// name's index key. The caller has checked the capacity.
+void append_record(LinkTable table, RecordTable& t, const SymbolSlot& slot, const LinkKey& key) {
     record_table_append(t, reinterpret_cast<const uint8_t*>(&slot));
     if (table == TABLE_PROCS || table == TABLE_VARS)  // first wins
-        link_index_add(table == TABLE_PROCS ? proc_index : var_index, link_key(slot, length), slot.value);
+        link_index_add(table == TABLE_PROCS ? proc_index : var_index, key, slot.value);
     *count_of(table) += 1;
 }
 
@@ -66,29 +66,34 @@ void add_record(LinkTable table, const char* name, uint32_t value) {
     SymbolSlot slot;
     size_t length = fill_name_field(name, &slot);
     slot.value = value;
-    append_record(table, table_of(table), slot, length);
+    append_record(table, table_of(table), slot, link_key(slot, length));
 }
 
 // The name bytes of one record straight from the data, for a record whose
 // longest form (32 name bytes and the value) ends before the data does:
-// fills the slot's name field as add_record would and returns the number of
-// name bytes the record takes (its NUL included). *length is the name's
-// length within the field.
-size_t take_name(const uint8_t* p, SymbolSlot* slot, size_t* length) {
+// fills the slot's name field as add_record would and the name's index key,
+// and returns the number of name bytes the record takes (its NUL included).
+// *length is the name's length within the field.
+size_t take_name(const uint8_t* p, SymbolSlot* slot, LinkKey* key, size_t* length) {
     size_t n = first_zero_of_32(p);
     *length = n < static_cast<size_t>(SLOT_NAME_SIZE) ? n : SLOT_NAME_SIZE;
     if constexpr (std::endian::native == std::endian::little) {
-        // Eight bytes at a time, each word masked to the bytes before the NUL.
-        uint64_t w[4];
-        std::memcpy(w, p, sizeof w);
+        // Eight bytes at a time, each word masked to the bytes before the
+        // NUL; field and key are stored from the same words, so neither is
+        // read back from the other just after it was written.
         for (size_t i = 0; i < 4; i++) {
+            uint64_t w;
+            std::memcpy(&w, p + 8 * i, 8);
             size_t keep = *length > 8 * i ? *length - 8 * i : 0;
-            if (keep < 8) w[i] &= (uint64_t{1} << (8 * keep)) - 1;
+            if (keep < 8) w &= (uint64_t{1} << (8 * keep)) - 1;
+            key->words[i] = w;
+            std::memcpy(slot->name + 8 * i, &w, i < 3 ? 8 : SLOT_NAME_SIZE - 24);
         }
-        std::memcpy(slot->name, w, SLOT_NAME_SIZE);
+        key->count = static_cast<uint32_t>((*length + 7) / 8);
     } else {
         for (size_t i = 0; i < static_cast<size_t>(SLOT_NAME_SIZE); i++)
             slot->name[i] = i < *length ? static_cast<char>(p[i]) : 0;
+        *key = link_key(*slot, *length);
     }
     return n < static_cast<size_t>(OBJ_NAME_MAX) ? n + 1 : n;
 }
@@ -119,10 +124,11 @@ bool load_table(ObjCursor& f, const char* path, LinkTable table, uint32_t base, 
     RecordTable& t = table_of(table);
     for (uint16_t i = 0; i < n; i++) {
         SymbolSlot slot;
+        LinkKey key;
         size_t length;
         uint32_t value;
         if (f.size - f.pos >= static_cast<size_t>(OBJ_NAME_MAX) + 4) {
-            f.pos += take_name(f.data + f.pos, &slot, &length);
+            f.pos += take_name(f.data + f.pos, &slot, &key, &length);
             value = load_be32(f.data + f.pos);
             f.pos += 4;
         } else {
@@ -134,6 +140,7 @@ bool load_table(ObjCursor& f, const char* path, LinkTable table, uint32_t base, 
                 return false;
             }
             length = fill_name_field(name, &slot);
+            key = link_key(slot, length);
         }
         bool absolute = (value & 0xF0000000u) != 0;
         switch (table) {
@@ -148,7 +155,7 @@ bool load_table(ObjCursor& f, const char* path, LinkTable table, uint32_t base, 
             }
         }
         slot.value = value;
-        append_record(table, t, slot, length);
+        append_record(table, t, slot, key);
         if (map_symbols_wanted && (table == TABLE_PROCS || table == TABLE_VARS)) {
             char kind = absolute ? 'A' : table == TABLE_PROCS ? 'T' : 'D';
             uint32_t address = absolute || table == TABLE_VARS ? value : value + IMAGE_BASE;
