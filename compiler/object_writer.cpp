@@ -101,11 +101,12 @@ int write_object(const char* path) {
     code_size = code_pos;
     code_fast_room = 0;  // window 1 now shows code pages for reading only
     put_u32(code_size);
+    std::fwrite(block, 1, block_used, f);
+    // The code goes out a page at a time straight from its window.
     for (uint32_t pos = 0; pos < code_size; pos += EMS_PAGE_SIZE) {
         uint32_t chunk = code_size - pos < EMS_PAGE_SIZE ? code_size - pos : EMS_PAGE_SIZE;
         ems_map_read(1, static_cast<uint16_t>(pos >> 14), code_handle);
-        put_bytes(code_window, chunk);
+        std::fwrite(code_window, 1, chunk, f);
     }
-    std::fwrite(block, 1, block_used, f);
     return output_commit() ? 0 : 2;
 }
