@@ -40,12 +40,31 @@ void put_u32(uint32_t v) {
     put_bytes(b, 4);
 }
 
+// Bytes of a record's name field before its first NUL (field at most 28):
+// eight at a time, within the record's 32 bytes.
+size_t name_length(const uint8_t* r, size_t field) {
+    constexpr uint64_t ONES = 0x0101010101010101u, HIGH = 0x8080808080808080u;
+    for (size_t at = 0; at < field; at += 8) {
+        uint64_t w;
+        std::memcpy(&w, r + at, 8);
+        uint64_t zero_bytes = (w - ONES) & ~w & HIGH;  // the lowest set bit marks the first NUL exactly
+        if (zero_bytes == 0) continue;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        size_t n = at + static_cast<size_t>(__builtin_ctzll(zero_bytes)) / 8;
+#else
+        size_t n = at + strnlen(reinterpret_cast<const char*>(r + at), 8);
+#endif
+        return n < field ? n : field;
+    }
+    return field;
+}
+
 // A link record from a table record: the name as read_table_record reads
 // it (its field, up to a NUL) with its NUL, then the 32-bit value.
 void put_link_record(TableId table, const uint8_t* r) {
     size_t field = table == TABLE_VARS ? VAR_NAME_BYTES : SYMBOL_NAME_BYTES;
     uint8_t b[NAME_BUFFER + 4];
-    size_t n = strnlen(reinterpret_cast<const char*>(r), field);
+    size_t n = name_length(r, field);
     std::memcpy(b, r, n);
     b[n++] = 0;
     std::memcpy(b + n, r + (table == TABLE_VARS ? 26 : 28), 4);
