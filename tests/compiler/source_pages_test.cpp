@@ -144,20 +144,25 @@ TEST(CompilerSourcePages, GotosGetTheirOffsetsWhetherTheLabelStandsBeforeOrBehin
 // The object is put together in blocks of 64 KiB: tables and code that
 // cross several blocks come out whole and in order.
 TEST(CompilerSourcePages, ObjectsLargerThanOneBlockAreWrittenWhole) {
-    std::string source = "u8 odd[5];\nu32 word;\n";
+    // Names as long as their record fields allow come back whole.
+    const std::string var(25, 'w'), proc(27, 'q');
+    std::string source = "u8 odd[5];\nu32 " + var + ";\nvoid " + proc + "() {\n " + var + " = 1;\n}\n";
     const int procs = 3000;
-    for (int p = 0; p < procs; p++) source.append("void p").append(std::to_string(p)).append("() {\n word = 1;\n p0();\n}\n");
+    for (int p = 0; p < procs; p++) source.append("void p").append(std::to_string(p)).append("() {\n odd = 1;\n p0();\n}\n");
     Compiled c = compile_text("big_object", source);
     ASSERT_EQ(c.status, 0) << c.output.substr(0, 400);
     ASSERT_GT(c.bytes.size(), 2u * 65536);
     ASSERT_TRUE(c.object.valid);
-    ASSERT_EQ(c.object.procs.size(), static_cast<size_t>(procs));
+    ASSERT_EQ(c.object.procs.size(), static_cast<size_t>(procs + 1));
     ASSERT_EQ(c.object.calls.size(), static_cast<size_t>(procs));
-    ASSERT_EQ(c.object.seeks.size(), static_cast<size_t>(procs));
-    EXPECT_EQ(c.object.procs[procs - 1].name, "p2999");
+    ASSERT_EQ(c.object.seeks.size(), static_cast<size_t>(procs + 1));
+    EXPECT_EQ(c.object.procs[0].name, proc);
+    EXPECT_EQ(c.object.seeks[0].name, var);
+    EXPECT_EQ(c.object.procs[procs].name, "p2999");
     EXPECT_EQ(c.object.calls[procs - 1].name, "p0");
-    // The 5 zero bytes of odd, then word on the next byte; code from 12 on.
+    // The 5 zero bytes of odd, then the word on the next byte; code from 12 on.
     ASSERT_EQ(c.object.vars.size(), 2u);
+    EXPECT_EQ(c.object.vars[1].name, var);
     EXPECT_EQ(c.object.vars[1].value, 5u);
     EXPECT_EQ(c.object.procs[0].value, 12u);
     EXPECT_EQ(words_of(c.object.code, 0, 12), std::vector<uint32_t>({0, 0, 0}));
