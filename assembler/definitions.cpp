@@ -197,16 +197,17 @@ size_t text_length(const char* text) { return strnlen(text, STRING_MAX); }
 }  // namespace
 
 void add_equate(const char* name, const char* text) {
+    size_t name_length = strnlen(name, EQUATE_FIELD), text_length = strnlen(text, EQUATE_FIELD);
     uint8_t rec[64] = {};
-    std::memcpy(rec, name, strnlen(name, EQUATE_FIELD));
-    std::memcpy(rec + EQUATE_FIELD, text, strnlen(text, EQUATE_FIELD));
+    std::memcpy(rec, name, name_length);
+    std::memcpy(rec + EQUATE_FIELD, text, text_length);
     if (!table_append(T_EQUATES, rec)) return;
     uint32_t n = static_cast<uint32_t>(ix.equate_text.size());
-    std::string_view key(name, strnlen(name, EQUATE_FIELD));
+    std::string_view key(name, name_length);
     if (!name_index_add(ix.equates, key, n)) return;
     mark_equate_shape(key);
     std::array<char, EQUATE_FIELD + 1> t{};
-    std::memcpy(t.data(), text, strnlen(text, EQUATE_FIELD));
+    std::memcpy(t.data(), text, text_length);
     ix.equate_text.push_back(t);
     ix.chain_end.push_back(0);
     ix.chain_stamp.push_back(0);
@@ -309,16 +310,18 @@ bool scan_shown_words(char* word, char* previous, StrayWord& stray, int* length)
     while (run > 0) {
         // Most words follow their blank directly, or a line end and a blank
         // or two: a few bytes are looked at one by one first.
-        bool at_word = false;
-        for (uint32_t stop = o + 4 < limit ? o + 4 : limit; o < stop; o++) {
-            if (w[o] > 0x20) {
-                at_word = true;
-                break;
+        bool at_word = o < limit && w[o] > 0x20;
+        if (!at_word) {
+            for (uint32_t stop = o + 4 < limit ? o + 4 : limit; o < stop; o++) {
+                if (w[o] > 0x20) {
+                    at_word = true;
+                    break;
+                }
+                lines += w[o] == LF;
             }
-            lines += w[o] == LF;
+            if (!at_word && o < limit) at_word = skip_blank_run(w, o, limit, lines);
+            if (!at_word) break;
         }
-        if (!at_word && o < limit) at_word = skip_blank_run(w, o, limit, lines);
-        if (!at_word) break;
         // The word: up to its blank or 32 bytes, both inside the run, else
         // it is left to read_defs_word.
         const uint8_t* q = w + o;
