@@ -2,6 +2,7 @@
 // (a minus sign, a register name, a stray letter), or a value too wide for
 // its field, still encodes as before, but silently into another instruction.
 // Each such operand gets one warning; the bytes and the exit status stay.
+#include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -79,8 +80,8 @@ NumberForm number_form(const char* word) {
 // What each operand of a statement class encodes into.
 enum Role : uint8_t { ROLE_NONE, ROLE_REGISTER, ROLE_IMMEDIATE, ROLE_SHIFT, ROLE_CACHE_OP, ROLE_TARGET };
 
-Role operand_role(uint8_t cls, uint8_t value, int k) {
-    static const Role R = ROLE_REGISTER, I = ROLE_IMMEDIATE, N = ROLE_NONE;
+constexpr Role operand_role(uint8_t cls, uint8_t value, int k) {
+    const Role R = ROLE_REGISTER, I = ROLE_IMMEDIATE, N = ROLE_NONE;
     switch (cls) {
     case 1: return k == 2 ? I : R;                                                // rt, rs, imm
     case 2: return k < 2 ? R : N;                                                 // rs, rt, label
@@ -100,6 +101,35 @@ Role operand_role(uint8_t cls, uint8_t value, int k) {
     case 38: return as.operand_is_number[k] ? R : N;                              // MOVE, MOVEA
     default: return N;
     }
+}
+
+// The roles of a class's operands as a table, for the quick test below
+// (CACHE's first operand and MOVE's aside, which it leaves to the full check).
+constexpr std::array<std::array<Role, 4>, 256> CLASS_ROLES = [] {
+    std::array<std::array<Role, 4>, 256> t{};
+    for (int cls = 0; cls < 256; cls++)
+        for (int k = 0; k < 4; k++) t[cls][k] = cls == 38 ? ROLE_NONE : operand_role(static_cast<uint8_t>(cls), 0, k);
+    return t;
+}();
+
+// Whether no operand of the statement can draw a warning: each is a plain
+// number in range for its field (as check_range sees it), or has no field,
+// and the statement is none that the checks after the operands look at.
+bool operands_quiet(const InstructionEntry& e) {
+    if (e.cls == 32 || e.cls == 38 || (e.cls == 3 && e.value == 47)) return false;
+    const std::array<Role, 4>& roles = CLASS_ROLES[e.cls];
+    for (int k = 0; k < as.operand_count; k++) {
+        Role role = roles[k];
+        if (role == ROLE_NONE || (!as.operand_is_string[k] && !as.operand_is_number[k])) continue;
+        uint32_t v = as.operand_value[k];
+        if (as.operand_is_string[k] || !as.operand_is_plain[k]) return false;
+        bool quiet = role == ROLE_IMMEDIATE ? v <= 0xFFFF
+                     : role == ROLE_TARGET  ? (v & 3) == 0
+                     : role == ROLE_REGISTER ? v <= 9 || (v <= 31 && as.operand_word[k][0] != '$')
+                                            : v <= 31;  // shift amount
+        if (!quiet) return false;
+    }
+    return true;
 }
 
 void warn(const char* problem, const char* text, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
@@ -210,6 +240,7 @@ bool warn_if_not_number(const char* word, int width) {
 
 void check_operands() {
     const InstructionEntry& e = *as.entry;
+    if (operands_quiet(e)) return;
     for (int k = 0; k < as.operand_count; k++) {
         Role role = operand_role(e.cls, e.value, k);
         if (role == ROLE_NONE) continue;
