@@ -67,8 +67,11 @@ enum OperandStatus : uint8_t { OPERAND_NONE, OPERAND_MORE, OPERAND_LAST };
 
 struct AsmState {
     EmsHandle source_handle, code_handle, table_handle;
-    // The source's name as given, for the problem lines on stderr.
+    // The source's name as given, for the problem lines on stderr, and its
+    // length once measured (for the name in measured_name).
     const char* source_name;
+    const char* measured_name;
+    size_t source_name_length;
 
     uint32_t source_size, source_pos;
     bool end_of_source;

@@ -243,7 +243,11 @@ bool syntax_error_in_page(uint32_t statement_start) {
         stream_put(stdout, local, static_cast<size_t>(p - local));
     as.console_at_line_start = true;
     as.error_count++;
-    diag_text_joined(as.source_name, line, DIAG_ERROR, "syntax error '", 14,
+    if (as.measured_name != as.source_name) {
+        as.measured_name = as.source_name;
+        as.source_name_length = std::strlen(as.source_name);
+    }
+    diag_text_joined(as.source_name, as.source_name_length, line, DIAG_ERROR, "syntax error '", 14,
                      reinterpret_cast<const char*>(first), n, "'", 1);
     // The code pass goes on at the line's end, as from the byte loop below.
     set_source_pos(statement_start + static_cast<uint32_t>(n));

@@ -48,7 +48,23 @@ FILE* chosen_problem_stream() {
 
 void decimal_step(DecimalCache& cache, uint32_t value) {
     char digits[10] = {};
-    cache.length = static_cast<uint8_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
+    if (cache.length != 0 && value == cache.value + 1 && value != 0) {
+        // One more: the trailing 9s become 0s, the digit before them counts
+        // up, or a 1 goes in front.
+        std::memcpy(digits, &cache.low, 8);
+        std::memcpy(digits + 8, &cache.high, 2);
+        int i = cache.length - 1;
+        while (i >= 0 && digits[i] == '9') digits[i--] = '0';
+        if (i >= 0) {
+            digits[i]++;
+        } else {
+            std::memmove(digits + 1, digits, cache.length);
+            digits[0] = '1';
+            cache.length++;
+        }
+    } else {
+        cache.length = static_cast<uint8_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
+    }
     std::memcpy(&cache.low, digits, 8);
     std::memcpy(&cache.high, digits + 8, 2);
     cache.value = value;
@@ -120,7 +136,7 @@ void diag_text_joined_slow(const char* file, uint32_t line, DiagKind kind, const
 }
 
 void diag_text(const char* file, uint32_t line, DiagKind kind, const char* text) {
-    if (diag_short_line(file, line, kind, "", 0, text, std::strlen(text), "", 0)) return;
+    if (diag_short_line(file, std::strlen(file), line, kind, "", 0, text, std::strlen(text), "", 0)) return;
     begin_line(file, line, kind);
     for (const char* p = text; *p != 0; p++) {
         unsigned char c = static_cast<unsigned char>(*p);

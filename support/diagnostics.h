@@ -80,8 +80,11 @@ FILE* diag_stream();
 // Copies n bytes; the short lengths of names and words without a call or
 // a loop.
 inline char* diag_put_bytes(char* to, const char* from, size_t n) {
-    if (n >= 16) {
+    if (n > 32) {
         __builtin_memcpy(to, from, n);
+    } else if (n >= 16) {
+        __builtin_memcpy(to, from, 16);
+        __builtin_memcpy(to + n - 16, from + n - 16, 16);
     } else if (n >= 8) {
         __builtin_memcpy(to, from, 8);
         __builtin_memcpy(to + n - 8, from + n - 8, 8);
@@ -133,9 +136,8 @@ extern DecimalCache diag_last_line;  // the line number of the last short line
 // printable) when it is short and the body printable: put together straight
 // in the stream's buffer, or on the stack. False, with nothing written,
 // otherwise: the general path then shows control bytes escaped.
-inline bool diag_short_line(const char* file, uint32_t line, DiagKind kind, const char* head, size_t head_len,
-                            const char* body, size_t body_len, const char* tail, size_t tail_len) {
-    size_t file_len = __builtin_strlen(file);
+inline bool diag_short_line(const char* file, size_t file_len, uint32_t line, DiagKind kind, const char* head,
+                            size_t head_len, const char* body, size_t body_len, const char* tail, size_t tail_len) {
     if (file_len > 128 || head_len + body_len + tail_len > 360 || diag_has_control(body, body_len)) return false;
     FILE* f = diag_stream();
     char local[512];
@@ -167,10 +169,10 @@ void diag_text_joined_slow(const char* file, uint32_t line, DiagKind kind, const
                            const char* body, size_t body_len, const char* tail, size_t tail_len);
 
 // diag_text of the text head, then the n bytes at body, then tail; head and
-// tail hold no control byte.
-inline void diag_text_joined(const char* file, uint32_t line, DiagKind kind, const char* head, size_t head_len,
-                             const char* body, size_t body_len, const char* tail, size_t tail_len) {
-    if (!diag_short_line(file, line, kind, head, head_len, body, body_len, tail, tail_len))
+// tail hold no control byte. file_len is the length of the file's name.
+inline void diag_text_joined(const char* file, size_t file_len, uint32_t line, DiagKind kind, const char* head,
+                             size_t head_len, const char* body, size_t body_len, const char* tail, size_t tail_len) {
+    if (!diag_short_line(file, file_len, line, kind, head, head_len, body, body_len, tail, tail_len))
         diag_text_joined_slow(file, line, kind, head, head_len, body, body_len, tail, tail_len);
 }
 
