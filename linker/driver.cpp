@@ -1,5 +1,6 @@
 // The linker's entry: command line, kind check, the link in its fixed order,
 // progress lines and the summary.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -66,8 +67,18 @@ int check_kinds(int argc, char** argv) {
 // The image would take the place of one of the link's own inputs (an object
 // named like an image, or START.V64 itself): refuse rather than lose it.
 bool image_replaces_an_input(const std::string& name, int argc, char** argv) {
-    bool clash = same_file(name.c_str(), boot_image_path.c_str());
-    for (int i = 1; i < argc && !clash; i++) clash = same_file(name.c_str(), argv[i]);
+    // An image that does not exist yet replaces nothing; one that does is
+    // looked up once, not again for every input.
+    struct stat image;
+    bool clash = false;
+    if (stat(name.c_str(), &image) == 0) {
+        auto same = [&image](const char* path) {
+            struct stat other;
+            return stat(path, &other) == 0 && other.st_dev == image.st_dev && other.st_ino == image.st_ino;
+        };
+        clash = same(boot_image_path.c_str());
+        for (int i = 1; i < argc && !clash; i++) clash = same(argv[i]);
+    }
     if (clash) {
         std::printf("\nError Image file \"%s\" would replace an input file\n", name.c_str());
         link_problem(name.c_str(), "the image file would replace an input file of the link");

@@ -1,5 +1,8 @@
 // Object loading: the start stub, the link tables, the image store and the
 // instruction-pair patch that resolution shares.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
@@ -324,16 +327,17 @@ bool read_object(ObjCursor& f, const char* path, uint32_t base) {
 
 bool load_object(const char* path) {
     image_size = image_pos;
-    FILE* f = std::fopen(path, "rb");
-    if (!f) {
+    int fd = open(path, O_RDONLY);
+    if (fd < 0) {
         std::printf("\nError Can't open object file \"%s\"\n", path);
         link_problem(path, "can't open object file");
         return false;
     }
     map_objects.push_back(MapObject{path, image_size, 0});
-    // The whole file in one buffer, read in large blocks; a read error ends
-    // the data where it happened, as the end of the file would. The buffer
-    // is kept for the next object and never filled with zeros first.
+    // The whole file in one buffer, read in large blocks straight from the
+    // file (no stream between); a read error ends the data where it
+    // happened, as the end of the file would. The buffer is kept for the
+    // next object and never filled with zeros first.
     static uint8_t* data = nullptr;
     static size_t room = 0;
     size_t got = 0;
@@ -345,11 +349,11 @@ bool load_object(const char* path) {
             data = grown;
             room = more;
         }
-        size_t n = std::fread(data + got, 1, room - got, f);
-        got += n;
-        if (n == 0 || std::ferror(f)) break;
+        ssize_t n = read(fd, data + got, room - got);
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
     }
-    std::fclose(f);
+    close(fd);
     ObjCursor cursor{data, got, 0};
     bool ok = read_object(cursor, path, image_size);
     map_objects.back().size = image_pos - image_size;
