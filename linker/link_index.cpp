@@ -59,7 +59,8 @@ LinkKey link_key(std::string_view name) {
 void link_index_init(LinkIndex& ix, uint32_t capacity) {
     size_t size = 16;
     while (size < 2 * static_cast<size_t>(capacity)) size *= 2;
-    size_slots(ix, size);
+    ix.first_size = static_cast<uint32_t>(size);
+    ix.slots.clear();
     ix.keys.clear();
     ix.values.clear();
     ix.words.clear();
@@ -82,6 +83,9 @@ LinkKey entry_key(const LinkIndex& ix, uint32_t entry) {
 // Places the entries added since the last look-up, in the order added: an
 // entry whose name is placed already stays out, so the first one wins.
 void place_pending(LinkIndex& ix) {
+    // The slots are cleared here rather than at the start, so that they are
+    // still in the cache for the loop below.
+    if (ix.slots.empty()) size_slots(ix, ix.first_size);
     for (uint32_t e = ix.placed; e < ix.keys.size(); e++) {
         if (2 * (ix.used + 1) > ix.slots.size()) {
             // Half full: twice the slots, every placed entry placed again.
@@ -107,7 +111,6 @@ void place_pending(LinkIndex& ix) {
 
 bool link_index_add(LinkIndex& ix, const LinkKey& key, uint32_t value) {
     if (ix.keys.size() >= ENTRY_MASK) return false;
-    if (ix.slots.empty()) link_index_init(ix, 8);
     ix.keys.push_back(static_cast<uint32_t>(ix.words.size() << 3) | key.count);
     ix.words.insert(ix.words.end(), key.words, key.words + key.count);
     ix.values.push_back(value);

@@ -93,6 +93,7 @@ struct LinkIndex {
     std::vector<uint64_t> words;
     std::vector<uint32_t> values;
     uint32_t mask = 0;
+    uint32_t first_size = 16;  // slots taken at the first look-up
     uint32_t placed = 0;  // entries in the slots (or left out as repeats); later ones wait for a look-up
     uint32_t used = 0;    // slots taken
 };
