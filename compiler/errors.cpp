@@ -20,7 +20,7 @@ bool once_done[ONCE_COUNT];
 uint32_t line_feeds(uint32_t from, uint32_t to) {
     uint32_t n = 0;
     while (from < to) {
-        show_source_page(from);
+        if (from - source_shown_start >= source_shown_length) show_source_page(from);
         uint32_t end = (from | 0x3FFF) + 1 < to ? (from | 0x3FFF) + 1 : to;
         n += count_line_feeds(source_window + (from & 0x3FFF), end - from);
         from = end;
@@ -28,12 +28,45 @@ uint32_t line_feeds(uint32_t from, uint32_t to) {
     return n;
 }
 
+DecimalCache console_line_number;  // the line number of the last console problem line
+
+// "Error (Line N): TEXT" or "Warning (Line N): TEXT" on stdout, put
+// together in its buffer (len, below 768, is TEXT's length).
+void console_problem(DiagKind kind, uint32_t line, const char* text, size_t len) {
+    char local[800];
+    char* room = stream_room(stdout, sizeof local);
+    char* p = room ? room : local;
+    if (kind == DIAG_ERROR) {
+        std::memcpy(p, "Error (Line ", 12);
+        p += 12;
+    } else {
+        std::memcpy(p, "Warning (Line ", 14);
+        p += 14;
+    }
+    p = decimal_put(console_line_number, p, line);
+    std::memcpy(p, "): ", 3);
+    p += 3;
+    std::memcpy(p, text, len);
+    p += len;
+    *p++ = '\n';
+    if (room)
+        stream_commit(stdout, p);
+    else
+        stream_put(stdout, local, static_cast<size_t>(p - local));
+}
+
 void vreport(uint32_t pos, DiagKind kind, const char* fmt, va_list ap) {
     char text[768];
-    std::vsnprintf(text, sizeof text, fmt, ap);
+    const char* shown = fmt;  // a message without arguments is its format
+    size_t len = std::strlen(fmt);
+    if (std::memchr(fmt, '%', len) != nullptr || len >= sizeof text) {
+        std::vsnprintf(text, sizeof text, fmt, ap);
+        shown = text;
+        len = std::strlen(text);
+    }
     uint32_t line = source_line(pos);
-    std::printf("%s (Line %u): %s\n", kind == DIAG_ERROR ? "Error" : "Warning", static_cast<unsigned>(line), text);
-    diag_text(source_name, line, kind, text);
+    console_problem(kind, line, shown, len);
+    diag_text(source_name, line, kind, shown);
     if (kind == DIAG_ERROR)
         error_count++;
     else
@@ -43,6 +76,7 @@ void vreport(uint32_t pos, DiagKind kind, const char* fmt, va_list ap) {
 }  // namespace
 
 void errors_reset() {
+    console_line_number = DecimalCache{};
     cursor_pos = 0;
     cursor_line = 1;
     for (bool& b : once_done) b = false;

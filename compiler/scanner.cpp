@@ -424,8 +424,10 @@ void compile_pass() {
         // without blanks is not read again for every statement in it.
         int n = 0;
         bool is_void = false;
+        uint8_t first = 0;
         for (;;) {
             uint8_t d = next_char();
+            if (n == 0) first = d;
             if (end_of_source || d <= 32) {
                 is_void = n == 4;
                 break;
@@ -440,6 +442,15 @@ void compile_pass() {
         rest_quiet = false;
         do_tail = do_block_closed;
         do_block_closed = false;
+
+        if (first == '}') {
+            // A head beginning with '}' is no dialect, goto or declaration
+            // and only its brace counts (below): its other characters need
+            // not be read.
+            set_source_pos(start + 1);
+            close_block();
+            continue;
+        }
 
         // The statement head, up to its terminator; spaces separate words.
         StatementKind kind = KIND_NONE;

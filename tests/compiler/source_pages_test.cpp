@@ -14,7 +14,7 @@ constexpr size_t PAGE = 16384;
 // Statements with every construct the fast paths take: block comments (one
 // closed by a star and slash that may straddle a page, one "/*/" that does
 // not close), a line comment, blanks, runs of ';' that end the quiet rest
-// of "<=" and the tail of a "do" block, a lone LF, a backward and a forward goto, declarations zeroed
+// of "<=" and the tail of a "do" block, heads beginning with '}', a lone LF, a backward and a forward goto, declarations zeroed
 // a word at a time, and a number of every length up to ten digits.
 const std::string BODY =
     "/* a **/ /*/ still comment */ // line\n"
@@ -26,7 +26,8 @@ const std::string BODY =
     " if (x < 100) {\n  goto top;\n }\n"
     " goto end;\nend:\n"
     " do { } ;\n while (x);\n"
-    "}\n";
+    " if (x < 1) {\n }x = x + 1;\n"
+    "}\n}}}// behind\n";
 
 Compiled compile_shifted(size_t filler) {
     // One line of filler, so the messages' line numbers do not move.
@@ -39,6 +40,9 @@ TEST(CompilerSourcePages, ConstructsCompileAlikeAtEveryOffsetAroundAPageBoundary
     ASSERT_NE(reference.output.find("Error (Line 8): '<=' is not an assignment"), std::string::npos) << reference.output;
     ASSERT_NE(reference.output.find("statement '3;' compiles nothing"), std::string::npos) << reference.output;
     ASSERT_NE(reference.output.find("the language has no 'while'"), std::string::npos) << reference.output;
+    ASSERT_NE(reference.output.find("Error (Line 20): '}' without an open block\nError (Line 20): '}' without"),
+              std::string::npos)
+        << reference.output;
     // The body starts behind the filler line: each of its bytes in turn
     // becomes the first byte of the second page.
     for (size_t at = 0; at < BODY.size(); at++) {
