@@ -13,7 +13,9 @@
 
 const char* const TOOLCHAIN_VERSION = N64CART_VERSION;
 
-namespace {
+FILE* diag_chosen_for_out = nullptr;
+FILE* diag_chosen_for_err = nullptr;
+FILE* diag_chosen = nullptr;
 
 // Where problem lines go. When stdout and stderr are one file, pipe or
 // terminal, the lines join the console text in stdout's buffer: the same
@@ -23,11 +25,9 @@ namespace {
 // The choice is made again whenever stdout or stderr is another stream than
 // before (a test running a tool in-process with its console captured), and
 // the lines always go to the streams of now, never to one since closed.
-FILE* chosen_problem_stream() {
-    static FILE* chosen_for_out = nullptr;
-    static FILE* chosen_for_err = nullptr;
+FILE* diag_choose_stream() {
     static bool shared = false;
-    if (stdout != chosen_for_out || stderr != chosen_for_err) {
+    if (stdout != diag_chosen_for_out || stderr != diag_chosen_for_err) {
         struct stat out, err;
         shared = fstat(1, &out) == 0 && fstat(2, &err) == 0 && out.st_dev == err.st_dev && out.st_ino == err.st_ino;
         // glibc sizes a buffer it allocates itself by the file's block size
@@ -38,13 +38,12 @@ FILE* chosen_problem_stream() {
             std::setvbuf(stderr, buffer, _IOFBF, sizeof buffer);
             buffered = stderr;
         }
-        chosen_for_out = stdout;
-        chosen_for_err = stderr;
+        diag_chosen_for_out = stdout;
+        diag_chosen_for_err = stderr;
     }
-    return shared ? stdout : stderr;
+    diag_chosen = shared ? stdout : stderr;
+    return diag_chosen;
 }
-
-}  // namespace
 
 void decimal_step(DecimalCache& cache, uint32_t value) {
     char digits[10] = {};
@@ -69,8 +68,6 @@ void decimal_step(DecimalCache& cache, uint32_t value) {
     std::memcpy(&cache.high, digits + 8, 2);
     cache.value = value;
 }
-
-FILE* diag_stream() { return chosen_problem_stream(); }
 
 DecimalCache diag_last_line;
 

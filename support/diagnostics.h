@@ -73,7 +73,15 @@ inline void stream_commit(FILE* f, char* end) {
 void stream_put(FILE* f, const char* text, size_t n);
 
 // Where problem lines go now: stderr, or stdout when both are one file.
-FILE* diag_stream();
+// The choice is made again whenever stdout or stderr is another stream than
+// the one it was made for.
+extern FILE* diag_chosen_for_out;
+extern FILE* diag_chosen_for_err;
+extern FILE* diag_chosen;
+FILE* diag_choose_stream();
+inline FILE* diag_stream() {
+    return stdout == diag_chosen_for_out && stderr == diag_chosen_for_err ? diag_chosen : diag_choose_stream();
+}
 
 // ---- the short lines of many problems, put together where they are made ----
 
