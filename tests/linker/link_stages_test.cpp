@@ -1,10 +1,13 @@
 // The linker's stages driven in-process: rebasing of loaded records, the
 // instruction-pair patch, name matching and the image name.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "linker.h"
 #include "object_fixture.h"
@@ -201,6 +204,36 @@ TEST_F(LinkStages, NameFieldsAreTheSameFromEveryPlaceInTheFile) {
             EXPECT_EQ(last.value - map_objects[2 * k + 1].base, 0x0ADDEE20u);
         }
     }
+}
+
+// A regular file is parsed where it is mapped; anything else is read into a
+// buffer. Both give the same tables and code.
+TEST_F(LinkStages, AnObjectFromAPipeLoadsAsFromAFile) {
+    ObjectFixture obj{.procs = {{"p", 8}, {std::string(32, 'q'), 0x10000000}},
+                      .calls = {{"c", 4}},
+                      .vars = {{"v", 4}},
+                      .seeks = {{"w", 0}},
+                      .code = code_words({1, 2, 3})};
+    ASSERT_TRUE(load_object(object_file("file", obj).c_str()));
+    std::string fifo = scratch_dir("linker/stages_pipe") + "/pipe.obj";
+    std::remove(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::vector<uint8_t> bytes = object_bytes(obj);
+    std::thread writer([&] { write_file(fifo, bytes); });
+    bool loaded = load_object(fifo.c_str());
+    writer.join();
+    ASSERT_TRUE(loaded);
+    for (LinkTable table : {TABLE_PROCS, TABLE_CALLS, TABLE_VARS, TABLE_SEEKS}) {
+        uint32_t first = table == TABLE_CALLS ? 1 : 0, n = table == TABLE_PROCS ? 2 : 1;
+        for (uint32_t k = first; k < first + n; k++) {
+            SymbolSlot a = table_record(table, k), b = table_record(table, k + n);
+            EXPECT_EQ(std::memcmp(a.name, b.name, SLOT_NAME_SIZE), 0) << table << " " << k;
+            EXPECT_EQ(b.value - a.value, table == TABLE_PROCS && k == 1 ? 0u : 12u) << table << " " << k;
+        }
+    }
+    EXPECT_EQ(word(60 + 12), 1u);
+    EXPECT_EQ(word(60 + 20), 3u);
+    EXPECT_EQ(image_pos, 60u + 24u);
 }
 
 // A problem report looks through the PROCS pages in the tables' window; the
