@@ -76,7 +76,7 @@ LinkKey entry_key(const LinkIndex& ix, uint32_t entry) {
     LinkKey k{};
     uint32_t at = ix.keys[entry];
     k.count = at & 7;
-    std::memcpy(k.words, &ix.words[at >> 3], k.count * sizeof(uint64_t));
+    for (uint32_t i = 0; i < k.count; i++) k.words[i] = ix.words[(at >> 3) + i];
     return k;
 }
 
@@ -112,7 +112,7 @@ void place_pending(LinkIndex& ix) {
 bool link_index_add(LinkIndex& ix, const LinkKey& key, uint32_t value) {
     if (ix.keys.size() >= ENTRY_MASK) return false;
     ix.keys.push_back(static_cast<uint32_t>(ix.words.size() << 3) | key.count);
-    ix.words.insert(ix.words.end(), key.words, key.words + key.count);
+    for (uint32_t i = 0; i < key.count; i++) ix.words.push_back(key.words[i]);
     ix.values.push_back(value);
     return true;
 }
