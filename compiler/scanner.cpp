@@ -256,6 +256,19 @@ ParenResult scan_parens() {
     has_params = false;
     int depth = 1;
     while (depth > 0) {
+        // Bytes other than parentheses straight from the shown page: none
+        // changes the depth, and a line end reads as white space either way.
+        uint32_t at = source_pos - source_shown_start;
+        if (at < source_shown_length && !cr_presented) {
+            uint32_t from = at;
+            bool text = false;
+            for (uint8_t b; at < source_shown_length && (b = source_shown_bytes[at]) != '(' && b != ')'; at++) text |= b > 32;
+            if (at != from) {
+                has_params = has_params || text;
+                source_pos += at - from;
+                end_of_source = false;
+            }
+        }
         uint8_t c = next_char();
         if (end_of_source) {
             report_end_of_source("before ')'");
