@@ -434,29 +434,30 @@ void compile_pass() {
 
         // The word "void" and the character behind it are dropped. Reading
         // stops as soon as the word can no longer be "void", so a long run
-        // without blanks is not read again for every statement in it.
-        int n = 0;
-        bool is_void = false;
-        uint8_t first = 0;
-        for (;;) {
-            uint8_t d = next_char();
-            if (n == 0) first = d;
-            if (end_of_source || d <= 32) {
-                is_void = n == 4;
-                break;
+        // without blanks is not read again for every statement in it; c is
+        // the statement's first character, so only a 'v' needs a look.
+        if (c == 'v') {
+            int n = 0;
+            bool is_void = false;
+            for (;;) {
+                uint8_t d = next_char();
+                if (end_of_source || d <= 32) {
+                    is_void = n == 4;
+                    break;
+                }
+                if (n == 4 || d != static_cast<uint8_t>("void"[n])) break;
+                n++;
             }
-            if (n == 4 || d != static_cast<uint8_t>("void"[n])) break;
-            n++;
+            if (is_void) continue;
+            set_source_pos(start);
         }
-        if (is_void) continue;
-        set_source_pos(start);
 
         statement_quiet = rest_quiet;
         rest_quiet = false;
         do_tail = do_block_closed;
         do_block_closed = false;
 
-        if (first == '}') {
+        if (c == '}') {
             // A head beginning with '}' is no dialect, goto or declaration
             // and only its brace counts (below): its other characters need
             // not be read.
