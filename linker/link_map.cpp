@@ -2,7 +2,7 @@
 // in the form of nm so that scripts and debuggers can read it.
 #include <algorithm>
 #include <cstdio>
-#include <set>
+#include <string>
 #include <utility>
 
 #include "diagnostics.h"
@@ -26,15 +26,36 @@ bool write_link_map(const char* path, const std::string& image_name) {
     std::fputc('\n', f);
 
     // The first definition of a name in load order is the one the link
-    // uses; a later one is shadowed and gets its kind in lower case.
+    // uses; a later one is shadowed and gets its kind in lower case. Names
+    // seen so far are kept in an index of their own, procedures and
+    // variables apart.
     std::vector<std::pair<const MapSymbol*, bool>> lines;
-    std::set<std::pair<bool, std::string>> seen;
-    for (const MapSymbol& s : map_symbols) lines.push_back({&s, !seen.insert({s.variable, s.name}).second});
+    lines.reserve(map_symbols.size());
+    LinkIndex seen[2];
+    for (LinkIndex& names : seen) link_index_init(names, static_cast<uint32_t>(map_symbols.size()));
+    for (const MapSymbol& s : map_symbols) {
+        LinkKey key = link_key(s.name);
+        LinkIndex& names = seen[s.variable ? 1 : 0];
+        bool shadowed = link_index_find(names, key) != nullptr;
+        if (!shadowed) link_index_add(names, key, 0);
+        lines.push_back({&s, shadowed});
+    }
     std::stable_sort(lines.begin(), lines.end(),
                      [](const auto& a, const auto& b) { return a.first->address < b.first->address; });
+    // Each line as "%08X %c %s %s\n" gives it, put together in place.
+    std::string line;
     for (const auto& [s, shadowed] : lines) {
-        char kind = shadowed ? static_cast<char>(s->kind - 'A' + 'a') : s->kind;
-        std::fprintf(f, "%08X %c %s %s\n", s->address, kind, s->name.c_str(), map_objects[s->object].path.c_str());
+        static const char HEX[] = "0123456789ABCDEF";
+        line.assign(8, '0');
+        for (int i = 0; i < 8; i++) line[i] = HEX[(s->address >> (28 - 4 * i)) & 0xF];
+        line += ' ';
+        line += shadowed ? static_cast<char>(s->kind - 'A' + 'a') : s->kind;
+        line += ' ';
+        line += s->name;
+        line += ' ';
+        line += map_objects[s->object].path;
+        line += '\n';
+        std::fwrite(line.data(), 1, line.size(), f);
     }
     if (!output_commit()) {
         diag(path, 0, DIAG_ERROR, "cannot write the map file");
