@@ -30,8 +30,8 @@ uint32_t shown_run(uint32_t pos) {
     return run < as.source_size - 1 - pos ? run : as.source_size - 1 - pos;
 }
 
-// The number of bits set in 16 (without a library call where the processor
-// has no instruction for it).
+// The number of bits set in 16 bits (without a library call where the
+// processor has no instruction for it).
 constexpr std::array<uint8_t, 256> BYTE_BITS = [] {
     std::array<uint8_t, 256> t{};
     for (int i = 0; i < 256; i++) t[i] = static_cast<uint8_t>((i & 1) + t[i >> 1]);
@@ -353,7 +353,7 @@ bool scan_shown_words(char* word, char* previous, StrayWord& stray, int* length)
                     continue;
                 }
             }
-            o = after;  // the rest is left to the byte loop below
+            o = after;  // the rest is left to skip_defs_comment below
             comment_left = true;
             break;
         }
