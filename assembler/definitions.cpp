@@ -343,15 +343,23 @@ bool scan_shown_words(char* word, char* previous, StrayWord& stray, int* length)
             }
             // Up to the next LF, if 1024 reads reach it (a lone LF takes
             // two: its CR, then itself).
-            const void* lf = std::memchr(w + after, LF, limit - after);
+            // Short comments end within 16 bytes; longer ones are searched.
+            uint32_t left = limit - after;
+            uint32_t near = lf_bits(w + after) & (left < 16 ? (1u << left) - 1 : 0xFFFFu);
+            const void* lf = near != 0 ? w + after + std::countr_zero(near) : std::memchr(w + after, LF, left);
+            uint32_t j = lf ? static_cast<uint32_t>(static_cast<const uint8_t*>(lf) - w) : limit;
             if (lf) {
-                uint32_t j = static_cast<uint32_t>(static_cast<const uint8_t*>(lf) - w);
                 uint32_t reads = j - after + 1 + (w[j - 1] != CR ? 1 : 0);
-                if (reads <= 1024) {
+                // 1024 reads end on the CR of a lone LF: the LF is read next.
+                if (reads <= 1025) {
                     lines++;
                     o = j + 1;
                     continue;
                 }
+            }
+            if (j - after >= 1024) {  // 1024 bytes, none of them an LF
+                o = after + 1024;
+                continue;
             }
             o = after;  // the rest is left to skip_defs_comment below
             comment_left = true;
