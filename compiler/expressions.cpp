@@ -238,11 +238,22 @@ void compile_expression() {
         } else {
             indexed_operand = false;
         }
-        uint8_t d = next_char();
-        if (!end_of_source && d == c)
-            c = static_cast<uint8_t>(c + 128);  // a doubled operator
-        else
-            unread_char();
+        // A doubled operator takes the second character; anything else is
+        // looked at in the shown page without being read.
+        uint32_t at = source_pos - source_shown_start;
+        if (at < source_shown_length && !cr_presented && source_shown_bytes[at] != 10) {
+            end_of_source = false;
+            if (source_shown_bytes[at] == c) {
+                source_pos++;
+                c = static_cast<uint8_t>(c + 128);
+            }
+        } else {
+            uint8_t d = next_char();
+            if (!end_of_source && d == c)
+                c = static_cast<uint8_t>(c + 128);  // a doubled operator
+            else
+                unread_char();
+        }
 
         operand_pos = text_pos;
         combine(previous, text, string_loaded);
