@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include <sys/mman.h>
@@ -22,88 +21,94 @@ namespace {
 // The page frame: one fixed block for the whole run.
 alignas(16) uint8_t frame[4 * EMS_PAGE_SIZE];
 
-// Blocks come straight from the system, already zero, so a run pays only
-// for the memory it touches. Blocks of a megabyte or more (unless only a few
-// of their pages will be written) are aligned to and sized in 2 MiB steps
-// and marked for large pages: a run that fills megabytes of pages then takes
-// one fault per 2 MiB instead of one per 4 KiB, each of which costs about
-// as much as zeroing 64 KiB.
-constexpr size_t LARGE_PAGE = 2u << 20;
-constexpr size_t LARGE_BLOCK_MIN = 1u << 20;
+// The bytes of a page live in a slot of 16 KiB, taken when the page is first
+// written back (a page never written reads as zero without one) and given
+// back when its allocation is freed. Slots are cut from chunks of 2 MiB taken
+// straight from the system in large pages, so the memory a run touches is
+// the pages it wrote, packed together whatever their allocations: one fault
+// and one 2 MiB clearing per 128 pages, where a fault per 4 KiB cost about
+// as much as clearing 64 KiB, and where blocks per allocation cleared 2 MiB
+// for every stretch of an allocation that a single page was written in.
+constexpr size_t CHUNK_BYTES = 2u << 20;
 
-size_t block_size(uint16_t pages, bool large) {
-    size_t bytes = static_cast<size_t>(pages ? pages : 1) * EMS_PAGE_SIZE;
-    return large ? (bytes + LARGE_PAGE - 1) / LARGE_PAGE * LARGE_PAGE : bytes;
-}
-
-// The address sanitizer watches only heap blocks: its builds take them from
-// calloc, so that a step past a block's end is still caught.
+// The address sanitizer watches only heap blocks: its builds take every slot
+// from malloc, so that a step past a page's end is still caught.
 #if defined(__SANITIZE_ADDRESS__)
-#define PAGE_STORE_HEAP_BLOCKS 1
+#define PAGE_STORE_HEAP_SLOTS 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-#define PAGE_STORE_HEAP_BLOCKS 1
+#define PAGE_STORE_HEAP_SLOTS 1
 #endif
 #endif
 
-uint8_t* take_block(uint16_t pages, bool large) {
-    size_t size = block_size(pages, large);
-#ifdef PAGE_STORE_HEAP_BLOCKS
-    return static_cast<uint8_t*>(std::calloc(size, 1));
+struct SlotPool {
+    std::vector<uint8_t*> chunks;
+    std::vector<uint8_t*> free_slots;  // given back, contents left over
+    uint8_t* next = nullptr;           // the rest of the newest chunk
+    uint8_t* end = nullptr;
+
+    ~SlotPool() {
+#ifdef PAGE_STORE_HEAP_SLOTS
+        for (uint8_t* slot : free_slots) std::free(slot);
 #endif
-    if (!large) {
-        void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        return p == MAP_FAILED ? nullptr : static_cast<uint8_t*>(p);
+        for (uint8_t* chunk : chunks) munmap(chunk, CHUNK_BYTES);
     }
-    void* p = mmap(nullptr, size + LARGE_PAGE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+};
+SlotPool pool;
+
+uint8_t* new_chunk() {
+    // Aligned to its size, so that the system can back it with one large page.
+    void* p = mmap(nullptr, 2 * CHUNK_BYTES, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) return nullptr;
     uintptr_t start = reinterpret_cast<uintptr_t>(p);
-    uintptr_t aligned = (start + LARGE_PAGE - 1) & ~(LARGE_PAGE - 1);
+    uintptr_t aligned = (start + CHUNK_BYTES - 1) & ~(CHUNK_BYTES - 1);
     if (aligned > start) munmap(p, aligned - start);
-    munmap(reinterpret_cast<void*>(aligned + size), start + LARGE_PAGE - aligned);
-    madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+    munmap(reinterpret_cast<void*>(aligned + CHUNK_BYTES), start + CHUNK_BYTES - aligned);
+    madvise(reinterpret_cast<void*>(aligned), CHUNK_BYTES, MADV_HUGEPAGE);
     return reinterpret_cast<uint8_t*>(aligned);
 }
 
-// Allocation h lives at allocations[h - 1]; null bytes mark a freed one.
-// written lists the pages whose bytes may no longer be zero.
-struct FreeBytes {
-    size_t size = 0;
-    void operator()(uint8_t* p) const {
-#ifdef PAGE_STORE_HEAP_BLOCKS
-        std::free(p);
-#else
-        munmap(p, size);
-#endif
+uint8_t* take_slot() {
+    if (!pool.free_slots.empty()) {
+        uint8_t* slot = pool.free_slots.back();
+        pool.free_slots.pop_back();
+        return slot;
     }
-};
+#ifdef PAGE_STORE_HEAP_SLOTS
+    uint8_t* slot = static_cast<uint8_t*>(std::malloc(EMS_PAGE_SIZE));
+#else
+    if (pool.next == pool.end) {
+        uint8_t* chunk = new_chunk();
+        if (chunk) {
+            pool.chunks.push_back(chunk);
+            pool.next = chunk;
+            pool.end = chunk + CHUNK_BYTES;
+        }
+    }
+    uint8_t* slot = pool.next;
+    if (slot) pool.next += EMS_PAGE_SIZE;
+#endif
+    if (!slot) {
+        std::fputs("\nOut of expanded memory\n", stdout);
+        std::exit(1);
+    }
+    return slot;
+}
+
+// Allocation h lives at allocations[h - 1]: the slot of each of its pages,
+// null for a page never written back.
 struct Allocation {
-    std::unique_ptr<uint8_t[], FreeBytes> bytes;
-    std::vector<uint16_t> written;
-    std::vector<bool> is_written;
+    std::vector<uint8_t*> slots;
     uint16_t pages;
-    bool few_written;
     bool live;
 };
 std::vector<Allocation> allocations;
 
-// Freed blocks, kept for the next allocation (also across ems_reset): a run
-// that allocates megabytes then costs no fresh memory and zeroes only the
-// pages the previous owner wrote. Bounded, so memory stays what a run needs.
-std::vector<Allocation> spare;
-constexpr size_t SPARE_MAX = 16;
-
 void retire(Allocation& a) {
-    if (a.bytes && spare.size() < SPARE_MAX) spare.push_back(std::move(a));
-    a.bytes.reset();
-    a.written.clear();
-    a.is_written.clear();
-}
-
-void mark_written(Allocation& a, uint16_t page) {
-    if (a.is_written[page]) return;
-    a.is_written[page] = true;
-    a.written.push_back(page);
+    for (uint8_t* slot : a.slots)
+        if (slot) pool.free_slots.push_back(slot);
+    a.slots.clear();
+    a.slots.shrink_to_fit();
 }
 
 // Borrow slots for windows 1 and 2 (index = window).
@@ -113,46 +118,26 @@ uint16_t borrow_handle[4];
 uint32_t backing_maps;
 uint32_t write_backs;
 
-uint8_t* page_bytes(EmsHandle handle, uint16_t page) {
+// The slot entry of a page of a live allocation, or nullptr.
+uint8_t** page_slot(EmsHandle handle, uint16_t page) {
     if (handle == 0 || handle > allocations.size()) return nullptr;
     Allocation& a = allocations[handle - 1];
     if (!a.live || page >= a.pages) return nullptr;
-    return a.bytes.get() + static_cast<size_t>(page) * EMS_PAGE_SIZE;
+    return &a.slots[page];
 }
 
 }  // namespace
 
 PageWindow ems_frame() { return frame; }
 
-EmsHandle ems_alloc(uint16_t pages, bool few_written) {
+EmsHandle ems_alloc(uint16_t pages) {
     if (allocations.size() >= 0xFFFF) {
         std::fputs("\nOut of expanded memory\n", stdout);
         std::exit(1);
     }
     Allocation a{};
-    for (size_t i = 0; i < spare.size(); i++) {
-        if (spare[i].pages != pages || spare[i].few_written != few_written) continue;
-        a = std::move(spare[i]);
-        spare.erase(spare.begin() + static_cast<std::ptrdiff_t>(i));
-        break;
-    }
-    if (!a.bytes) {
-        bool large = !few_written && static_cast<size_t>(pages) * EMS_PAGE_SIZE >= LARGE_BLOCK_MIN;
-        a.bytes = std::unique_ptr<uint8_t[], FreeBytes>(take_block(pages, large), FreeBytes{block_size(pages, large)});  // new pages read as zero
-        if (!a.bytes) {
-            std::fputs("\nOut of expanded memory\n", stdout);
-            std::exit(1);
-        }
-        a.is_written.assign(pages, false);
-    } else {
-        for (uint16_t page : a.written) {
-            std::memset(a.bytes.get() + static_cast<size_t>(page) * EMS_PAGE_SIZE, 0, EMS_PAGE_SIZE);
-            a.is_written[page] = false;
-        }
-        a.written.clear();
-    }
+    a.slots.assign(pages, nullptr);  // new pages read as zero
     a.pages = pages;
-    a.few_written = few_written;
     a.live = true;
     allocations.push_back(std::move(a));
     return static_cast<EmsHandle>(allocations.size());
@@ -178,9 +163,9 @@ void ems_map_page(uint16_t window, uint16_t page, EmsHandle handle, bool for_wri
     }
     uint8_t* quarter = frame + window * EMS_PAGE_SIZE;
     if (ems_window_written[window])
-        if (uint8_t* old = page_bytes(ems_mapped_handle[window], ems_mapped_page[window])) {
-            std::memcpy(old, quarter, EMS_PAGE_SIZE);
-            mark_written(allocations[ems_mapped_handle[window] - 1], ems_mapped_page[window]);
+        if (uint8_t** old = page_slot(ems_mapped_handle[window], ems_mapped_page[window])) {
+            if (!*old) *old = take_slot();
+            std::memcpy(*old, quarter, EMS_PAGE_SIZE);
             write_backs++;
         }
     ems_mapped_handle[window] = handle;
@@ -188,9 +173,9 @@ void ems_map_page(uint16_t window, uint16_t page, EmsHandle handle, bool for_wri
     ems_window_written[window] = for_writing;
     // A page never written back is still zero: the window is cleared
     // rather than filled from memory the system has not handed out yet.
-    uint8_t* now = page_bytes(handle, page);
-    if (now && allocations[handle - 1].is_written[page])
-        std::memcpy(quarter, now, EMS_PAGE_SIZE);
+    uint8_t** now = page_slot(handle, page);
+    if (now && *now)
+        std::memcpy(quarter, *now, EMS_PAGE_SIZE);
     else
         std::memset(quarter, 0, EMS_PAGE_SIZE);
     backing_maps++;

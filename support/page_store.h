@@ -1,9 +1,9 @@
 // Page store: allocations of 16 KiB logical pages, seen through four fixed
 // 16 KiB windows that together form one contiguous 64 KiB frame.
 //
-// Backed by ordinary memory: each allocation is a block of pages, and mapping
-// a page copies it into its window quarter of the frame (after writing the
-// previously shown page back, when it may have been written). A window
+// Backed by ordinary memory: each page written has 16 KiB of its own, and
+// mapping a page copies it into its window quarter of the frame (after
+// writing the previously shown page back, when it may have been written). A window
 // already showing the requested page is left alone by an inline check, so
 // callers may map before every byte they touch.
 #pragma once
@@ -31,10 +31,9 @@ extern EmsHandle ems_runtime_handle;
 extern bool ems_window_written[4];
 
 PageWindow ems_frame();
-// New pages read as zero; the memory behind them is taken on first use.
-// few_written tells that the run will write only a few of the pages (the
-// runtime's block): its memory is then taken in small steps only.
-EmsHandle ems_alloc(uint16_t pages, bool few_written = false);
+// New pages read as zero; the memory behind a page is taken when it is first
+// written back from a window.
+EmsHandle ems_alloc(uint16_t pages);
 void ems_free(EmsHandle handle);
 void ems_map_page(uint16_t window, uint16_t page, EmsHandle handle, bool for_writing);
 

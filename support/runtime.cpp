@@ -114,7 +114,7 @@ void support_startup() {
     back_buffers[1] = 0;
     back_buffers[2] = 19;
 
-    ems_runtime_handle = ems_alloc(64, true);  // only the sine table's page is written
+    ems_runtime_handle = ems_alloc(64);
     PageWindow frame = ems_frame();
     ems_window0 = frame;
     ems_window1 = frame + 0x4000;
