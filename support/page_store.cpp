@@ -56,6 +56,7 @@ struct SlotPool {
 };
 SlotPool pool;
 
+#ifndef PAGE_STORE_HEAP_SLOTS
 uint8_t* new_chunk() {
     // Aligned to its size, so that the system can back it with one large page.
     void* p = mmap(nullptr, 2 * CHUNK_BYTES, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -67,6 +68,7 @@ uint8_t* new_chunk() {
     madvise(reinterpret_cast<void*>(aligned), CHUNK_BYTES, MADV_HUGEPAGE);
     return reinterpret_cast<uint8_t*>(aligned);
 }
+#endif
 
 uint8_t* take_slot() {
     if (!pool.free_slots.empty()) {
