@@ -13,6 +13,10 @@ namespace {
 FILE* out_stream;
 std::string out_temp_path;
 std::string out_final_path;
+// The final name is a device or a pipe (/dev/null, a FIFO): written in
+// place, since putting a file in its place would take it from every other
+// user of the name (and /dev/null from the whole system).
+bool out_in_place;
 
 // Puts the temporary file in place of the final name. Over an existing
 // file the two names are exchanged and the old file is removed under the
@@ -39,6 +43,12 @@ bool put_in_place(const char* temp, const char* final_path) {
 FILE* output_open(const char* final_path) {
     output_abandon();
     out_final_path = final_path;
+    struct stat st;
+    out_in_place = stat(final_path, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+    if (out_in_place) {
+        out_stream = std::fopen(final_path, "wb");
+        return out_stream;
+    }
     out_temp_path = out_final_path + ".tmpXXXXXX";
     int fd = mkstemp(out_temp_path.data());
     if (fd < 0) return nullptr;
@@ -56,6 +66,7 @@ bool output_commit() {
     bool ok = std::fflush(out_stream) == 0 && !std::ferror(out_stream);
     ok = std::fclose(out_stream) == 0 && ok;
     out_stream = nullptr;
+    if (out_in_place) return ok;
     // mkstemp creates the file readable by its owner only; give it the
     // permissions an ordinary new file gets.
     mode_t mask = umask(0);
@@ -70,7 +81,7 @@ void output_abandon() {
     if (!out_stream) return;
     std::fclose(out_stream);
     out_stream = nullptr;
-    std::remove(out_temp_path.c_str());
+    if (!out_in_place) std::remove(out_temp_path.c_str());
 }
 
 bool same_file(const char* a, const char* b) {

@@ -1,6 +1,7 @@
 // The one output file of a run, written beside its final name and renamed
 // into place only when complete, so a failed run never leaves a partial file
-// and an existing file of that name stays as it was.
+// and an existing file of that name stays as it was. A device or a pipe
+// under the final name (/dev/null, a FIFO) is written in place instead.
 #pragma once
 #include <cstdio>
 

@@ -36,8 +36,8 @@ TEST(OutputFile, WhateverHoldsTheNameIsReplacedLikeByRename) {
     // untouched, a directory kept with the commit failing; never a
     // temporary file.
     namespace fs = std::filesystem;
-    enum Kind { NOTHING, FILE_, HARD_LINKED, SYMLINK, DIRECTORY };
-    for (Kind kind : {NOTHING, FILE_, HARD_LINKED, SYMLINK, DIRECTORY}) {
+    enum Kind { NOTHING, FILE_, HARD_LINKED, SYMLINK, DIRECTORY, DEVICE_LINK };
+    for (Kind kind : {NOTHING, FILE_, HARD_LINKED, SYMLINK, DIRECTORY, DEVICE_LINK}) {
         SCOPED_TRACE(kind);
         std::string dir = scratch_dir("output_file_kind");
         std::string path = dir + "/OUT.BIN";
@@ -48,6 +48,9 @@ TEST(OutputFile, WhateverHoldsTheNameIsReplacedLikeByRename) {
             fs::create_symlink("TARGET", path);
         }
         if (kind == DIRECTORY) fs::create_directories(path + "/inside");
+        // A link to /dev/null: written through, the device left a device
+        // (were it replaced, only the link would go).
+        if (kind == DEVICE_LINK) fs::create_symlink("/dev/null", path);
 
         FILE* f = output_open(path.c_str());
         ASSERT_NE(f, nullptr);
@@ -56,6 +59,10 @@ TEST(OutputFile, WhateverHoldsTheNameIsReplacedLikeByRename) {
         if (kind == DIRECTORY) {
             EXPECT_FALSE(committed);
             EXPECT_TRUE(fs::is_directory(path + "/inside"));
+        } else if (kind == DEVICE_LINK) {
+            EXPECT_TRUE(committed);
+            EXPECT_TRUE(fs::is_symlink(path));
+            EXPECT_TRUE(fs::is_character_file("/dev/null"));
         } else {
             EXPECT_TRUE(committed);
             EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
