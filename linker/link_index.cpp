@@ -23,11 +23,13 @@ uint64_t hash_key(const LinkKey& key) {
 uint32_t tag_of(uint64_t h) { return static_cast<uint32_t>(h >> 32) & ~ENTRY_MASK; }
 
 bool key_equals(const LinkIndex& ix, uint32_t entry, const LinkKey& key) {
-    uint32_t at = ix.keys[entry];
-    if ((at & 7) != key.count) return false;
-    const uint64_t* words = &ix.words[at >> 3];
-    for (uint32_t i = 0; i < key.count; i++)
-        if (words[i] != key.words[i]) return false;
+    const LinkIndex::Entry& e = ix.entries[entry];
+    if ((e.rest & 7) != key.count) return false;
+    if (key.count == 0) return true;
+    if (e.first != key.words[0]) return false;
+    const uint64_t* words = &ix.words[e.rest >> 3];
+    for (uint32_t i = 1; i < key.count; i++)
+        if (words[i - 1] != key.words[i]) return false;
     return true;
 }
 
@@ -61,22 +63,21 @@ void link_index_init(LinkIndex& ix, uint32_t capacity) {
     while (size < 2 * static_cast<size_t>(capacity)) size *= 2;
     ix.first_size = static_cast<uint32_t>(size);
     ix.slots.clear();
-    ix.keys.clear();
-    ix.values.clear();
+    ix.entries.clear();
     ix.words.clear();
     ix.placed = ix.used = 0;
-    ix.keys.reserve(capacity);
-    ix.values.reserve(capacity);
-    ix.words.reserve(static_cast<size_t>(capacity) * 4);
+    ix.entries.reserve(capacity);
+    ix.words.reserve(static_cast<size_t>(capacity) * 3);
 }
 
 namespace {
 
 LinkKey entry_key(const LinkIndex& ix, uint32_t entry) {
     LinkKey k{};
-    uint32_t at = ix.keys[entry];
-    k.count = at & 7;
-    for (uint32_t i = 0; i < k.count; i++) k.words[i] = ix.words[(at >> 3) + i];
+    const LinkIndex::Entry& e = ix.entries[entry];
+    k.count = e.rest & 7;
+    k.words[0] = e.first;
+    for (uint32_t i = 1; i < k.count; i++) k.words[i] = ix.words[(e.rest >> 3) + i - 1];
     return k;
 }
 
@@ -86,7 +87,7 @@ void place_pending(LinkIndex& ix) {
     // The slots are cleared here rather than at the start, so that they are
     // still in the cache for the loop below.
     if (ix.slots.empty()) size_slots(ix, ix.first_size);
-    for (uint32_t e = ix.placed; e < ix.keys.size(); e++) {
+    for (uint32_t e = ix.placed; e < ix.entries.size(); e++) {
         if (2 * (ix.used + 1) > ix.slots.size()) {
             // Half full: twice the slots, every placed entry placed again.
             size_slots(ix, ix.slots.size() * 2);
@@ -104,22 +105,21 @@ void place_pending(LinkIndex& ix) {
         ix.slots[at] = tag_of(h) | (e + 1);
         ix.used++;
     }
-    ix.placed = static_cast<uint32_t>(ix.keys.size());
+    ix.placed = static_cast<uint32_t>(ix.entries.size());
 }
 
 }  // namespace
 
 bool link_index_add(LinkIndex& ix, const LinkKey& key, uint32_t value) {
-    if (ix.keys.size() >= ENTRY_MASK) return false;
-    ix.keys.push_back(static_cast<uint32_t>(ix.words.size() << 3) | key.count);
-    for (uint32_t i = 0; i < key.count; i++) ix.words.push_back(key.words[i]);
-    ix.values.push_back(value);
+    if (ix.entries.size() >= ENTRY_MASK) return false;
+    ix.entries.push_back({key.count ? key.words[0] : 0, value, static_cast<uint32_t>(ix.words.size() << 3) | key.count});
+    for (uint32_t i = 1; i < key.count; i++) ix.words.push_back(key.words[i]);
     return true;
 }
 
 const uint32_t* link_index_find(LinkIndex& ix, const LinkKey& key) {
-    if (ix.placed < ix.keys.size()) place_pending(ix);
+    if (ix.placed < ix.entries.size()) place_pending(ix);
     if (ix.used == 0) return nullptr;
     uint32_t slot = ix.slots[probe(ix, key, hash_key(key))];
-    return slot == 0 ? nullptr : &ix.values[(slot & ENTRY_MASK) - 1];
+    return slot == 0 ? nullptr : &ix.entries[(slot & ENTRY_MASK) - 1].value;
 }

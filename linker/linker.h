@@ -81,17 +81,24 @@ struct LinkKey {
 
 // Name to value, first name wins. Open addressing over a power-of-two table
 // at most half full, each slot the entry number + 1 below a tag of the
-// name's hash; the names' words are stored one after another, so an index
-// of short names stays small. Additions are only stored; the next look-up
+// name's hash; the names' further words are stored one after another, so an
+// index of short names stays small. Additions are only stored; the next look-up
 // places them in the slots, in the order added, in one tight loop (while
 // objects are loaded, the stream of their bytes would push the slots out of
 // the cache between two additions). Holds up to 65535 additions, four times
 // what a link table takes.
 struct LinkIndex {
     std::vector<uint32_t> slots;
-    std::vector<uint32_t> keys;    // per entry: its first word's index << 3 | its word count
+    // Per entry, together so that a look-up of a name of up to 8 bytes
+    // touches its slot and its entry only: the name's first word, its value,
+    // and where its further words lie in words << 3 | its word count.
+    struct Entry {
+        uint64_t first;
+        uint32_t value;
+        uint32_t rest;
+    };
+    std::vector<Entry> entries;
     std::vector<uint64_t> words;
-    std::vector<uint32_t> values;
     uint32_t mask = 0;
     uint32_t first_size = 16;  // slots taken at the first look-up
     uint32_t placed = 0;  // entries in the slots (or left out as repeats); later ones wait for a look-up
