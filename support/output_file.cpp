@@ -17,6 +17,9 @@ std::string out_final_path;
 // place, since putting a file in its place would take it from every other
 // user of the name (and /dev/null from the whole system).
 bool out_in_place;
+// One output is open at a time; its stream writes in blocks of this size
+// rather than stdio's 4 KiB (an object of 180 KiB took 32 writes).
+char out_buffer[64 * 1024];
 
 // Puts the temporary file in place of the final name. Over an existing
 // file the two names are exchanged and the old file is removed under the
@@ -47,6 +50,7 @@ FILE* output_open(const char* final_path) {
     out_in_place = stat(final_path, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
     if (out_in_place) {
         out_stream = std::fopen(final_path, "wb");
+        if (out_stream) std::setvbuf(out_stream, out_buffer, _IOFBF, sizeof out_buffer);
         return out_stream;
     }
     out_temp_path = out_final_path + ".tmpXXXXXX";
@@ -58,6 +62,7 @@ FILE* output_open(const char* final_path) {
         std::remove(out_temp_path.c_str());
         return nullptr;
     }
+    std::setvbuf(out_stream, out_buffer, _IOFBF, sizeof out_buffer);
     return out_stream;
 }
 
