@@ -112,7 +112,8 @@ void place_pending(LinkIndex& ix) {
 
 bool link_index_add(LinkIndex& ix, const LinkKey& key, uint32_t value) {
     if (ix.entries.size() >= ENTRY_MASK) return false;
-    ix.entries.push_back({key.count ? key.words[0] : 0, value, static_cast<uint32_t>(ix.words.size() << 3) | key.count});
+    uint32_t rest = static_cast<uint32_t>(ix.words.size() << 3) | key.count;
+    ix.entries.push_back({key.count ? key.words[0] : 0, value, rest});
     for (uint32_t i = 1; i < key.count; i++) ix.words.push_back(key.words[i]);
     return true;
 }

@@ -82,11 +82,11 @@ struct LinkKey {
 // Name to value, first name wins. Open addressing over a power-of-two table
 // at most half full, each slot the entry number + 1 below a tag of the
 // name's hash; the names' further words are stored one after another, so an
-// index of short names stays small. Additions are only stored; the next look-up
-// places them in the slots, in the order added, in one tight loop (while
-// objects are loaded, the stream of their bytes would push the slots out of
-// the cache between two additions). Holds up to 65535 additions, four times
-// what a link table takes.
+// index of short names stays small. Additions are only stored; the next
+// look-up places them in the slots, in the order added, in one tight loop
+// (while objects are loaded, the stream of their bytes would push the slots
+// out of the cache between two additions). Holds up to 65535 additions, four
+// times what a link table takes.
 struct LinkIndex {
     std::vector<uint32_t> slots;
     // Per entry, together so that a look-up of a name of up to 8 bytes

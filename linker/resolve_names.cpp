@@ -15,7 +15,9 @@ namespace {
 // Names match when their bytes agree up to the NUL, over the 28 bytes a link
 // record keeps: a name of 28 or more characters matches every name that
 // agrees with it in those 28. Case counts.
-std::string key_of(const char* name) { return std::string(name, strnlen(name, SLOT_NAME_SIZE)); }
+size_t name_length(const char* name) { return strnlen(name, SLOT_NAME_SIZE); }
+
+std::string key_of(const char* name) { return std::string(name, name_length(name)); }
 
 bool find_in(LinkIndex& index, const LinkKey& key) {
     const uint32_t* value = link_index_find(index, key);
@@ -188,8 +190,8 @@ void report_record(bool* first, OwnerLookup& look, bool missing, const SymbolSlo
 
 }  // namespace
 
-bool find_proc(const char* name) { return find_in(proc_index, link_key(std::string_view(name, strnlen(name, SLOT_NAME_SIZE)))); }
-bool find_var(const char* name) { return find_in(var_index, link_key(std::string_view(name, strnlen(name, SLOT_NAME_SIZE)))); }
+bool find_proc(const char* name) { return find_in(proc_index, link_key(std::string_view(name, name_length(name)))); }
+bool find_var(const char* name) { return find_in(var_index, link_key(std::string_view(name, name_length(name)))); }
 
 void connect_calls() {
     bool first = error_count == 0;

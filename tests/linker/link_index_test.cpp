@@ -13,7 +13,8 @@ const uint32_t* find(LinkIndex& ix, const std::string& name) { return link_index
 TEST(LinkIndexes, FirstNameWinsAndNamesAreWholeAtEveryWordBoundary) {
     LinkIndex ix;
     link_index_init(ix, 4);  // grows past its first size
-    for (uint32_t n = 0; n < 3000; n++) ASSERT_TRUE(link_index_add(ix, link_key(std::string(1, 'n').append(std::to_string(n))), n));
+    for (uint32_t n = 0; n < 3000; n++)
+        ASSERT_TRUE(link_index_add(ix, link_key(std::string(1, 'n').append(std::to_string(n))), n));
     EXPECT_TRUE(link_index_add(ix, link_key("n17"), 99));  // kept, but the first n17 wins
     // Names of one stem, ending before, at and after each word's end.
     const std::string stem = "abcdefghijklmnopqrstuvwxyz\x80\xFF";
@@ -49,7 +50,8 @@ TEST(LinkIndexes, FirstNameWinsAndNamesAreWholeAtEveryWordBoundary) {
 TEST(LinkIndexes, HoldsItsLastAdditionAndRefusesTheNext) {
     LinkIndex ix;
     link_index_init(ix, 16384);
-    for (uint32_t n = 0; n < 65535; n++) ASSERT_TRUE(link_index_add(ix, link_key(std::string(1, 'x').append(std::to_string(n))), n)) << n;
+    for (uint32_t n = 0; n < 65535; n++)
+        ASSERT_TRUE(link_index_add(ix, link_key(std::string(1, 'x').append(std::to_string(n))), n)) << n;
     EXPECT_FALSE(link_index_add(ix, link_key("y"), 1));
     EXPECT_EQ(find(ix, "y"), nullptr);
     for (uint32_t n : {0u, 1u, 32767u, 65533u, 65534u}) {
