@@ -1,7 +1,10 @@
-// The linker's stages driven in-process: rebasing of loaded records, the
-// instruction-pair patch, name matching and the image name.
+// The linker's stages driven in-process: reading and rebasing of loaded
+// records, the instruction-pair patch, name matching, resolution after a
+// problem report and the image name.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -221,7 +224,10 @@ TEST_F(LinkStages, AnObjectFromAPipeLoadsAsFromAFile) {
     std::vector<uint8_t> bytes = object_bytes(obj);
     std::thread writer([&] { write_file(fifo, bytes); });
     bool loaded = load_object(fifo.c_str());
+    // Should the load not have opened the pipe, the writer still gets a reader.
+    int unblock = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
     writer.join();
+    if (unblock >= 0) close(unblock);
     ASSERT_TRUE(loaded);
     for (LinkTable table : {TABLE_PROCS, TABLE_CALLS, TABLE_VARS, TABLE_SEEKS}) {
         uint32_t first = table == TABLE_CALLS ? 1 : 0, n = table == TABLE_PROCS ? 2 : 1;
