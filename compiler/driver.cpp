@@ -103,6 +103,7 @@ int karvel_main(int argc, char** argv) {
         line_count = 0;
         warning_count = 0;
         set_source_pos(0);
+        size_name_indexes(source_size);
         code_pos = 0;
         object_kind = 'S';
         std::printf("Processing Code:");

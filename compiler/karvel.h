@@ -275,6 +275,8 @@ bool find_keyword(const char* word);
 void add_param(const char* name);
 bool find_param(const char* name);
 void add_var(const char* name, uint32_t value, uint16_t type);
+// Sizes the (still empty) name indexes for a source of this many bytes.
+void size_name_indexes(uint32_t source_bytes);
 bool find_var(const char* name, int skip);
 int32_t variable_type(const char* name);
 uint32_t element_size(const char* name);

@@ -124,6 +124,19 @@ void add_var(const char* name, uint32_t value, uint16_t type) {
         report_warning_at(statement_start, "'%s' is declared again; every use refers to its first declaration", name);
 }
 
+void size_name_indexes(uint32_t source_bytes) {
+    // About one name per 256 bytes of source: a large program's indexes
+    // then seldom grow (each growth rehashes them into fresh memory), a
+    // small one's stay small; either still grows past its estimate.
+    auto estimate = [source_bytes](TableId table) {
+        uint32_t names = source_bytes / 256;
+        uint32_t capacity = table_info[table].capacity;
+        return names < 256 ? 256 : names > capacity ? capacity : names;
+    };
+    name_index_init(var_index, estimate(TABLE_VARS));
+    name_index_init(label_index, estimate(TABLE_LABELS));
+}
+
 bool find_var(const char* name, int skip) {
     const uint32_t* it = name_index_find(var_index, name + skip);
     if (!it) return false;
