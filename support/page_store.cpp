@@ -157,12 +157,11 @@ void ems_free(EmsHandle handle) {
     retire(a);
 }
 
-void ems_map_page(uint16_t window, uint16_t page, EmsHandle handle, bool for_writing) {
-    if (window > 3) return;
-    if (ems_mapped_handle[window] == handle && ems_mapped_page[window] == page) {
-        ems_window_written[window] = ems_window_written[window] || for_writing;
-        return;
-    }
+namespace {
+
+// Writes the page a window shows back to its slot, if it may have been
+// written, and notes the page shown from now on.
+uint8_t* change_window(uint16_t window, uint16_t page, EmsHandle handle, bool for_writing) {
     uint8_t* quarter = frame + window * EMS_PAGE_SIZE;
     if (ems_window_written[window])
         if (uint8_t** old = page_slot(ems_mapped_handle[window], ems_mapped_page[window])) {
@@ -173,14 +172,43 @@ void ems_map_page(uint16_t window, uint16_t page, EmsHandle handle, bool for_wri
     ems_mapped_handle[window] = handle;
     ems_mapped_page[window] = page;
     ems_window_written[window] = for_writing;
-    // A page never written back is still zero: the window is cleared
-    // rather than filled from memory the system has not handed out yet.
+    backing_maps++;
+    return quarter;
+}
+
+// Fills the window's bytes from `from` on with the page's: a page never
+// written back is still zero, so the window is cleared rather than filled
+// from memory the system has not handed out yet.
+void fill_window(uint8_t* quarter, EmsHandle handle, uint16_t page, uint32_t from) {
     uint8_t** now = page_slot(handle, page);
     if (now && *now)
-        std::memcpy(quarter, *now, EMS_PAGE_SIZE);
+        std::memcpy(quarter + from, *now + from, EMS_PAGE_SIZE - from);
     else
-        std::memset(quarter, 0, EMS_PAGE_SIZE);
-    backing_maps++;
+        std::memset(quarter + from, 0, EMS_PAGE_SIZE - from);
+}
+
+}  // namespace
+
+void ems_map_page(uint16_t window, uint16_t page, EmsHandle handle, bool for_writing) {
+    if (window > 3) return;
+    if (ems_mapped_handle[window] == handle && ems_mapped_page[window] == page) {
+        ems_window_written[window] = ems_window_written[window] || for_writing;
+        return;
+    }
+    fill_window(change_window(window, page, handle, for_writing), handle, page, 0);
+}
+
+void ems_map_fill(uint16_t window, uint16_t page, EmsHandle handle, const uint8_t* bytes, uint32_t n) {
+    if (window > 3) return;
+    if (n > EMS_PAGE_SIZE) n = EMS_PAGE_SIZE;
+    uint8_t* quarter = frame + window * EMS_PAGE_SIZE;
+    if (ems_mapped_handle[window] == handle && ems_mapped_page[window] == page) {
+        ems_window_written[window] = true;
+    } else {
+        change_window(window, page, handle, true);
+        fill_window(quarter, handle, page, n);
+    }
+    std::memcpy(quarter, bytes, n);
 }
 
 void ems_borrow(uint16_t window, uint16_t page) {

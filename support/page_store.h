@@ -53,6 +53,10 @@ inline void ems_map_read(uint16_t window, uint16_t page, EmsHandle handle) {
     if (window < 4 && ems_mapped_handle[window] == handle && ems_mapped_page[window] == page) return;
     ems_map_page(window, page, handle, false);
 }
+// The same as ems_map followed by copying n bytes (at most a page) to the
+// window's start, without first filling those bytes from the page: for a
+// caller that stores a whole run of records at once.
+void ems_map_fill(uint16_t window, uint16_t page, EmsHandle handle, const uint8_t* bytes, uint32_t n);
 void ems_borrow(uint16_t window, uint16_t page);
 void ems_restore(uint16_t window);
 

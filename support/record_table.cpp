@@ -27,8 +27,8 @@ void record_table_flush(RecordTable& t) {
     if (t.open_page == NO_OPEN_PAGE) return;
     uint32_t first = t.open_page * t.per_page;
     uint32_t held = t.count - first < t.per_page ? t.count - first : t.per_page;
-    ems_map(t.window, static_cast<uint16_t>(t.first_page + t.open_page), t.handle);
-    std::memcpy(window_bytes(t.window), t.buffer, static_cast<size_t>(held) * t.record_size);
+    ems_map_fill(t.window, static_cast<uint16_t>(t.first_page + t.open_page), t.handle, t.buffer,
+                 static_cast<uint32_t>(held) * t.record_size);
     t.open_page = NO_OPEN_PAGE;
 }
 

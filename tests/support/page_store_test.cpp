@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "page_store.h"
 #include "runtime.h"
 
@@ -76,6 +79,36 @@ TEST_F(PageStore, OnlyPagesMappedForWritingAreCopiedBack) {
     ems_map_read(2, 3, h);
     EXPECT_EQ(ems_window2[7], 0x5A);
     EXPECT_EQ(ems_window2[8], 0x6B);
+}
+
+// Filling a window's start gives what mapping the page and copying the bytes
+// in gives: on a page never written, on one with contents (its bytes past
+// the filled ones kept), on the page the window already shows, and after
+// the window moved on and back.
+TEST_F(PageStore, FillingAWindowIsMappingAndCopying) {
+    EmsHandle h = ems_alloc(4);
+    ems_map(3, 1, h);
+    for (uint32_t i = 0; i < EMS_PAGE_SIZE; i++) ems_window3[i] = static_cast<uint8_t>(i * 7 + 1);
+    ems_map(3, 0, h);
+    uint8_t bytes[100];
+    for (uint8_t& b : bytes) b = 0xC5;
+    struct Case { uint16_t page; uint32_t n; };
+    for (Case c : {Case{2, 100}, Case{1, 100}, Case{1, 40}, Case{2, 0}}) {
+        SCOPED_TRACE(c.page);
+        std::vector<uint8_t> expected(EMS_PAGE_SIZE);
+        ems_map_read(3, c.page, h);
+        std::copy(ems_window3, ems_window3 + EMS_PAGE_SIZE, expected.begin());
+        std::copy(bytes, bytes + c.n, expected.begin());
+        ems_map_read(3, 0, h);  // shown elsewhere: the fill maps it
+        ems_map_fill(3, c.page, h, bytes, c.n);
+        EXPECT_EQ(ems_mapped_page[3], c.page);
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), ems_window3));
+        ems_map_fill(3, c.page, h, bytes, c.n);  // already shown
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), ems_window3));
+        ems_map_read(3, 0, h);  // written back
+        ems_map_read(3, c.page, h);
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), ems_window3));
+    }
 }
 
 TEST_F(PageStore, WindowsFormOneContiguousFrame) {
