@@ -31,6 +31,7 @@ void asm_reset() {
     ix.visit_stamp.clear();
     ix.loop_reported.clear();
     std::memset(ix.equate_shape, 0, sizeof ix.equate_shape);
+    ix.error_head_of = nullptr;
     ix.generation = 1;
     ix.walk = 0;
     ix.goto_statement.clear();

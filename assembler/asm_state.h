@@ -145,6 +145,9 @@ struct AsmIndexes {
     // up without hashing its bytes. -1 marks an empty slot.
     std::array<uint64_t, 512> short_name_keys;
     std::array<int16_t, 512> short_name_entries;
+    // Per name length up to 8 and first byte: 1 when an instruction name
+    // has them. A word that fits none is no instruction's name.
+    uint8_t instruction_shape[9][256];
     // Where each equate's chain of replacements ends: the number of the
     // equate whose text is the final word, or -1 for a loop back to a name
     // already replaced. Valid while its stamp equals generation, which every
@@ -157,6 +160,11 @@ struct AsmIndexes {
     // with the byte, 2 when one ends with it. A word that fits none is no
     // equate's name.
     uint8_t equate_shape[WORD_MAX + 1][256];
+    // "FILE:" of the source named error_head_of (up to 128 bytes and the
+    // colon), in front of syntax errors' problem lines.
+    const char* error_head_of;
+    size_t error_head_length;
+    char error_head[160];
     uint32_t generation, walk;
     // --listing: where each statement's code starts, as (source position,
     // code position) pairs in the order of both.
@@ -294,6 +302,22 @@ inline uint32_t line_end_bits(const uint8_t* p) {
 
 void step_back();
 void set_source_pos(uint32_t pos);
+// Whether a word of n bytes (1 to 8) beginning with first may name an
+// instruction: a to z are taken as A to Z, as the look-up takes them. Valid
+// while the instruction index covers the table.
+inline bool may_name_instruction(uint8_t first, size_t n) {
+    return ix.instruction_shape[n][static_cast<unsigned>(first - 'a') < 26u ? first - 32 : first] != 0;
+}
+inline bool instructions_index_current() {
+    return ix.instructions_indexed == as.instruction_count && as.instruction_count != 0;
+}
+// Whether a word of n bytes (1 to WORD_MAX) may name an equate, by its
+// length, first byte and last byte.
+inline bool may_name_equate(const char* word, size_t n) {
+    const uint8_t* shape = ix.equate_shape[n];
+    return (shape[static_cast<uint8_t>(word[0])] & 1) && (shape[static_cast<uint8_t>(word[n - 1])] & 2);
+}
+
 inline bool at_source_end() { return as.source_pos >= as.source_size; }
 void skip_comment();
 void read_statement_word();

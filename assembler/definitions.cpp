@@ -172,13 +172,6 @@ int keyword_of(const char* word, size_t n) {
     return 0;
 }
 
-// False when no equate name has the word's length, first byte and last
-// byte: then the word is no equate's name, and no look-up is needed.
-bool may_name_equate(const char* word, size_t n) {
-    const uint8_t* shape = ix.equate_shape[n];
-    return (shape[static_cast<uint8_t>(word[0])] & 1) && (shape[static_cast<uint8_t>(word[n - 1])] & 2);
-}
-
 void mark_equate_shape(std::string_view name) {
     if (name.empty() || name.size() > static_cast<size_t>(WORD_MAX)) return;
     ix.equate_shape[name.size()][static_cast<uint8_t>(name.front())] |= 1;

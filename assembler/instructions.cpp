@@ -94,11 +94,13 @@ uint32_t short_name_slot(uint64_t key) { return static_cast<uint32_t>((key * 0x9
 void index_instructions() {
     name_index_init(ix.instructions, as.instruction_count);
     ix.short_name_entries.fill(-1);
+    std::memset(ix.instruction_shape, 0, sizeof ix.instruction_shape);
     for (uint16_t i = 0; i < as.instruction_count; i++) {
         const char* name = as.instruction_table[i].name;
         name_index_add(ix.instructions, name, i);
         size_t n = std::strlen(name);
         if (n > 8) continue;
+        ix.instruction_shape[n][static_cast<uint8_t>(name[0])] = 1;
         uint64_t key = 0;
         for (size_t b = 0; b < n; b++) key |= static_cast<uint64_t>(static_cast<uint8_t>(name[b])) << (8 * b);
         uint32_t at = short_name_slot(key);
@@ -130,7 +132,8 @@ uint64_t upper_bytes(uint64_t x) {
 
 int find_instruction_word(const char* word, size_t length) {
     if (length > 8) return find_instruction(word);
-    if (ix.instructions_indexed != as.instruction_count || as.instruction_count == 0) index_instructions();
+    if (!instructions_index_current()) index_instructions();
+    if (length != 0 && !may_name_instruction(static_cast<uint8_t>(word[0]), length)) return -1;
     uint64_t packed;
     std::memcpy(&packed, word, 8);  // the buffer holds WORD_MAX + 1 bytes
     if constexpr (std::endian::native == std::endian::big) packed = __builtin_bswap64(packed);  // first byte lowest

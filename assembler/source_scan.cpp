@@ -186,6 +186,37 @@ bool read_value_word(char* word) {
     return true;
 }
 
+// The problem line of a syntax error whose text, n bytes at first with 32
+// readable, is short and printable, as diag_text_joined writes it, put
+// together in the stream's buffer with fixed-size copies, "FILE:" made once
+// for the source's name. False, with nothing written, for any other.
+bool syntax_error_line(const uint8_t* first, size_t n, uint32_t line) {
+    if (n > 32 || as.source_name_length > 128) return false;
+    if (ix.error_head_of != as.source_name) {
+        std::memcpy(ix.error_head, as.source_name, as.source_name_length);
+        ix.error_head[as.source_name_length] = ':';
+        ix.error_head_length = as.source_name_length + 1;
+        ix.error_head_of = as.source_name;
+    }
+    const char* head = ix.error_head;
+    size_t head_length = ix.error_head_length;
+    const char* text = reinterpret_cast<const char*>(first);
+    if (diag_has_control(text, n)) return false;
+    FILE* f = diag_stream();
+    char* room = stream_room(f, 256);
+    if (!room) return false;
+    std::memcpy(room, head, 32);
+    if (head_length > 32) std::memcpy(room + 32, head + 32, sizeof ix.error_head - 32);
+    char* p = decimal_put(diag_last_line, room + head_length, line);
+    std::memcpy(p, ": error: syntax error '", 23);
+    std::memcpy(p + 23, text, 32);
+    p += 23 + n;
+    p[0] = '\'';
+    p[1] = '\n';
+    stream_commit(f, p + 2);
+    return true;
+}
+
 // The common case of a syntax error: the statement's line lies in the shown
 // page and holds no NUL, so both lines are copied straight out of it.
 bool syntax_error_in_page(uint32_t statement_start) {
@@ -247,8 +278,9 @@ bool syntax_error_in_page(uint32_t statement_start) {
         as.measured_name = as.source_name;
         as.source_name_length = std::strlen(as.source_name);
     }
-    diag_text_joined(as.source_name, as.source_name_length, line, DIAG_ERROR, "syntax error '", 14,
-                     reinterpret_cast<const char*>(first), n, "'", 1);
+    if (!syntax_error_line(first, n, line))
+        diag_text_joined(as.source_name, as.source_name_length, line, DIAG_ERROR, "syntax error '", 14,
+                         reinterpret_cast<const char*>(first), n, "'", 1);
     // The code pass goes on at the line's end, as from the byte loop below.
     set_source_pos(statement_start + static_cast<uint32_t>(n));
     if (!stop)
@@ -822,6 +854,26 @@ bool operands_from_page() {
     return true;
 }
 
+// A statement word at pos of the shown page that names nothing, told by
+// its length and its first and last bytes without reading it: up to 8
+// bytes ending before stop, not a label, no equate's or instruction's name
+// possible. Its syntax error is reported as read_statement_word reports it;
+// false, with nothing done, for any other word.
+bool unknown_statement_word(const uint8_t* page, uint32_t pos, uint32_t stop) {
+    if (!instructions_index_current()) return false;
+    const uint8_t* w = page + (pos & 0x3FFF);  // 16 bytes readable in the frame
+    uint32_t n = static_cast<uint32_t>(std::countr_zero(blank_bits(w) | 0x10000u));
+    if (n > 8 || pos + n >= stop || w[n - 1] == ':' || may_name_instruction(w[0], n) ||
+        may_name_equate(reinterpret_cast<const char*>(w), n))
+        return false;
+    as.statement_pos = pos;
+    std::memcpy(as.statement_word, w, 8);
+    as.statement_word[n] = 0;
+    as.source_pos = pos + n;
+    report_syntax_error(pos);
+    return true;
+}
+
 }  // namespace
 
 void code_pass() {
@@ -851,7 +903,7 @@ void code_pass() {
                 // A statement's first byte, as next_char and a step back
                 // would leave it.
                 as.end_of_source = false;
-                read_statement_word();
+                if (!unknown_statement_word(page, pos, stop)) read_statement_word();
                 if (as.end_of_source) break;
                 continue;
             }
