@@ -56,3 +56,42 @@ TEST(AssemblerSyntaxErrors, LinesOfASourceOfSeveralPages) {
         EXPECT_NE(both.output.find("Processing Code:\n" + merged + "\nProcessed"), std::string::npos) << both.output;
     }
 }
+
+TEST(AssemblerSyntaxErrors, StatementWordsTurnedAwayOnlyWhenTheyNameNothing) {
+    // Short words are told apart by length and first and last bytes before
+    // they are read: those that may name an equate, an instruction (any
+    // case) or a label are looked up as ever; errors elsewhere keep their
+    // lines, across a page boundary and at the source's last byte.
+    struct Line {
+        std::string text;  // "PAD": a comment up to where the next word crosses the first page's end
+        bool bad;
+    };
+    const std::vector<Line> lines = {
+        {"Q EQU NOP", false}, {" Q", false},    {" j 0", false},  {" x", true},    {"L:", false},
+        {" NOPE", true},      {" ABCDEFGH", true}, {" ABCDEFGHI", true}, {" nop", false}, {" Qx", true},
+        {" J:", false},       {" RETF", false}, {"PAD", false},   {"x1234", true}, {"\x80", true},
+        {"ab\tc", true},     {"zz", true},
+    };
+    for (bool dos : {false, true}) {
+        SCOPED_TRACE(dos ? "CR LF" : "LF");
+        std::string source, console, errors;
+        for (size_t i = 0; i < lines.size(); i++) {
+            std::string text = lines[i].text;
+            if (text == "PAD") {
+                text.assign(16382 - source.size() - (dos ? 2 : 1), 'c');
+                text[0] = ';';
+            }
+            source += text;
+            if (i + 1 < lines.size()) source += dos ? "\r\n" : "\n";
+            if (!lines[i].bad) continue;
+            std::string n = std::to_string(i + 1), word = text.substr(text[0] == ' ');
+            console += "Syntax Error (Line " + n + "): '" + word + "'\n";
+            errors += "src.asm:" + n + ": error: syntax error '" + (word == "ab\tc" ? "ab\\tc" : word) + "'\n";
+        }
+        ASSERT_EQ(source.find("x1234"), 16382u);
+        AsmRun r = assemble("syntax_words", source);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.output.find("Processing Code:\n" + console + "\nProcessed"), std::string::npos) << r.output;
+        EXPECT_EQ(r.errors, errors);
+    }
+}
