@@ -28,8 +28,7 @@ int load_source(const char* path) {
     FILE* f = std::fopen(path, "rb");
     if (!f) return 2;
     for (uint16_t page = 0; page < SOURCE_PAGES; page++) {
-        ems_map(SOURCE_WINDOW, page, as.source_handle);
-        size_t n = std::fread(ems_window0, 1, EMS_PAGE_SIZE, f);
+        size_t n = ems_map_read_file(SOURCE_WINDOW, page, as.source_handle, f);
         as.source_size += static_cast<uint32_t>(n);
         if (n < EMS_PAGE_SIZE) {
             bool failed = std::ferror(f) != 0;

@@ -40,8 +40,7 @@ bool load_source(const char* path) {
     // A page at a time; a source that fills the whole store is too big.
     bool full = false;
     for (uint16_t page = 0; page < SOURCE_PAGES; page++) {
-        ems_map(0, page, source_handle);
-        size_t n = std::fread(source_window, 1, EMS_PAGE_SIZE, f);
+        size_t n = ems_map_read_file(0, page, source_handle, f);
         source_size += static_cast<uint32_t>(n);
         if (n < EMS_PAGE_SIZE) break;
     }

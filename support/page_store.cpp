@@ -211,6 +211,19 @@ void ems_map_fill(uint16_t window, uint16_t page, EmsHandle handle, const uint8_
     std::memcpy(quarter, bytes, n);
 }
 
+size_t ems_map_read_file(uint16_t window, uint16_t page, EmsHandle handle, std::FILE* f) {
+    if (window > 3) return 0;
+    uint8_t* quarter = frame + window * EMS_PAGE_SIZE;
+    if (ems_mapped_handle[window] == handle && ems_mapped_page[window] == page) {
+        ems_window_written[window] = true;
+        return std::fread(quarter, 1, EMS_PAGE_SIZE, f);
+    }
+    change_window(window, page, handle, true);
+    size_t n = std::fread(quarter, 1, EMS_PAGE_SIZE, f);
+    fill_window(quarter, handle, page, static_cast<uint32_t>(n));
+    return n;
+}
+
 void ems_borrow(uint16_t window, uint16_t page) {
     if (window > 3) return;
     borrow_page[window] = ems_mapped_page[window];

@@ -7,7 +7,9 @@
 // already showing the requested page is left alone by an inline check, so
 // callers may map before every byte they touch.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 using EmsHandle = uint16_t;
 using PageWindow = uint8_t*;
@@ -57,6 +59,10 @@ inline void ems_map_read(uint16_t window, uint16_t page, EmsHandle handle) {
 // window's start, without first filling those bytes from the page: for a
 // caller that stores a whole run of records at once.
 void ems_map_fill(uint16_t window, uint16_t page, EmsHandle handle, const uint8_t* bytes, uint32_t n);
+// The same as ems_map followed by fread of up to a page into the window:
+// the bytes the read fills are not first filled from the page. Returns the
+// count fread gave.
+size_t ems_map_read_file(uint16_t window, uint16_t page, EmsHandle handle, std::FILE* f);
 void ems_borrow(uint16_t window, uint16_t page);
 void ems_restore(uint16_t window);
 

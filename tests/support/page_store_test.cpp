@@ -111,6 +111,33 @@ TEST_F(PageStore, FillingAWindowIsMappingAndCopying) {
     }
 }
 
+// Reading a file into a window gives what mapping the page and reading into
+// it gives: a short read leaves the rest of the page as it was.
+TEST_F(PageStore, ReadingAFileIntoAWindowIsMappingAndReading) {
+    EmsHandle h = ems_alloc(4);
+    ems_map(1, 2, h);
+    for (uint32_t i = 0; i < EMS_PAGE_SIZE; i++) ems_window1[i] = static_cast<uint8_t>(i * 3 + 2);
+    std::FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    for (uint32_t i = 0; i < EMS_PAGE_SIZE + 300; i++) std::fputc(static_cast<int>(0xA0 ^ (i & 0x3F)), f);
+    struct Case { uint16_t page; long at; size_t expect; };
+    for (Case c : {Case{0, 0, EMS_PAGE_SIZE}, Case{2, EMS_PAGE_SIZE, 300}, Case{3, EMS_PAGE_SIZE + 300, 0}}) {
+        SCOPED_TRACE(c.page);
+        std::vector<uint8_t> expected(EMS_PAGE_SIZE);
+        ems_map_read(1, c.page, h);
+        std::copy(ems_window1, ems_window1 + EMS_PAGE_SIZE, expected.begin());
+        for (size_t i = 0; i < c.expect; i++) expected[i] = static_cast<uint8_t>(0xA0 ^ ((c.at + i) & 0x3F));
+        ems_map_read(1, 1, h);
+        std::fseek(f, c.at, SEEK_SET);
+        EXPECT_EQ(ems_map_read_file(1, c.page, h, f), c.expect);
+        EXPECT_EQ(ems_mapped_page[1], c.page);
+        ems_map_read(1, 1, h);  // written back
+        ems_map_read(1, c.page, h);
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), ems_window1));
+    }
+    std::fclose(f);
+}
+
 TEST_F(PageStore, WindowsFormOneContiguousFrame) {
     EmsHandle h0 = ems_alloc(4);
     EmsHandle h1 = ems_alloc(4);
