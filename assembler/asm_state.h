@@ -146,7 +146,8 @@ struct AsmIndexes {
     std::array<uint64_t, 512> short_name_keys;
     std::array<int16_t, 512> short_name_entries;
     // Per name length up to 8 and first byte: 1 when an instruction name
-    // has them. A word that fits none is no instruction's name.
+    // has them, the byte in either case (the look-up takes a to z as A to
+    // Z). A word that fits none is no instruction's name.
     uint8_t instruction_shape[9][256];
     // Where each equate's chain of replacements ends: the number of the
     // equate whose text is the final word, or -1 for a loop back to a name
@@ -303,11 +304,8 @@ inline uint32_t line_end_bits(const uint8_t* p) {
 void step_back();
 void set_source_pos(uint32_t pos);
 // Whether a word of n bytes (1 to 8) beginning with first may name an
-// instruction: a to z are taken as A to Z, as the look-up takes them. Valid
-// while the instruction index covers the table.
-inline bool may_name_instruction(uint8_t first, size_t n) {
-    return ix.instruction_shape[n][static_cast<unsigned>(first - 'a') < 26u ? first - 32 : first] != 0;
-}
+// instruction. Valid while the instruction index covers the table.
+inline bool may_name_instruction(uint8_t first, size_t n) { return ix.instruction_shape[n][first] != 0; }
 inline bool instructions_index_current() {
     return ix.instructions_indexed == as.instruction_count && as.instruction_count != 0;
 }

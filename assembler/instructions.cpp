@@ -100,7 +100,9 @@ void index_instructions() {
         name_index_add(ix.instructions, name, i);
         size_t n = std::strlen(name);
         if (n > 8) continue;
-        ix.instruction_shape[n][static_cast<uint8_t>(name[0])] = 1;
+        uint8_t first = static_cast<uint8_t>(name[0]);
+        ix.instruction_shape[n][first] = 1;
+        if (first >= 'A' && first <= 'Z') ix.instruction_shape[n][first + 32] = 1;
         uint64_t key = 0;
         for (size_t b = 0; b < n; b++) key |= static_cast<uint64_t>(static_cast<uint8_t>(name[b])) << (8 * b);
         uint32_t at = short_name_slot(key);
@@ -133,7 +135,6 @@ uint64_t upper_bytes(uint64_t x) {
 int find_instruction_word(const char* word, size_t length) {
     if (length > 8) return find_instruction(word);
     if (!instructions_index_current()) index_instructions();
-    if (length != 0 && !may_name_instruction(static_cast<uint8_t>(word[0]), length)) return -1;
     uint64_t packed;
     std::memcpy(&packed, word, 8);  // the buffer holds WORD_MAX + 1 bytes
     if constexpr (std::endian::native == std::endian::big) packed = __builtin_bswap64(packed);  // first byte lowest

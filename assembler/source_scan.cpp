@@ -860,11 +860,12 @@ bool operands_from_page() {
 // possible. Its syntax error is reported as read_statement_word reports it;
 // false, with nothing done, for any other word.
 bool unknown_statement_word(const uint8_t* page, uint32_t pos, uint32_t stop) {
-    if (!instructions_index_current()) return false;
+    // Most statements name an instruction: that is asked first. A shape
+    // table not yet made for the index is no answer, asked last.
     const uint8_t* w = page + (pos & 0x3FFF);  // 16 bytes readable in the frame
     uint32_t n = static_cast<uint32_t>(std::countr_zero(blank_bits(w) | 0x10000u));
-    if (n > 8 || pos + n >= stop || w[n - 1] == ':' || may_name_instruction(w[0], n) ||
-        may_name_equate(reinterpret_cast<const char*>(w), n))
+    if (n > 8 || may_name_instruction(w[0], n) || pos + n >= stop || w[n - 1] == ':' ||
+        may_name_equate(reinterpret_cast<const char*>(w), n) || !instructions_index_current())
         return false;
     as.statement_pos = pos;
     std::memcpy(as.statement_word, w, 8);
