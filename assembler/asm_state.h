@@ -288,6 +288,18 @@ inline uint32_t lf_bits(const uint8_t* p) {
 #endif
 }
 
+// The same for the control bytes (below 0x20).
+inline uint32_t control_bits(const uint8_t* p) {
+#if defined(__SSE2__)
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v)));
+#else
+    uint32_t bits = 0;
+    for (int i = 0; i < 16; i++) bits |= static_cast<uint32_t>(p[i] < 0x20) << i;
+    return bits;
+#endif
+}
+
 // The same for the bytes that end a line's text: CR, LF and NUL.
 inline uint32_t line_end_bits(const uint8_t* p) {
 #if defined(__SSE2__)

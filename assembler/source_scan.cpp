@@ -190,6 +190,9 @@ bool read_value_word(char* word) {
 // readable, is short and printable, as diag_text_joined writes it, put
 // together in the stream's buffer with fixed-size copies, "FILE:" made once
 // for the source's name. False, with nothing written, for any other.
+// The line number of the last syntax error's console line.
+DecimalCache console_line;
+
 bool syntax_error_line(const uint8_t* first, size_t n, uint32_t line) {
     if (n > 32 || as.source_name_length > 128) return false;
     if (ix.error_head_of != as.source_name) {
@@ -201,13 +204,22 @@ bool syntax_error_line(const uint8_t* first, size_t n, uint32_t line) {
     const char* head = ix.error_head;
     size_t head_length = ix.error_head_length;
     const char* text = reinterpret_cast<const char*>(first);
-    if (diag_has_control(text, n)) return false;
+    uint32_t control = control_bits(first) | (n > 16 ? control_bits(first + 16) << 16 : 0);
+    if (control & (n == 32 ? ~0u : (1u << n) - 1)) return false;
     FILE* f = diag_stream();
     char* room = stream_room(f, 256);
     if (!room) return false;
     std::memcpy(room, head, 32);
     if (head_length > 32) std::memcpy(room + 32, head + 32, sizeof ix.error_head - 32);
-    char* p = decimal_put(diag_last_line, room + head_length, line);
+    char* p = room + head_length;
+    if (line == console_line.value && console_line.length != 0) {  // mostly: the digits just made
+        diag_last_line = console_line;
+        std::memcpy(p, &console_line.low, 8);
+        std::memcpy(p + 8, &console_line.high, 2);
+        p += console_line.length;
+    } else {
+        p = decimal_put(diag_last_line, p, line);
+    }
     std::memcpy(p, ": error: syntax error '", 23);
     std::memcpy(p + 23, text, 32);
     p += 23 + n;
@@ -258,7 +270,6 @@ bool syntax_error_in_page(uint32_t statement_start) {
     char* p = room ? room : local;
     if (!as.console_at_line_start) *p++ = '\n';
     std::memcpy(p, "Syntax Error (Line ", 19);
-    static DecimalCache console_line;
     p = decimal_put(console_line, p + 19, as.line_counter);
     std::memcpy(p, "): '", 4);
     if (n <= 32)

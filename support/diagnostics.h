@@ -2,6 +2,7 @@
 // read: "FILE:LINE: error: TEXT", or "FILE: error: TEXT" for a problem of a
 // whole file (line 0). The console text on stdout is separate and unchanged.
 #pragma once
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -32,9 +33,23 @@ struct DecimalCache {
 void decimal_step(DecimalCache& cache, uint32_t value);
 inline char* decimal_put(DecimalCache& cache, char* out, uint32_t value) {
     uint64_t low = cache.low;
-    unsigned last = 8u * (cache.length - 1u);
-    if (value == cache.value + 1 && value != 0 && cache.length - 1u < 8u && ((low >> last) & 0xFF) != '9') {
+    unsigned length = cache.length, last = 8u * (length - 1u);
+    if (value == cache.value + 1 && value != 0 && length - 1u < 8u && ((low >> last) & 0xFF) != '9') {
         low += uint64_t{1} << last;
+        cache.low = low;
+        cache.value = value;
+    } else if (value == cache.value + 1 && value != 0 && length - 1u < 8u &&
+               (low & (~uint64_t{0} >> (64 - 8 * length))) != (0x3939393939393939ull >> (64 - 8 * length))) {
+        // One more after a 9: the trailing 9s (k of them, the zero bytes of
+        // low ^ "99999999" from the last digit down) become 0s and the digit
+        // before them counts up; a number of 9s only is left to
+        // decimal_step, which puts a 1 in front.
+        constexpr uint64_t LOW7 = 0x7F7F7F7F7F7F7F7Full;
+        uint64_t x = low ^ 0x3939393939393939ull;
+        uint64_t nines = ~(((x & LOW7) + LOW7) | x) & ~LOW7;
+        unsigned k = static_cast<unsigned>(std::countl_one((nines << (64 - 8 * length)) | LOW7)) / 8;
+        low = low - ((0x0909090909090909ull >> (64 - 8 * k)) << (8 * (length - k))) +
+              (uint64_t{1} << (8 * (length - 1 - k)));
         cache.low = low;
         cache.value = value;
     } else if (cache.length == 0 || value != cache.value) {

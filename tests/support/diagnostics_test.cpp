@@ -3,6 +3,7 @@
 // std::to_chars gives.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "diagnostics.h"
@@ -23,5 +24,15 @@ TEST(DecimalCache, GivesTheDigitsOfEveryNumberInAnyOrder) {
         char out[16];
         char* end = decimal_put(counting, out, v);
         ASSERT_EQ(std::string(out, end), std::to_string(v));
+    }
+    // Carries in numbers of 6 to 8 digits (one digit or several, or all of
+    // them, which gains a digit), and past 8 digits.
+    for (uint32_t from : {129998u, 1099998u, 9999998u, 19999998u, 39989998u, 99999998u, 999999998u}) {
+        DecimalCache run{};
+        for (uint32_t v = from; v < from + 4; v++) {
+            char out[16];
+            char* end = decimal_put(run, out, v);
+            ASSERT_EQ(std::string(out, end), std::to_string(v));
+        }
     }
 }
