@@ -213,7 +213,12 @@ bool syntax_error_line(const uint8_t* first, size_t n, uint32_t line) {
     if (head_length > 32) std::memcpy(room + 32, head + 32, sizeof ix.error_head - 32);
     char* p = room + head_length;
     if (line == console_line.value && console_line.length != 0) {  // mostly: the digits just made
-        diag_last_line = console_line;
+        // Field by field: one wide load of fields just stored one by one
+        // would wait for the stores to finish.
+        diag_last_line.low = console_line.low;
+        diag_last_line.high = console_line.high;
+        diag_last_line.length = console_line.length;
+        diag_last_line.value = console_line.value;
         std::memcpy(p, &console_line.low, 8);
         std::memcpy(p + 8, &console_line.high, 2);
         p += console_line.length;
