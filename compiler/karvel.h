@@ -270,6 +270,15 @@ void skip_line_comment();
 void skip_block_comment();
 bool skip_to_char(uint8_t c);  // false when the source ended first (reported)
 bool names_equal(const char* a, const char* b);
+// strnlen for names, which are a few bytes long: a loop costs less than the
+// call, and a name stops at its NUL or after max bytes either way.
+inline size_t name_length(const char* name, size_t max) {
+    size_t n = 0;
+    while (n < max && name[n] != 0) n++;
+    return n;
+}
+// strlen(name) > n, reading no further than the (n + 1)th byte.
+inline bool name_longer_than(const char* name, size_t n) { return name_length(name, n + 1) > n; }
 void add_keyword(const char* name, uint32_t value, uint8_t flag);
 bool find_keyword(const char* word);
 void add_param(const char* name);

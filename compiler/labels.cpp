@@ -8,7 +8,7 @@
 namespace {
 
 bool label_name_fits(const char* name) {
-    if (std::strlen(name) <= LABEL_NAME_BYTES - 1) return true;
+    if (!name_longer_than(name, LABEL_NAME_BYTES - 1)) return true;
     report_error("label name '%s' longer than %d characters", name, LABEL_NAME_BYTES - 1);
     return false;
 }
@@ -33,7 +33,7 @@ void add_label(const char* name) {
     uint16_t index = label_count;
     table_append(TABLE_LABELS, name, LABEL_NAME_BYTES, position & 0xFFFF, 30, 0);
     if (label_count == index) return;  // table full (reported)
-    if (!name_index_add(label_index, std::string_view(name, strnlen(name, NAME_BUFFER)), position))
+    if (!name_index_add(label_index, std::string_view(name, name_length(name, NAME_BUFFER)), position))
         report_warning_at(statement_start, "label '%s' is defined again; gotos reach its first definition", name);
 }
 
@@ -51,7 +51,7 @@ void emit_goto(const char* name) {
         // within range, the branch gets its offset now and its code page
         // need not be shown again.
         uint32_t label;
-        goto_resolved[index] = strnlen(name, LABEL_NAME_BYTES + 1) <= LABEL_NAME_BYTES && find_label(name, &label) &&
+        goto_resolved[index] = name_length(name, LABEL_NAME_BYTES + 1) <= LABEL_NAME_BYTES && find_label(name, &label) &&
                                branch_field(label, position, &field);
     }
     emit_goto_branch(field);

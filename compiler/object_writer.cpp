@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr size_t BLOCK_SIZE = 65536;
+constexpr size_t BLOCK_SIZE = 8192;
 uint8_t block[BLOCK_SIZE];
 size_t block_used;
 FILE* block_file;
@@ -42,7 +42,7 @@ void put_u32(uint32_t v) {
 
 // Bytes of a record's name field before its first NUL (field at most 28):
 // eight at a time, within the record's 32 bytes.
-size_t name_length(const uint8_t* r, size_t field) {
+size_t field_length(const uint8_t* r, size_t field) {
     constexpr uint64_t ONES = 0x0101010101010101u, HIGH = 0x8080808080808080u;
     for (size_t at = 0; at < field; at += 8) {
         uint64_t w;
@@ -60,15 +60,21 @@ size_t name_length(const uint8_t* r, size_t field) {
 }
 
 // A link record from a table record: the name as read_table_record reads
-// it (its field, up to a NUL) with its NUL, then the 32-bit value.
+// it (its field, up to a NUL) with its NUL, then the 32-bit value. The
+// record's 32 bytes are copied whole and the NUL and value laid over them,
+// so the block keeps room for a whole record and one more byte.
 void put_link_record(TableId table, const uint8_t* r) {
+    if (BLOCK_SIZE - block_used < RECORD_SIZE + 1) {
+        std::fwrite(block, 1, block_used, block_file);
+        block_used = 0;
+    }
     size_t field = table == TABLE_VARS ? VAR_NAME_BYTES : SYMBOL_NAME_BYTES;
-    uint8_t b[NAME_BUFFER + 4];
-    size_t n = name_length(r, field);
-    std::memcpy(b, r, n);
-    b[n++] = 0;
-    std::memcpy(b + n, r + (table == TABLE_VARS ? 26 : 28), 4);
-    put_bytes(b, n + 4);
+    uint8_t* out = block + block_used;
+    size_t n = field_length(r, field);
+    std::memcpy(out, r, RECORD_SIZE);
+    out[n] = 0;
+    std::memcpy(out + n + 1, r + (table == TABLE_VARS ? 26 : 28), 4);
+    block_used += n + 5;
 }
 
 bool exported(const uint8_t* var_record) { return load_be32(var_record + 26) != EXTERN_VALUE; }

@@ -142,7 +142,7 @@ void skip_blanks_ahead() {
 }
 
 void check_symbol_name(const char* name) {
-    if (std::strlen(name) > SYMBOL_NAME_BYTES - 1)
+    if (name_longer_than(name, SYMBOL_NAME_BYTES - 1))
         report_error("procedure name '%s' longer than %d characters", name, SYMBOL_NAME_BYTES - 1);
 }
 
@@ -321,7 +321,7 @@ void compile_declaration(int i, uint32_t type_size, uint8_t extern_flag) {
     uint8_t terminator = static_cast<uint8_t>(statement_token[i]);
     statement_token[i] = 0;
     const char* name = statement_token;
-    if (std::strlen(name) > VAR_NAME_BYTES - 1)
+    if (name_longer_than(name, VAR_NAME_BYTES - 1))
         report_error("variable name '%s' longer than %d characters", name, VAR_NAME_BYTES - 1);
     check_declared_name(name);
     if (terminator == '=') check_initialiser(name);

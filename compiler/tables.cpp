@@ -9,7 +9,7 @@ namespace {
 
 // Names come from buffers of NAME_BUFFER + 1 bytes, so they hold at most 32
 // characters: a look-up may measure them while it hashes.
-std::string_view name_view(const char* name) { return std::string_view(name, strnlen(name, NAME_BUFFER)); }
+std::string_view name_view(const char* name) { return std::string_view(name, name_length(name, NAME_BUFFER)); }
 
 // Table t over the table store, set up again when the stores or the counts
 // were set outside alloc_stores (as tests do).
@@ -55,11 +55,11 @@ bool find_keyword(const char* word) {
 
 void add_param(const char* name) {
     if (param_count >= PARAM_ROOM) return;  // reported by parse_params
-    if (std::strlen(name) > VAR_NAME_BYTES - 1)
+    if (name_longer_than(name, VAR_NAME_BYTES - 1))
         report_error("parameter name '%s' longer than %d characters", name, VAR_NAME_BYTES - 1);
     ParamSlot& p = param_table[param_count];
     std::memset(&p, 0, sizeof p);
-    std::memcpy(p.name, name, strnlen(name, VAR_NAME_BYTES));
+    std::memcpy(p.name, name, name_length(name, VAR_NAME_BYTES));
     param_count++;
 }
 
@@ -85,7 +85,7 @@ void table_append(TableId table, const char* name, int name_bytes, uint32_t valu
         return;
     }
     uint8_t r[RECORD_SIZE] = {};
-    std::memcpy(r, name, strnlen(name, name_bytes));
+    std::memcpy(r, name, name_length(name, static_cast<size_t>(name_bytes)));
     if (value_at == 30) {
         r[30] = static_cast<uint8_t>(value >> 8);
         r[31] = static_cast<uint8_t>(value);

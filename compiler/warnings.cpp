@@ -87,7 +87,7 @@ void nothing_statement(const char* name, uint8_t op, uint8_t consumed) {
     if (quiet || (op == ';' && *name == 0)) return;  // a lone ';' is harmless
     // Blanks kept at the end of a head ("return" and a line end) are not shown.
     char shown[NAME_BUFFER + 4];
-    size_t n = strnlen(name, NAME_BUFFER);
+    size_t n = name_length(name, NAME_BUFFER);
     while (n > 0 && static_cast<unsigned char>(name[n - 1]) <= 32) n--;
     std::memcpy(shown, name, n);
     shown[n] = 0;

@@ -145,7 +145,7 @@ TEST(CompilerSourcePages, GotosGetTheirOffsetsWhetherTheLabelStandsBeforeOrBehin
         << long_name.output;
 }
 
-// The object is put together in blocks of 64 KiB: tables and code that
+// The object is put together in blocks: tables and code that
 // cross several blocks come out whole and in order.
 TEST(CompilerSourcePages, ObjectsLargerThanOneBlockAreWrittenWhole) {
     // Names as long as their record fields allow come back whole.
@@ -170,6 +170,33 @@ TEST(CompilerSourcePages, ObjectsLargerThanOneBlockAreWrittenWhole) {
     EXPECT_EQ(c.object.vars[1].value, 5u);
     EXPECT_EQ(c.object.procs[0].value, 12u);
     EXPECT_EQ(words_of(c.object.code, 0, 12), std::vector<uint32_t>({0, 0, 0}));
+}
+
+// A link record takes 5 to 32 bytes and a block is handed on where the next
+// whole record might not fit: records of every name length, tens of
+// thousands of bytes of them, come out whole with their values wherever a
+// block ends.
+TEST(CompilerSourcePages, LinkRecordsOfEveryNameLengthComeOutWhole) {
+    auto name_of = [](int p) {
+        std::string digits = std::to_string(p);
+        size_t length = 5 + static_cast<size_t>(p % 23);  // 5 to 27 bytes
+        return "p" + digits + std::string(length - 1 - digits.size(), 'x');
+    };
+    std::string source;
+    const int procs = 2400;
+    for (int p = 0; p < procs; p++) source.append("void ").append(name_of(p)).append("() {\n ").append(name_of(p)).append("();\n}\n");
+    Compiled c = compile_text("record_edges", source);
+    ASSERT_EQ(c.status, 0) << c.output.substr(0, 400);
+    ASSERT_TRUE(c.object.valid);
+    ASSERT_EQ(c.object.procs.size(), static_cast<size_t>(procs));
+    ASSERT_EQ(c.object.calls.size(), static_cast<size_t>(procs));
+    for (int p = 0; p < procs; p++) {
+        // Prologue 3 words, the call 2, epilogue, return and its slot 5: 40 bytes each.
+        ASSERT_EQ(c.object.procs[p].name, name_of(p)) << p;
+        ASSERT_EQ(c.object.procs[p].value, 40u * static_cast<uint32_t>(p)) << p;
+        ASSERT_EQ(c.object.calls[p].name, name_of(p)) << p;
+        ASSERT_EQ(c.object.calls[p].value, 40u * static_cast<uint32_t>(p) + 12) << p;
+    }
 }
 
 }  // namespace
