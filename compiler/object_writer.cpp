@@ -1,7 +1,8 @@
 // The object file: kind, PROCS, CALLS, VARS (externs left out), SEEKS,
 // FIXUPS (the string literals), then the code. It is put together in
-// blocks of 64 KiB, each handed to stdio in one piece, with the fields laid
-// out as objfmt.h describes them.
+// blocks of 8 KiB, each handed to stdio in one piece, with the fields laid
+// out as objfmt.h describes them (stdio gathers them into its own buffer,
+// so a small block that stays in the cache is enough).
 #include <cstdio>
 #include <cstring>
 
