@@ -1,7 +1,10 @@
 // The linker's entry: command line, kind check, the link in its fixed order,
 // progress lines and the summary.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <climits>
 #include <cstdarg>
@@ -17,6 +20,40 @@ namespace {
 
 constexpr uint32_t LINKER_TICK_RATE = 480;
 
+// Opens the file and reads its first byte into *c (EOF at its end), *failed
+// when the read fails; false when it cannot be opened. A regular file stays
+// open for loading, unless too many are kept already; anything else (a pipe,
+// a device) is read as a stream and closed, and loading opens it again.
+bool read_kind_byte(const char* path, int* c, bool* failed) {
+    int fd = open(path, O_RDONLY);
+    if (fd < 0 && (errno == EMFILE || errno == ENFILE) && !kept_objects.empty()) {
+        release_kept_objects();  // loading opens them again
+        fd = open(path, O_RDONLY);
+    }
+    if (fd < 0) return false;
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        uint8_t byte;
+        ssize_t n = pread(fd, &byte, 1, 0);
+        *failed = n < 0;
+        *c = n == 1 ? byte : EOF;
+        if (!*failed && kept_objects.size() < KEPT_OBJECTS_MAX)
+            kept_objects.push_back(KeptObject{path, fd});
+        else
+            close(fd);
+        return true;
+    }
+    FILE* f = fdopen(fd, "rb");
+    if (!f) {
+        close(fd);
+        return false;
+    }
+    *c = std::fgetc(f);
+    *failed = std::ferror(f) != 0;
+    std::fclose(f);
+    return true;
+}
+
 // Reads the kind byte of every argument; returns the MAIN object's index,
 // -1 when there is none, -2 when there are several and -3 (after printing
 // the message) when a file is unreadable or of no known kind. The problem
@@ -25,15 +62,13 @@ int check_kinds(int argc, char** argv) {
     int main_index = -1;
     int mains = 0;
     for (int i = 1; i < argc; i++) {
-        FILE* f = std::fopen(argv[i], "rb");
-        if (!f) {
+        int c;
+        bool failed;
+        if (!read_kind_byte(argv[i], &c, &failed)) {
             std::printf("\nError Can't open object file \"%s\"\n", argv[i]);
             link_problem(argv[i], "can't open object file");
             return -3;
         }
-        int c = std::fgetc(f);
-        bool failed = std::ferror(f) != 0;
-        std::fclose(f);
         if (failed) {
             std::printf("\nError Can't read object file \"%s\"\n", argv[i]);
             link_problem(argv[i], "can't read object file");
@@ -222,6 +257,7 @@ int vantor_main(int argc, char** argv) {
     }
     int main_index = check_kinds(argc, argv);
     if (main_index < 0) {
+        release_kept_objects();
         if (main_index == -1) std::printf("\nMust have a MAIN object file!!!!!\n");
         if (main_index == -2) std::printf("\nToo many MAIN object files!!!!!!\n");
         if (main_index != -3) print_kind_hints();
@@ -234,6 +270,7 @@ int vantor_main(int argc, char** argv) {
     bool ok = run_link(argc, argv, main_index);
     if (ok && map_path) ok = write_link_map(map_path, make_output_name(argv[main_index]));
     link_end();
+    release_kept_objects();
     support_shutdown();
     std::fflush(stdout);
     return ok ? 0 : 1;

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include "linker.h"
 
 EmsHandle image_handle;
@@ -18,6 +20,23 @@ LinkIndex var_index;
 std::vector<MapObject> map_objects;
 std::vector<MapSymbol> map_symbols;
 bool map_symbols_wanted = true;
+std::vector<KeptObject> kept_objects;
+
+int take_kept_object(const char* path) {
+    for (KeptObject& k : kept_objects)
+        if (k.path == path && k.fd >= 0) {
+            int fd = k.fd;
+            k.fd = -1;
+            return fd;
+        }
+    return -1;
+}
+
+void release_kept_objects() {
+    for (KeptObject& k : kept_objects)
+        if (k.fd >= 0) close(k.fd);
+    kept_objects.clear();
+}
 
 void link_reset() {
     image_handle = table_handle = 0;
@@ -35,4 +54,5 @@ void link_reset() {
     map_objects.clear();
     map_symbols.clear();
     map_symbols_wanted = true;
+    release_kept_objects();
 }

@@ -172,6 +172,20 @@ extern std::vector<MapSymbol> map_symbols;
 // (true after link_reset, so stage tests see them).
 extern bool map_symbols_wanted;
 
+// Object files the kind check opened and left open for loading, so that
+// each is opened once: the argument (by pointer) and its descriptor.
+// Regular files only, at most KEPT_OBJECTS_MAX at a time.
+struct KeptObject {
+    const char* path;
+    int fd;
+};
+constexpr size_t KEPT_OBJECTS_MAX = 256;
+extern std::vector<KeptObject> kept_objects;
+// The descriptor kept for this argument (no longer kept), or -1.
+int take_kept_object(const char* path);
+// Closes every descriptor still kept.
+void release_kept_objects();
+
 void link_reset();
 
 // driver.cpp

@@ -25,6 +25,27 @@ uint8_t* image_at(uint32_t pos) {
     return ems_window1 + (pos & 0x3FFF);
 }
 
+// Copies as many of the n bytes to image_pos on as its page takes, moves
+// image_pos past them and returns their number; the page stays in window 1.
+// A part that starts a page is stored without first bringing in the bytes
+// it covers (a fresh page is not cleared just to be overwritten).
+uint32_t image_put_part(const uint8_t* bytes, uint32_t n) {
+    uint32_t offset = image_pos & 0x3FFF;
+    uint32_t room = EMS_PAGE_SIZE - offset;
+    uint32_t part = n < room ? n : room;
+    uint16_t page = static_cast<uint16_t>(image_pos >> 14);
+    if (page < IMAGE_PAGES) {
+        if (offset == 0) {
+            ems_map_fill(IMAGE_WINDOW, page, image_handle, bytes, part);
+        } else {
+            ems_map(IMAGE_WINDOW, page, image_handle);
+            std::memcpy(ems_window1 + offset, bytes, part);
+        }
+    }
+    image_pos += part;
+    return part;
+}
+
 uint16_t* count_of(LinkTable table) {
     switch (table) {
         case TABLE_PROCS: return &proc_count;
@@ -197,10 +218,7 @@ void add_seek(const char* name, uint32_t value) { add_record(TABLE_SEEKS, name, 
 
 void image_put_bytes(const uint8_t* bytes, uint32_t n) {
     while (n > 0) {
-        uint32_t room = EMS_PAGE_SIZE - (image_pos & 0x3FFF);
-        uint32_t part = n < room ? n : room;
-        if (uint8_t* p = image_at(image_pos)) std::memcpy(p, bytes, part);
-        image_pos += part;
+        uint32_t part = image_put_part(bytes, n);
         bytes += part;
         n -= part;
     }
@@ -244,6 +262,12 @@ void write_start_stub() {
 }
 
 namespace {
+
+// The low 16 bits of the big-endian word at offset of window 1.
+void set_low_half(uint32_t offset, uint32_t half) {
+    ems_window1[offset + 2] = static_cast<uint8_t>(half >> 8);
+    ems_window1[offset + 3] = static_cast<uint8_t>(half);
+}
 
 // Reads the object's fields out of the whole file; base is its image offset.
 bool read_object(ObjCursor& f, const char* path, uint32_t base) {
@@ -307,8 +331,7 @@ bool read_object(ObjCursor& f, const char* path, uint32_t base) {
         report_truncated(path);
         return false;
     }
-    image_put_bytes(code, length);
-    const uint32_t end = image_pos;
+    const uint32_t end = base + length;
 
     // Both words of every pair must lie inside this object's code.
     for (uint16_t i = 0; i < fixup_count; i++) {
@@ -317,10 +340,30 @@ bool read_object(ObjCursor& f, const char* path, uint32_t base) {
                         static_cast<unsigned>(i), static_cast<unsigned long>(raw_position[i]));
             link_problem(path, "FIXUPS entry %u (numbered from 0) at position 0x%lX lies outside the object's code",
                          static_cast<unsigned>(i), static_cast<unsigned long>(raw_position[i]));
+            image_put_bytes(code, length);  // the image holds the code, unpatched, as before a failed check
             return false;
         }
     }
-    for (uint16_t i = 0; i < fixup_count; i++) patch_pair(fixup_list[i].position, fixup_list[i].address, true, false);
+    // The code goes in a page at a time, and each page's pair words are
+    // patched while the page is still shown, instead of mapping the pages
+    // back in for the pairs afterwards. A pair sets the low halves of its
+    // two words from its address alone, whatever they held, so patching in
+    // list order page by page leaves every half as the last pair setting it
+    // does. Every pair word lies wholly in the code's pages (from base & ~3,
+    // in base's page, to end), and is complete once its page's part is in.
+    image_pos = base;
+    for (uint32_t done = 0; done < length;) {
+        uint32_t page_start = image_pos & ~0x3FFFu;
+        done += image_put_part(code + done, length - done);
+        for (uint16_t i = 0; i < fixup_count; i++) {
+            uint32_t first = fixup_list[i].position & ~3u;
+            uint32_t address = fixup_list[i].address;
+            uint32_t high = address >> 16, low = address & 0xFFFF;
+            if (low >= 0x8000) high = (high + 1) & 0xFFFF;  // the second instruction sign-extends low
+            if ((first & ~0x3FFFu) == page_start) set_low_half(first & 0x3FFF, high);
+            if (((first + 4) & ~0x3FFFu) == page_start) set_low_half((first + 4) & 0x3FFF, low);
+        }
+    }
     image_pos = end;
     return true;
 }
@@ -329,7 +372,8 @@ bool read_object(ObjCursor& f, const char* path, uint32_t base) {
 
 bool load_object(const char* path) {
     image_size = image_pos;
-    int fd = open(path, O_RDONLY);
+    int fd = take_kept_object(path);
+    if (fd < 0) fd = open(path, O_RDONLY);
     if (fd < 0) {
         std::printf("\nError Can't open object file \"%s\"\n", path);
         link_problem(path, "can't open object file");
