@@ -1,6 +1,9 @@
 // Image output: START.V64's first 4 KiB with the boot address set, the entry
 // jal, the linked image, 0xFF fill; everything in V64 order (the two bytes of
 // every 16-bit unit exchanged).
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -23,6 +26,19 @@ void copy_swapping_pairs(uint8_t* to, const uint8_t* from, uint32_t n) {
         to[i] = from[i + 1];
         to[i + 1] = from[i];
     }
+}
+
+// Writes n bytes whole, going on after a partial write or an interruption;
+// false on an error.
+bool write_all(int fd, const uint8_t* bytes, size_t n) {
+    while (n > 0) {
+        ssize_t done = write(fd, bytes, n);
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) return false;
+        bytes += done;
+        n -= static_cast<size_t>(done);
+    }
+    return true;
 }
 
 }  // namespace
@@ -67,7 +83,11 @@ bool write_rom_image(const char* path, const uint8_t boot[BOOT_IMAGE_SIZE]) {
     block[BOOT_IMAGE_SIZE + 2] = ENTRY_JAL & 0xFF;
     block[BOOT_IMAGE_SIZE + 3] = (ENTRY_JAL >> 8) & 0xFF;
     std::memset(block + BOOT_IMAGE_SIZE + 4, 0, IMAGE_FILE_OFFSET - BOOT_IMAGE_SIZE - 4);
-    bool written = std::fwrite(block, 1, IMAGE_FILE_OFFSET, out) == IMAGE_FILE_OFFSET;
+    // The blocks go to the file's descriptor straight from the block: the
+    // stream would copy each one into its own buffer first (nothing is ever
+    // written through it, so it holds nothing to come before them).
+    int fd = fileno(out);
+    bool written = write_all(fd, block, IMAGE_FILE_OFFSET);
     // File byte f holds cartridge byte f XOR 1 (the offset and every block
     // length are even), so the last byte of an image of odd length lands in
     // its pair with the first fill byte. The bytes are exchanged as they are
@@ -86,7 +106,7 @@ bool write_rom_image(const char* path, const uint8_t boot[BOOT_IMAGE_SIZE]) {
             std::memset(block + k + pairs, 0xFF, part - pairs);
             if (image_part & 1) block[k + pairs + 1] = ems_window1[pairs];
         }
-        written = std::fwrite(block, 1, n, out) == n;
+        written = write_all(fd, block, n);
     }
     image_pos = IMAGE_MAX;
     if (!output_commit() || !written) {
