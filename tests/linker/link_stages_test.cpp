@@ -132,6 +132,47 @@ TEST_F(LinkStages, FixupsCarryAndStayInsideTheirObject) {
     EXPECT_EQ(image_pos, 76u);
 }
 
+// Code goes into the image a page at a time, its pairs patched page by
+// page. Whatever the pairs' places (one reaching below an unaligned base
+// into the object before, pairs across page boundaries, overlapping pairs
+// in either order), every word must be what patching the finished code in
+// list order gives.
+TEST_F(LinkStages, FixupPairsAcrossPagesPatchAsInListOrder) {
+    const uint32_t base = 0x3FF5;  // off the word grid, 11 bytes before page 1
+    ObjectFixture before{.code = std::vector<uint8_t>(base - 60, 0x11)};
+    ObjectFixture obj{.fixups = {{0, 0x10},           // first word holds the object before's last bytes
+                                 {7, 0x1234},         // 0x3FFC / 0x4000: across the page boundary
+                                 {0x4007, 0x8010},    // 0x7FFC / 0x8000, a low half with its top bit set
+                                 {0x100B, 0x20},      // 0x5000 / 0x5004
+                                 {0x100F, 0x9000},    // 0x5004 / 0x5008: its first word is the pair before's second
+                                 {0x200F, 0x30},      // 0x6004 / 0x6008
+                                 {0x200B, 0x40},      // 0x6000 / 0x6004, later: wins 0x6004
+                                 {0x100B, 0x50}},     // the first pair again, last: wins 0x5000 and 0x5004
+                      .code = {}};
+    for (uint32_t i = 0; i < 0x8100; i++) obj.code.push_back(static_cast<uint8_t>(i * 7 + 3));
+    ASSERT_TRUE(load_object(object_file("before", before).c_str()));
+    ASSERT_TRUE(load_object(object_file("pages", obj).c_str()));
+    const uint32_t end = base + static_cast<uint32_t>(obj.code.size());
+    EXPECT_EQ(image_pos, end);
+
+    std::vector<uint8_t> model(end, 0x11);
+    std::copy(obj.code.begin(), obj.code.end(), model.begin() + base);
+    for (auto [position, target] : obj.fixups) {
+        uint32_t at = (position + base) & ~3u, address = target + base + IMAGE_BASE;
+        uint32_t high = address >> 16, low = address & 0xFFFF;
+        if (low >= 0x8000) high = (high + 1) & 0xFFFF;
+        model[at + 2] = static_cast<uint8_t>(high >> 8);
+        model[at + 3] = static_cast<uint8_t>(high);
+        model[at + 6] = static_cast<uint8_t>(low >> 8);
+        model[at + 7] = static_cast<uint8_t>(low);
+    }
+    for (uint32_t at = 60; at + 4 <= end; at += 4) {
+        uint32_t expect = static_cast<uint32_t>(model[at]) << 24 | model[at + 1] << 16 | model[at + 2] << 8 |
+                          model[at + 3];
+        ASSERT_EQ(word(at), expect) << std::hex << at;
+    }
+}
+
 TEST_F(LinkStages, JalTargetFieldStaysWithinItsBits) {
     add_proc("main", 0x3C);
     add_proc("abs", 0x80001000);

@@ -357,6 +357,29 @@ TEST(Vantor, OddLengthImageKeepsItsLastByte) {
     EXPECT_EQ(rom[0x1080], 0xFF);
 }
 
+// Objects are opened once for their kind and their load, as long as not
+// too many are open at once; beyond that they are opened again. Either way
+// each object's code lands in argument order behind MAIN, itself loaded
+// first wherever it stands.
+TEST(Vantor, ManyObjectsLoadInTheirOrder) {
+    LinkDir d("many");
+    const int subs = 300;  // more than the linker keeps open
+    std::vector<std::string> args;
+    for (int i = 0; i < subs; i++) {
+        args.push_back(std::to_string(i).append(".obj"));
+        d.object(args.back(), ObjectFixture{.code = code_words({0x5A000000u + static_cast<uint32_t>(i)})});
+    }
+    d.object("main.obj", minimal_main());
+    args.insert(args.begin() + subs / 2, "main.obj");
+    ToolResult r = d.run(args);
+    const uint32_t size = 64 + 4 * subs;
+    EXPECT_EQ(r.output, success_text(1, 1, 0, 0, size, "MAIN.V64"));
+    std::vector<uint8_t> rom = read_file(d.path("MAIN.V64"));
+    ASSERT_EQ(rom.size(), 0x140000u);
+    for (int i = 0; i < subs; i++)
+        ASSERT_EQ(v64_word(rom, 0x1040 + 64 + 4 * i), 0x5A000000u + static_cast<uint32_t>(i)) << i;
+}
+
 TEST(Vantor, BootImageComesFromTheExecutablesDirectory) {
     LinkDir d("boot_dir");
     d.object("main.obj", minimal_main());
