@@ -1,10 +1,8 @@
 // The linker's entry: command line, kind check, the link in its fixed order,
 // progress lines and the summary.
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 
 #include <climits>
 #include <cstdarg>
@@ -25,11 +23,7 @@ constexpr uint32_t LINKER_TICK_RATE = 480;
 // open for loading, unless too many are kept already; anything else (a pipe,
 // a device) is read as a stream and closed, and loading opens it again.
 bool read_kind_byte(const char* path, int* c, bool* failed) {
-    int fd = open(path, O_RDONLY);
-    if (fd < 0 && (errno == EMFILE || errno == ENFILE) && !kept_objects.empty()) {
-        release_kept_objects();  // loading opens them again
-        fd = open(path, O_RDONLY);
-    }
+    int fd = open_object(path);
     if (fd < 0) return false;
     struct stat st;
     if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {

@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "linker.h"
 
@@ -36,6 +39,15 @@ void release_kept_objects() {
     for (KeptObject& k : kept_objects)
         if (k.fd >= 0) close(k.fd);
     kept_objects.clear();
+}
+
+int open_object(const char* path) {
+    int fd = open(path, O_RDONLY);
+    if (fd < 0 && (errno == EMFILE || errno == ENFILE) && !kept_objects.empty()) {
+        release_kept_objects();
+        fd = open(path, O_RDONLY);
+    }
+    return fd;
 }
 
 void link_reset() {

@@ -185,6 +185,10 @@ extern std::vector<KeptObject> kept_objects;
 int take_kept_object(const char* path);
 // Closes every descriptor still kept.
 void release_kept_objects();
+// Opens an object file for reading; should the descriptors run out while
+// some are kept, gives those up (their files are opened again when
+// loaded) and tries once more.
+int open_object(const char* path);
 
 void link_reset();
 

@@ -373,7 +373,7 @@ bool read_object(ObjCursor& f, const char* path, uint32_t base) {
 bool load_object(const char* path) {
     image_size = image_pos;
     int fd = take_kept_object(path);
-    if (fd < 0) fd = open(path, O_RDONLY);
+    if (fd < 0) fd = open_object(path);
     if (fd < 0) {
         std::printf("\nError Can't open object file \"%s\"\n", path);
         link_problem(path, "can't open object file");
