@@ -572,13 +572,52 @@ bool substitute_equates(char* word) {
     return replace_by_equate(word, *first, &length);
 }
 
+namespace {
+
+// read_word<is_blank> for a statement word that ends in the shown page
+// before the source's last byte: its end found 16 bytes at a time and the
+// word copied whole. Its hash is left out (0) when no equate name has its
+// shape, so that *maybe_equate tells whether it is to be looked up. False,
+// with nothing done, for any other word.
+bool read_statement_word_in_page(char* word, WordRead* w, bool* maybe_equate) {
+    uint32_t stop;
+    uint32_t pos = as.source_pos;
+    const uint8_t* page = shown_bytes(pos, &stop);
+    if (!page) return false;
+    const uint8_t* p = page + (pos & 0x3FFF);  // 32 bytes readable in the frame
+    uint32_t blanks = blank_bits(p) | blank_bits(p + 16) << 16;
+    if (blanks == 0) return false;
+    uint32_t n = static_cast<uint32_t>(std::countr_zero(blanks));
+    if (n == 0 || pos + n >= stop) return false;
+    std::memcpy(word, p, WORD_MAX);
+    word[n] = 0;
+    uint8_t c = p[n];
+    if (c == LF) {  // a lone one, behind the word's last byte: its CR ends the word and the LF stays
+        present_cr_at(pos + n);
+    } else {
+        as.source_pos = pos + n + 1;
+        as.end_of_source = false;
+    }
+    *maybe_equate = may_name_equate(word, n);
+    uint32_t h = NAME_HASH_START;
+    if (*maybe_equate)
+        for (uint32_t i = 0; i < n; i++) h = name_hash_step(h, p[i]);
+    const char* in_page = (pos & 0x3FFF) + 8 <= EMS_PAGE_SIZE ? reinterpret_cast<const char*>(p) : nullptr;
+    *w = {n, c == CR || c == LF, h, false, 0, in_page};
+    return true;
+}
+
+}  // namespace
+
 void read_statement_word() {
     char* word = as.statement_word;
     uint32_t statement_start = as.source_pos;
     as.statement_pos = statement_start;
-    WordRead w = read_word<is_blank>(word);
+    WordRead w;
+    bool maybe_equate = true;
+    if (!read_statement_word_in_page(word, &w, &maybe_equate)) w = read_word<is_blank>(word);
     bool line_end = w.line_end;
-    substitute_word(word, w);
+    if (maybe_equate) substitute_word(word, w);
 
     size_t len = w.length;
     if (len > 0 && word[len - 1] == ':') {
