@@ -234,82 +234,121 @@ bool syntax_error_line(const uint8_t* first, size_t n, uint32_t line) {
     return true;
 }
 
+inline uint32_t unknown_word_length(const uint8_t* page, uint32_t pos, uint32_t stop);
+
 // The common case of a syntax error: the statement's line lies in the shown
-// page and holds no NUL, so both lines are copied straight out of it.
-bool syntax_error_in_page(uint32_t statement_start) {
+// page and holds no NUL, so both lines are copied straight out of it. The
+// lines after it that begin right after its line end (LF or CR LF) with a
+// word unknown_word_length turns away go the same way, as the code pass
+// would come to them, each a line further. False when the statement at
+// *start is left to the byte loop; *start is then the one of the run it
+// stopped at, its state set as the code pass sets it.
+bool syntax_error_in_page(uint32_t* start) {
+    uint32_t statement_start = *start;
     // First: the first call maps every page of the source to count its line
     // feeds, and the line's bytes are read through the window below.
     uint32_t line = file_line(statement_start);
-    uint32_t page_end = (statement_start | 0x3FFF) + 1;
-    if (page_end > as.source_size) page_end = as.source_size;
-    if (statement_start >= page_end || ems_mapped_handle[SOURCE_WINDOW] != as.source_handle ||
-        ems_mapped_page[SOURCE_WINDOW] != (statement_start >> 14))
-        return false;
-    const uint8_t* first = ems_window0 + (statement_start & 0x3FFF);
-    size_t avail = page_end - statement_start;
-    // Up to the line end, a NUL or 400 bytes, within the page.
-    // 16 bytes a step (those looked at past the page stay inside the frame).
-    size_t scan = avail < 401 ? avail : 401;
-    size_t n = 0;
     for (;;) {
-        uint32_t ends = line_end_bits(first + n);
-        if (ends != 0) {
-            n += static_cast<size_t>(std::countr_zero(ends));
-            break;
+        uint32_t page_end = (statement_start | 0x3FFF) + 1;
+        if (page_end > as.source_size) page_end = as.source_size;
+        if (statement_start >= page_end || ems_mapped_handle[SOURCE_WINDOW] != as.source_handle ||
+            ems_mapped_page[SOURCE_WINDOW] != (statement_start >> 14))
+            return false;
+        const uint8_t* page = ems_window0;
+        const uint8_t* first = page + (statement_start & 0x3FFF);
+        size_t avail = page_end - statement_start;
+        // Up to the line end, a NUL or 400 bytes, within the page.
+        // 16 bytes a step (those looked at past the page stay inside the frame).
+        size_t scan = avail < 401 ? avail : 401;
+        size_t n = 0;
+        for (;;) {
+            uint32_t ends = line_end_bits(first + n);
+            if (ends != 0) {
+                n += static_cast<size_t>(std::countr_zero(ends));
+                break;
+            }
+            n += 16;
+            if (n >= scan) break;
         }
-        n += 16;
-        if (n >= scan) break;
+        if (n > scan) n = scan;
+        const uint8_t* stop = n < avail ? first + n : nullptr;
+        // Without a line end in the page the line may go on in the next one
+        // (the end of the source ends it too). A lone LF first, or one after a
+        // CR before the statement, is left to the byte loop, as is a NUL (kept
+        // on the console, dropped from stderr).
+        if (n > 400 || (stop && *stop == 0) || (!stop && page_end != as.source_size) ||
+            (n == 0 && stop && *stop == LF)) {
+            *start = statement_start;
+            return false;
+        }
+        // A line of up to 32 bytes is copied as 32: the bytes behind it are
+        // still inside the page frame, and the buffer has the room.
+        char local[480];
+        char* room = stream_room(stdout, sizeof local);
+        char* p = room ? room : local;
+        if (!as.console_at_line_start) *p++ = '\n';
+        std::memcpy(p, "Syntax Error (Line ", 19);
+        p = decimal_put(console_line, p + 19, as.line_counter);
+        std::memcpy(p, "): '", 4);
+        if (n <= 32)
+            std::memcpy(p + 4, first, 32);
+        else
+            std::memcpy(p + 4, first, n);
+        p += 4 + n;
+        *p++ = '\'';
+        *p++ = '\n';
+        if (room)
+            stream_commit(stdout, p);
+        else
+            stream_put(stdout, local, static_cast<size_t>(p - local));
+        as.console_at_line_start = true;
+        as.error_count++;
+        if (as.measured_name != as.source_name) {
+            as.measured_name = as.source_name;
+            as.source_name_length = std::strlen(as.source_name);
+        }
+        if (!syntax_error_line(first, n, line))
+            diag_text_joined(as.source_name, as.source_name_length, line, DIAG_ERROR, "syntax error '", 14,
+                             reinterpret_cast<const char*>(first), n, "'", 1);
+        // The next line, when the code pass would come to it straight from
+        // this one's end in the shown page (a CR reads as a blank, an LF as a
+        // blank and a line) and turn its word away.
+        uint32_t end = statement_start + static_cast<uint32_t>(n);
+        uint32_t at = end, shown_stop = page_end < as.source_size - 1 ? page_end : as.source_size - 1;
+        uint32_t next = 0;
+        if (stop && end + 1 < as.source_size) {
+            if (page[at & 0x3FFF] == CR) at++;
+            if (at < shown_stop && page[at & 0x3FFF] == LF && ++at < shown_stop && page[at & 0x3FFF] > 0x20 &&
+                page[at & 0x3FFF] != ';')
+                next = unknown_word_length(page, at, shown_stop);
+        }
+        if (next == 0) {
+            // The code pass goes on at the line's end, as from the byte loop below.
+            set_source_pos(end);
+            if (!stop)
+                as.end_of_source = true;
+            else
+                as.end_of_source = *stop == CR && as.source_pos + 1 >= as.source_size;
+            return true;
+        }
+        // As the code pass and unknown_statement_word leave it: the LF (the
+        // only one since the statement began) counted, the word taken.
+        as.line_counter++;
+        line++;
+        as.statement_pos = at;
+        std::memcpy(as.statement_word, page + (at & 0x3FFF), 8);
+        as.statement_word[next] = 0;
+        as.source_pos = at + next;
+        as.cr_presented = false;
+        as.end_of_source = false;
+        statement_start = at;
     }
-    if (n > scan) n = scan;
-    const uint8_t* stop = n < avail ? first + n : nullptr;
-    // Without a line end in the page the line may go on in the next one
-    // (the end of the source ends it too). A lone LF first, or one after a
-    // CR before the statement, is left to the byte loop, as is a NUL (kept
-    // on the console, dropped from stderr).
-    if (n > 400 || (stop && *stop == 0) || (!stop && page_end != as.source_size) || (n == 0 && stop && *stop == LF))
-        return false;
-    // A line of up to 32 bytes is copied as 32: the bytes behind it are
-    // still inside the page frame, and the buffer has the room.
-    char local[480];
-    char* room = stream_room(stdout, sizeof local);
-    char* p = room ? room : local;
-    if (!as.console_at_line_start) *p++ = '\n';
-    std::memcpy(p, "Syntax Error (Line ", 19);
-    p = decimal_put(console_line, p + 19, as.line_counter);
-    std::memcpy(p, "): '", 4);
-    if (n <= 32)
-        std::memcpy(p + 4, first, 32);
-    else
-        std::memcpy(p + 4, first, n);
-    p += 4 + n;
-    *p++ = '\'';
-    *p++ = '\n';
-    if (room)
-        stream_commit(stdout, p);
-    else
-        stream_put(stdout, local, static_cast<size_t>(p - local));
-    as.console_at_line_start = true;
-    as.error_count++;
-    if (as.measured_name != as.source_name) {
-        as.measured_name = as.source_name;
-        as.source_name_length = std::strlen(as.source_name);
-    }
-    if (!syntax_error_line(first, n, line))
-        diag_text_joined(as.source_name, as.source_name_length, line, DIAG_ERROR, "syntax error '", 14,
-                         reinterpret_cast<const char*>(first), n, "'", 1);
-    // The code pass goes on at the line's end, as from the byte loop below.
-    set_source_pos(statement_start + static_cast<uint32_t>(n));
-    if (!stop)
-        as.end_of_source = true;
-    else
-        as.end_of_source = *stop == CR && as.source_pos + 1 >= as.source_size;
-    return true;
 }
 
 void report_syntax_error(uint32_t statement_start) {
     // Both lines are put together by hand: a source of nothing but bad
     // statements prints one pair per line.
-    if (syntax_error_in_page(statement_start)) return;
+    if (syntax_error_in_page(&statement_start)) return;
     static std::string shown;
     static std::string console;
     console.clear();
@@ -909,19 +948,27 @@ bool operands_from_page() {
     return true;
 }
 
-// A statement word at pos of the shown page that names nothing, told by
-// its length and its first and last bytes without reading it: up to 8
-// bytes ending before stop, not a label, no equate's or instruction's name
-// possible. Its syntax error is reported as read_statement_word reports it;
-// false, with nothing done, for any other word.
-bool unknown_statement_word(const uint8_t* page, uint32_t pos, uint32_t stop) {
+// The length of a statement word at pos of the shown page that names
+// nothing, told by its length and its first and last bytes without reading
+// it: up to 8 bytes ending before stop, not a label, no equate's or
+// instruction's name possible. 0 for any other word.
+[[gnu::always_inline]] inline uint32_t unknown_word_length(const uint8_t* page, uint32_t pos, uint32_t stop) {
     // Most statements name an instruction: that is asked first. A shape
     // table not yet made for the index is no answer, asked last.
     const uint8_t* w = page + (pos & 0x3FFF);  // 16 bytes readable in the frame
     uint32_t n = static_cast<uint32_t>(std::countr_zero(blank_bits(w) | 0x10000u));
     if (n > 8 || may_name_instruction(w[0], n) || pos + n >= stop || w[n - 1] == ':' ||
         may_name_equate(reinterpret_cast<const char*>(w), n) || !instructions_index_current())
-        return false;
+        return 0;
+    return n;
+}
+
+// The syntax error of such a word, reported as read_statement_word reports
+// it; false, with nothing done, for any other word.
+bool unknown_statement_word(const uint8_t* page, uint32_t pos, uint32_t stop) {
+    uint32_t n = unknown_word_length(page, pos, stop);
+    if (n == 0) return false;
+    const uint8_t* w = page + (pos & 0x3FFF);
     as.statement_pos = pos;
     std::memcpy(as.statement_word, w, 8);
     as.statement_word[n] = 0;

@@ -5,6 +5,8 @@
 // digit, are the same on the console and on stderr, kept apart or merged.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "asm_run.h"
 #include "tool_run.h"
 
@@ -93,5 +95,55 @@ TEST(AssemblerSyntaxErrors, StatementWordsTurnedAwayOnlyWhenTheyNameNothing) {
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.output.find("Processing Code:\n" + console + "\nProcessed"), std::string::npos) << r.output;
         EXPECT_EQ(r.errors, errors);
+    }
+}
+
+TEST(AssemblerSyntaxErrors, RunsOfBadLinesAndWhatEndsThem) {
+    // Bad lines one after another are reported as a run; whatever the run
+    // cannot take (a long line, a NUL, a blank first, a comment, a label, an
+    // instruction, CR CR LF, a page's end, the source's end) ends it, and
+    // the lines after it are reported as ever.
+    struct Line {
+        std::string text;  // "PAD": a comment up to where the next line crosses the first page's end
+        bool bad;
+        std::string end;   // the line end, "" for the last line
+    };
+    const std::vector<Line> lines = {
+        {"x", true, "\n"},   {"yy", true, "\n"},   {std::string(401, 'z'), true, "\n"}, {"w", true, "\n"},
+        {std::string("a\0b", 3), true, "\n"},        {"v", true, "\n"},   {"", false, "\n"},   {"u", true, "\n"},
+        {"\tt", true, "\n"}, {"s", true, "\n"},    {";c", false, "\n"}, {"r", true, "\n"},   {" NOP", false, "\n"},
+        {"q", true, "\n"},   {"L:", false, "\n"},  {"p", true, "\r\r\n"}, {"o", true, "\n"}, {"PAD", false, "\n"},
+        {"n1234", true, "\n"}, {"m", true, "\n"},  {"k", true, ""},
+    };
+    for (bool dos : {false, true}) {
+        SCOPED_TRACE(dos ? "CR LF" : "LF");
+        std::string source, console, errors, merged;
+        for (size_t i = 0; i < lines.size(); i++) {
+            std::string text = lines[i].text, end = lines[i].end;
+            if (dos && end == "\n") end = "\r\n";
+            if (text == "PAD") {
+                text.assign(16382 - source.size() - end.size(), 'c');
+                text[0] = ';';
+            }
+            source += text + end;
+            if (!lines[i].bad) continue;
+            std::string n = std::to_string(i + 1), word = text.substr(text[0] == '\t');
+            std::string shown = word;
+            shown.erase(std::remove(shown.begin(), shown.end(), '\0'), shown.end());
+            std::string c = "Syntax Error (Line " + n + "): '" + word + "'\n";
+            std::string e = "src.asm:" + n + ": error: syntax error '" + shown + "'\n";
+            console += c;
+            errors += e;
+            merged += c + e;
+        }
+        ASSERT_EQ(source.find("n1234"), 16382u);
+        AsmRun r = assemble("syntax_runs", source);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.output.find("Processing Code:\n" + console + "\nProcessed"), std::string::npos) << r.output;
+        EXPECT_EQ(r.errors, errors);
+        std::string dir = scratch_dir("asm_syntax_runs");
+        write_text(dir + "/src.asm", source);
+        ToolResult both = run_tool(tool_path("mixor"), {"src.asm", "out.obj"}, dir);
+        EXPECT_NE(both.output.find("Processing Code:\n" + merged + "\nProcessed"), std::string::npos) << both.output;
     }
 }
