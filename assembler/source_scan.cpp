@@ -430,24 +430,28 @@ void skip_comment() {
     if (!at_source_end()) next_char();
 }
 
+namespace {
+
+// The value of a hexadecimal digit, 16 for any other byte.
+constexpr std::array<uint8_t, 256> HEX_VALUE = [] {
+    std::array<uint8_t, 256> t{};
+    t.fill(16);
+    for (int c = '0'; c <= '9'; c++) t[c] = static_cast<uint8_t>(c - '0');
+    for (int c = 'a'; c <= 'f'; c++) t[c] = t[c - 32] = static_cast<uint8_t>(c - 'a' + 10);
+    return t;
+}();
+
+}  // namespace
+
 bool plain_number(const char* word, uint32_t* value) {
     const uint8_t* p = reinterpret_cast<const uint8_t*>(word);
     uint32_t v = 0;
     if (p[0] == '$' || (p[0] == '0' && (p[1] == 'x' || p[1] == 'X'))) {
         p += p[0] == '$' ? 1 : 2;
+        // Up to 8 digits always fit; a 9th makes the word no plain number,
+        // as does a word ending in "h".
         int n = 0;
-        for (;; n++) {
-            uint8_t c = p[n];
-            uint32_t d;
-            if (c >= '0' && c <= '9')
-                d = c - '0';
-            else if ((c | 32) >= 'a' && (c | 32) <= 'f')
-                d = (c | 32) - 'a' + 10;
-            else
-                break;
-            v = v * 16 + d;
-        }
-        // Up to 8 digits always fit; a word ending in "h" is no plain one.
+        for (; n < 9 && HEX_VALUE[p[n]] < 16; n++) v = v * 16 + HEX_VALUE[p[n]];
         if (n == 0 || n > 8 || p[n] != 0) return false;
     } else {
         int n = 0;
