@@ -17,13 +17,19 @@ const TableLayout TABLES[T_COUNT] = {
 };
 
 void asm_reset() {
-    std::memset(&as, 0, sizeof as);
+    // The state starts zero with the program; clearing its 130 KiB then
+    // would only fault in pages a small run never uses.
+    static bool used = false;
+    if (used) std::memset(&as, 0, sizeof as);
+    used = true;
     as.object_kind = 'S';
     as.console_at_line_start = true;
     as.source_name = "";
-    name_index_init(ix.equates, TABLES[T_EQUATES].capacity);
+    // Sized for a small source; the indexes grow with the names (clearing
+    // slots for the tables' full capacities cost a small run 200 KiB).
+    name_index_init(ix.equates, 64);
     ix.equate_text.clear();
-    name_index_init(ix.labels, TABLES[T_LABELS].capacity);
+    name_index_init(ix.labels, 64);
     ix.goto_high.clear();
     ix.instructions_indexed = 0;
     ix.chain_end.clear();
