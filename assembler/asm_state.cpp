@@ -25,12 +25,28 @@ void asm_reset() {
     as.object_kind = 'S';
     as.console_at_line_start = true;
     as.source_name = "";
-    // Sized for a small source; the indexes grow with the names (clearing
-    // slots for the tables' full capacities cost a small run 200 KiB).
+    // The indexes' slots are sized for a small source and grow with the
+    // names (clearing slots for the tables' full capacities cost a small run
+    // 200 KiB); the per-name vectors are reserved for the full tables, which
+    // takes address space only, so that growing never copies them into
+    // fresh memory.
     name_index_init(ix.equates, 64);
-    ix.equate_text.clear();
     name_index_init(ix.labels, 64);
+    uint32_t equates = TABLES[T_EQUATES].capacity, labels = TABLES[T_LABELS].capacity;
+    uint32_t gotos = TABLES[T_GOTOS].capacity;
+    ix.equates.keys.reserve(equates);
+    ix.equates.values.reserve(equates);
+    ix.labels.keys.reserve(labels);
+    ix.labels.values.reserve(labels);
+    ix.equate_text.clear();
+    ix.equate_text.reserve(equates);
+    ix.chain_end.reserve(equates);
+    ix.chain_stamp.reserve(equates);
+    ix.visit_stamp.reserve(equates);
+    ix.loop_reported.reserve(equates);
     ix.goto_high.clear();
+    ix.goto_high.reserve(gotos);
+    ix.goto_statement.reserve(gotos);
     ix.instructions_indexed = 0;
     ix.chain_end.clear();
     ix.chain_stamp.clear();

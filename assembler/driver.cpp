@@ -1,5 +1,6 @@
 // MIXOR's entry point: command line, stores, the order of the passes and the
 // progress lines.
+#include <algorithm>
 #include <cstdio>
 
 #include "asm_state.h"
@@ -109,6 +110,11 @@ int assembler_main(int argc, char** argv) {
     }
     con_printf("Done\n");
     con_printf("Processing EQUS:");
+    // A definition or label takes a few bytes of source at least: the name
+    // indexes are sized from the source once, instead of growing step by
+    // step through a large one.
+    name_index_init(ix.equates, std::min<uint32_t>(as.source_size / 8, TABLES[T_EQUATES].capacity));
+    name_index_init(ix.labels, std::min<uint32_t>(as.source_size / 8, TABLES[T_LABELS].capacity));
 
     as.defs_end = 0;
     as.object_kind = 'S';
