@@ -62,7 +62,8 @@ TEST(AssemblerDiagnostics, FaultySourcesGiveOneStderrLinePerProblem) {
 // console, left out of stderr), or ending the source without a line end.
 TEST(AssemblerDiagnostics, SyntaxErrorLinesAtThePagesEdges) {
     std::string nul_line(" BAR\0X 7\n", 10);
-    std::string source = ";" + std::string(16379, 'c') + "\n FOO 12345\n" + nul_line + " LAST 1";
+    std::string source(1, ';');
+    source.append(16379, 'c').append("\n FOO 12345\n").append(nul_line).append(" LAST 1");
     for (bool dos : {false, true}) {
         SCOPED_TRACE(dos ? "CR LF" : "LF");
         AsmRun r = assemble("diag_page_edges", dos ? crlf(source) : source);
@@ -181,7 +182,9 @@ TEST(AssemblerDiagnostics, WarningsKeepTheBytesAndTheExitStatus) {
             EXPECT_EQ(r.errors, w.errors);
             size_t count = std::count(w.console.begin(), w.console.end(), '\n');
             EXPECT_NE(r.output.find("Processing Code:\n" + w.console + "\nProcessed"), std::string::npos) << r.output;
-            EXPECT_NE(r.output.find("\t" + std::to_string(count) + " warning(s)\n\t0 error(s)\nWriting out.obj:"),
+            std::string summary(1, '\t');
+            summary.append(std::to_string(count)).append(" warning(s)\n\t0 error(s)\nWriting out.obj:");
+            EXPECT_NE(r.output.find(summary),
                       std::string::npos)
                 << r.output;
         }
