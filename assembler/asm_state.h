@@ -264,19 +264,25 @@ inline int take_word_bytes(char* word, int n, Keep keep) {
     }
     return n;
 }
-// Bit i set where byte i of the 16 at p is a blank (0x20 or below), or in
-// lf_bits an LF: scans of the shown page look at 16 bytes a step.
-inline uint32_t blank_bits(const uint8_t* p) {
+// Bit i set where byte i of the 16 at p is at most limit: scans of the
+// shown page look at 16 bytes a step.
+inline uint32_t bytes_at_most(const uint8_t* p, uint8_t limit) {
 #if defined(__SSE2__)
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x20)), v)));
+    return static_cast<uint32_t>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(static_cast<char>(limit))), v)));
 #else
     uint32_t bits = 0;
-    for (int i = 0; i < 16; i++) bits |= static_cast<uint32_t>(p[i] <= 0x20) << i;
+    for (int i = 0; i < 16; i++) bits |= static_cast<uint32_t>(p[i] <= limit) << i;
     return bits;
 #endif
 }
 
+// The blanks (0x20 or below) and the control bytes (below 0x20) of the 16.
+inline uint32_t blank_bits(const uint8_t* p) { return bytes_at_most(p, 0x20); }
+inline uint32_t control_bits(const uint8_t* p) { return bytes_at_most(p, 0x1F); }
+
+// The same for the LF bytes.
 inline uint32_t lf_bits(const uint8_t* p) {
 #if defined(__SSE2__)
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -288,17 +294,6 @@ inline uint32_t lf_bits(const uint8_t* p) {
 #endif
 }
 
-// The same for the control bytes (below 0x20).
-inline uint32_t control_bits(const uint8_t* p) {
-#if defined(__SSE2__)
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v)));
-#else
-    uint32_t bits = 0;
-    for (int i = 0; i < 16; i++) bits |= static_cast<uint32_t>(p[i] < 0x20) << i;
-    return bits;
-#endif
-}
 
 // The same for the bytes that end a line's text: CR, LF and NUL.
 inline uint32_t line_end_bits(const uint8_t* p) {

@@ -198,29 +198,37 @@ void ems_map_page(uint16_t window, uint16_t page, EmsHandle handle, bool for_wri
     fill_window(change_window(window, page, handle, for_writing), handle, page, 0);
 }
 
+namespace {
+
+// Shows the page for writing without filling the window: the caller stores
+// bytes at its start. True when the window moved to the page, so that the
+// bytes past those stored must still be filled from it.
+bool show_for_overwrite(uint16_t window, uint16_t page, EmsHandle handle) {
+    if (ems_mapped_handle[window] == handle && ems_mapped_page[window] == page) {
+        ems_window_written[window] = true;
+        return false;
+    }
+    change_window(window, page, handle, true);
+    return true;
+}
+
+}  // namespace
+
 void ems_map_fill(uint16_t window, uint16_t page, EmsHandle handle, const uint8_t* bytes, uint32_t n) {
     if (window > 3) return;
     if (n > EMS_PAGE_SIZE) n = EMS_PAGE_SIZE;
     uint8_t* quarter = frame + window * EMS_PAGE_SIZE;
-    if (ems_mapped_handle[window] == handle && ems_mapped_page[window] == page) {
-        ems_window_written[window] = true;
-    } else {
-        change_window(window, page, handle, true);
-        fill_window(quarter, handle, page, n);
-    }
+    bool moved = show_for_overwrite(window, page, handle);
     std::memcpy(quarter, bytes, n);
+    if (moved) fill_window(quarter, handle, page, n);
 }
 
 size_t ems_map_read_file(uint16_t window, uint16_t page, EmsHandle handle, std::FILE* f) {
     if (window > 3) return 0;
     uint8_t* quarter = frame + window * EMS_PAGE_SIZE;
-    if (ems_mapped_handle[window] == handle && ems_mapped_page[window] == page) {
-        ems_window_written[window] = true;
-        return std::fread(quarter, 1, EMS_PAGE_SIZE, f);
-    }
-    change_window(window, page, handle, true);
+    bool moved = show_for_overwrite(window, page, handle);
     size_t n = std::fread(quarter, 1, EMS_PAGE_SIZE, f);
-    fill_window(quarter, handle, page, static_cast<uint32_t>(n));
+    if (moved) fill_window(quarter, handle, page, static_cast<uint32_t>(n));
     return n;
 }
 
