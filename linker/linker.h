@@ -24,9 +24,8 @@ constexpr uint32_t IMAGE_FILE_OFFSET = 0x1040;  // file offset of image byte 0
 constexpr uint32_t IMAGE_MAX = ROM_FILE_SIZE - IMAGE_FILE_OFFSET;  // 0x13EFC0
 constexpr uint32_t ENTRY_JAL = 0x0C080010;      // jal IMAGE_BASE, at cartridge offset 0x1000
 
-constexpr uint16_t IMAGE_PAGES = 256;  // 4 MiB image store, window 1
-constexpr uint16_t TABLE_PAGES = 128;  // four tables of 32 pages, window 2
-constexpr uint16_t IMAGE_WINDOW = 1;
+constexpr uint16_t IMAGE_PAGES = 256;  // 4 MiB image store
+constexpr uint16_t TABLE_PAGES = 128;  // four tables of 32 pages
 constexpr uint16_t TABLE_WINDOW = 2;
 constexpr uint16_t PAGES_PER_TABLE = 32;
 constexpr uint32_t SLOTS_PER_PAGE = 512;
@@ -211,8 +210,8 @@ void add_var(const char* name, uint32_t value);
 void add_seek(const char* name, uint32_t value);
 // Copies record k of a table out of the table store.
 SymbolSlot table_record(LinkTable table, uint32_t k);
-// Record k where the table store shows it, the rest of its page behind it;
-// valid until the tables' window shows another page.
+// Record k where the table store keeps it, the rest of its page behind it;
+// valid while ems_map_epoch keeps its value.
 const uint8_t* table_record_bytes(LinkTable table, uint32_t k);
 void patch_pair(uint32_t position, uint32_t address, bool carry, bool gap);
 void write_start_stub();

@@ -15,33 +15,42 @@
 
 namespace {
 
-// Points at image byte image_pos in window 1, mapping its page first.
-// Nothing beyond the 4 MiB store is ever reached: the loader refuses images
-// longer than a cartridge holds and resolution checks its positions.
+// The bytes of an image page where the store keeps them, the last page asked
+// for kept at hand: the image is written and patched in place, a word at a
+// time, without showing its pages in a window.
+struct ImagePage {
+    uint8_t* bytes = nullptr;
+    EmsHandle handle = 0;
+    uint32_t page = 0;
+    uint32_t epoch = 0;
+};
+ImagePage image_page_at_hand;
+
+uint8_t* image_page(uint32_t page) {
+    ImagePage& p = image_page_at_hand;
+    if (p.bytes && p.page == page && p.handle == image_handle && p.epoch == ems_map_epoch) return p.bytes;
+    uint8_t* bytes = ems_page_bytes(image_handle, static_cast<uint16_t>(page));
+    p = ImagePage{bytes, image_handle, page, ems_map_epoch};
+    return bytes;
+}
+
+// Points at image byte pos. Nothing beyond the 4 MiB store is ever reached:
+// the loader refuses images longer than a cartridge holds and resolution
+// checks its positions.
 uint8_t* image_at(uint32_t pos) {
-    uint16_t page = static_cast<uint16_t>(pos >> 14);
+    uint32_t page = pos >> 14;
     if (page >= IMAGE_PAGES) return nullptr;
-    ems_map(IMAGE_WINDOW, page, image_handle);
-    return ems_window1 + (pos & 0x3FFF);
+    uint8_t* bytes = image_page(page);
+    return bytes ? bytes + (pos & 0x3FFF) : nullptr;
 }
 
 // Copies as many of the n bytes to image_pos on as its page takes, moves
-// image_pos past them and returns their number; the page stays in window 1.
-// A part that starts a page is stored without first bringing in the bytes
-// it covers (a fresh page is not cleared just to be overwritten).
+// image_pos past them and returns their number.
 uint32_t image_put_part(const uint8_t* bytes, uint32_t n) {
     uint32_t offset = image_pos & 0x3FFF;
     uint32_t room = EMS_PAGE_SIZE - offset;
     uint32_t part = n < room ? n : room;
-    uint16_t page = static_cast<uint16_t>(image_pos >> 14);
-    if (page < IMAGE_PAGES) {
-        if (offset == 0) {
-            ems_map_fill(IMAGE_WINDOW, page, image_handle, bytes, part);
-        } else {
-            ems_map(IMAGE_WINDOW, page, image_handle);
-            std::memcpy(ems_window1 + offset, bytes, part);
-        }
-    }
+    if (uint8_t* p = image_at(image_pos)) std::memcpy(p, bytes, part);
     image_pos += part;
     return part;
 }
@@ -263,10 +272,10 @@ void write_start_stub() {
 
 namespace {
 
-// The low 16 bits of the big-endian word at offset of window 1.
-void set_low_half(uint32_t offset, uint32_t half) {
-    ems_window1[offset + 2] = static_cast<uint8_t>(half >> 8);
-    ems_window1[offset + 3] = static_cast<uint8_t>(half);
+// The low 16 bits of the big-endian word at offset of an image page.
+void set_low_half(uint8_t* page, uint32_t offset, uint32_t half) {
+    page[offset + 2] = static_cast<uint8_t>(half >> 8);
+    page[offset + 3] = static_cast<uint8_t>(half);
 }
 
 // Reads the object's fields out of the whole file; base is its image offset.
@@ -355,13 +364,15 @@ bool read_object(ObjCursor& f, const char* path, uint32_t base) {
     for (uint32_t done = 0; done < length;) {
         uint32_t page_start = image_pos & ~0x3FFFu;
         done += image_put_part(code + done, length - done);
+        uint8_t* page = image_page(page_start >> 14);
+        if (!page) continue;
         for (uint16_t i = 0; i < fixup_count; i++) {
             uint32_t first = fixup_list[i].position & ~3u;
             uint32_t address = fixup_list[i].address;
             uint32_t high = address >> 16, low = address & 0xFFFF;
             if (low >= 0x8000) high = (high + 1) & 0xFFFF;  // the second instruction sign-extends low
-            if ((first & ~0x3FFFu) == page_start) set_low_half(first & 0x3FFF, high);
-            if (((first + 4) & ~0x3FFFu) == page_start) set_low_half((first + 4) & 0x3FFF, low);
+            if ((first & ~0x3FFFu) == page_start) set_low_half(page, first & 0x3FFF, high);
+            if (((first + 4) & ~0x3FFFu) == page_start) set_low_half(page, (first + 4) & 0x3FFF, low);
         }
     }
     image_pos = end;

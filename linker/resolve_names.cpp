@@ -29,19 +29,23 @@ bool find_in(LinkIndex& index, const LinkKey& key) {
 LinkKey index_key(const SymbolSlot& rec) { return link_key(rec, slot_name_length(rec)); }
 
 // Walks a table's records in order a page at a time: next() copies out
-// record k, taking the page from the store only when k starts one or after
-// the window was moved (restart()).
+// record k, asking the store for the page only when k starts one or when
+// the store's mappings changed since.
 struct RecordWalk {
     LinkTable table;
     const uint8_t* at = nullptr;
+    uint32_t epoch = 0;
     SymbolSlot next(uint32_t k) {
-        if (!at || k % SLOTS_PER_PAGE == 0) at = table_record_bytes(table, k);
-        else at += sizeof(SymbolSlot);
+        if (!at || k % SLOTS_PER_PAGE == 0 || epoch != ems_map_epoch) {
+            at = table_record_bytes(table, k);
+            epoch = ems_map_epoch;
+        } else {
+            at += sizeof(SymbolSlot);
+        }
         SymbolSlot rec;
         std::memcpy(&rec, at, sizeof rec);
         return rec;
     }
-    void restart() { at = nullptr; }
 };
 
 // A reference position is usable when every word it touches lies wholly
@@ -195,19 +199,16 @@ bool find_var(const char* name) { return find_in(var_index, link_key(std::string
 
 void connect_calls() {
     bool first = error_count == 0;
-    // A report looks through PROCS pages, which moves the tables' window.
     RecordWalk calls{TABLE_CALLS};
     OwnerLookup owners{TABLE_CALLS};
     for (uint32_t k = 0; k < call_count; k++) {
         SymbolSlot rec = calls.next(k);
         if (!find_in(proc_index, index_key(rec))) {
             report_record(&first, owners, true, rec, k);
-            calls.restart();
             continue;
         }
         if (!inside_image(rec.value, 4)) {
             report_record(&first, owners, false, rec, k);
-            calls.restart();
             continue;
         }
         uint32_t v = found_value;
@@ -227,7 +228,6 @@ void connect_seeks() {
         SymbolSlot rec = seeks.next(k);
         if (!find_in(var_index, index_key(rec))) {
             report_record(&first, owners, true, rec, k);
-            seeks.restart();
             continue;
         }
         // The gap flag sits in the first word, so that word is checked
@@ -241,7 +241,6 @@ void connect_seeks() {
         }
         if (!fits) {
             report_record(&first, owners, false, rec, k);
-            seeks.restart();
             continue;
         }
         patch_pair(rec.value, found_value, (w & 0x1000) != 0, (w & 0x2000) != 0);

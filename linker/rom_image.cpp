@@ -91,7 +91,7 @@ bool write_rom_image(const char* path, const uint8_t boot[BOOT_IMAGE_SIZE]) {
     // File byte f holds cartridge byte f XOR 1 (the offset and every block
     // length are even), so the last byte of an image of odd length lands in
     // its pair with the first fill byte. The bytes are exchanged as they are
-    // copied out of the window.
+    // copied out of the image pages.
     uint32_t used = image_size < IMAGE_MAX ? image_size : IMAGE_MAX;
     for (uint32_t c = 0; c < IMAGE_MAX && written; c += sizeof block) {
         uint32_t n = IMAGE_MAX - c < sizeof block ? IMAGE_MAX - c : static_cast<uint32_t>(sizeof block);
@@ -99,12 +99,10 @@ bool write_rom_image(const char* path, const uint8_t boot[BOOT_IMAGE_SIZE]) {
             uint32_t at = c + k, part = n - k < EMS_PAGE_SIZE ? n - k : EMS_PAGE_SIZE;
             uint32_t image_part = at >= used ? 0 : (used - at < part ? used - at : part);
             uint32_t pairs = image_part & ~1u;
-            if (image_part > 0) {
-                ems_map_read(IMAGE_WINDOW, static_cast<uint16_t>(at >> 14), image_handle);
-                copy_swapping_pairs(block + k, ems_window1, pairs);
-            }
+            const uint8_t* page = image_part > 0 ? ems_page_view(image_handle, static_cast<uint16_t>(at >> 14)) : nullptr;
+            if (page) copy_swapping_pairs(block + k, page, pairs);
             std::memset(block + k + pairs, 0xFF, part - pairs);
-            if (image_part & 1) block[k + pairs + 1] = ems_window1[pairs];
+            if (page && (image_part & 1)) block[k + pairs + 1] = page[pairs];
         }
         written = write_all(fd, block, n);
     }

@@ -15,6 +15,7 @@ uint16_t ems_mapped_handle[4];
 uint16_t ems_mapped_page[4];
 bool ems_window_written[4];
 EmsHandle ems_runtime_handle;
+uint32_t ems_map_epoch;
 
 namespace {
 
@@ -94,8 +95,24 @@ uint8_t* take_slot() {
         std::fputs("\nOut of expanded memory\n", stdout);
         std::exit(1);
     }
+    ems_map_epoch++;
     return slot;
 }
+
+// A slot for a page written in place: it must read as zero where nothing is
+// written, and only a fresh chunk's memory is zero already.
+uint8_t* take_clear_slot() {
+#ifdef PAGE_STORE_HEAP_SLOTS
+    bool fresh = false;
+#else
+    bool fresh = pool.free_slots.empty();
+#endif
+    uint8_t* slot = take_slot();
+    if (!fresh) std::memset(slot, 0, EMS_PAGE_SIZE);
+    return slot;
+}
+
+alignas(64) const uint8_t zero_page[EMS_PAGE_SIZE] = {};
 
 // Allocation h lives at allocations[h - 1]: the slot of each of its pages,
 // null for a page never written back.
@@ -148,6 +165,7 @@ EmsHandle ems_alloc(uint16_t pages) {
 void ems_free(EmsHandle handle) {
     if (handle == 0 || handle > allocations.size()) return;
     Allocation& a = allocations[handle - 1];
+    ems_map_epoch++;
     // A window still showing one of its pages keeps the bytes it holds but no
     // longer writes them back anywhere.
     for (int w = 0; w < 4; w++)
@@ -173,6 +191,7 @@ uint8_t* change_window(uint16_t window, uint16_t page, EmsHandle handle, bool fo
     ems_mapped_page[window] = page;
     ems_window_written[window] = for_writing;
     backing_maps++;
+    ems_map_epoch++;
     return quarter;
 }
 
@@ -232,6 +251,35 @@ size_t ems_map_read_file(uint16_t window, uint16_t page, EmsHandle handle, std::
     return n;
 }
 
+namespace {
+
+// The frame quarter of a window showing the page, or nullptr.
+uint8_t* shown_at(EmsHandle handle, uint16_t page, bool for_writing) {
+    for (int w = 0; w < 4; w++)
+        if (ems_mapped_handle[w] == handle && ems_mapped_page[w] == page) {
+            ems_window_written[w] = ems_window_written[w] || for_writing;
+            return frame + w * EMS_PAGE_SIZE;
+        }
+    return nullptr;
+}
+
+}  // namespace
+
+uint8_t* ems_page_bytes(EmsHandle handle, uint16_t page) {
+    uint8_t** slot = page_slot(handle, page);
+    if (!slot) return nullptr;
+    if (uint8_t* quarter = shown_at(handle, page, true)) return quarter;
+    if (!*slot) *slot = take_clear_slot();
+    return *slot;
+}
+
+const uint8_t* ems_page_view(EmsHandle handle, uint16_t page) {
+    uint8_t** slot = page_slot(handle, page);
+    if (!slot) return nullptr;
+    if (uint8_t* quarter = shown_at(handle, page, false)) return quarter;
+    return *slot ? *slot : zero_page;
+}
+
 void ems_borrow(uint16_t window, uint16_t page) {
     if (window > 3) return;
     borrow_page[window] = ems_mapped_page[window];
@@ -265,4 +313,5 @@ void ems_reset() {
     ems_runtime_handle = 0;
     backing_maps = 0;
     write_backs = 0;
+    ems_map_epoch++;
 }

@@ -63,6 +63,20 @@ void ems_map_fill(uint16_t window, uint16_t page, EmsHandle handle, const uint8_
 // the bytes the read fills are not first filled from the page. Returns the
 // count fread gave.
 size_t ems_map_read_file(uint16_t window, uint16_t page, EmsHandle handle, std::FILE* f);
+// The bytes of a page where the store keeps them, for a caller that works
+// through whole pages and has no use for a window: the quarter of the frame
+// that shows the page when a window does, else the page's own memory.
+// Nothing is copied and no window changes. The bytes stay valid while
+// ems_map_epoch keeps its value; nullptr for a page outside a live
+// allocation. For writing, the page is given memory now if it had none, and
+// a window showing it is marked written; for reading, a page never written
+// is a shared block of zeros.
+uint8_t* ems_page_bytes(EmsHandle handle, uint16_t page);
+const uint8_t* ems_page_view(EmsHandle handle, uint16_t page);
+// Changes whenever a window shows another page, a page is given memory or
+// an allocation is freed: a caller keeping bytes from ems_page_bytes or
+// ems_page_view asks for them again once it differs.
+extern uint32_t ems_map_epoch;
 void ems_borrow(uint16_t window, uint16_t page);
 void ems_restore(uint16_t window);
 

@@ -11,54 +11,25 @@ void record_table_init(RecordTable& t, EmsHandle handle, uint16_t window, uint16
     t.per_page = per_page;
     t.capacity = capacity;
     t.count = 0;
-    t.open_page = NO_OPEN_PAGE;
+    t.fill = nullptr;
+    t.fill_page = 0;
+    t.fill_epoch = 0;
 }
 
-namespace {
-
-uint8_t* window_bytes(uint16_t window) { return ems_frame() + static_cast<size_t>(window) * EMS_PAGE_SIZE; }
-
-}  // namespace
-
-// Only the records a page holds are copied, either way: the rest of a page
-// the table reaches holds zero bytes in the store, like any new page, and
-// keeps them.
-void record_table_flush(RecordTable& t) {
-    if (t.open_page == NO_OPEN_PAGE) return;
-    uint32_t first = t.open_page * t.per_page;
-    uint32_t held = t.count - first < t.per_page ? t.count - first : t.per_page;
-    ems_map_fill(t.window, static_cast<uint16_t>(t.first_page + t.open_page), t.handle, t.buffer,
-                 static_cast<uint32_t>(held) * t.record_size);
-    t.open_page = NO_OPEN_PAGE;
-}
-
-bool record_table_append(RecordTable& t, const uint8_t* record) {
-    if (t.count >= t.capacity) return false;
-    // The page being collected usually takes the record: no division.
-    uint32_t slot = t.count - t.open_page * t.per_page;
-    if (t.open_page == NO_OPEN_PAGE || slot >= t.per_page) {
-        record_table_flush(t);
-        uint32_t page = t.count / t.per_page;
-        slot = t.count % t.per_page;
-        // A page it left (after a flush) holds its records so far.
-        if (slot != 0) {
-            ems_map_read(t.window, static_cast<uint16_t>(t.first_page + page), t.handle);
-            std::memcpy(t.buffer, window_bytes(t.window), static_cast<size_t>(slot) * t.record_size);
-        }
-        t.open_page = page;
-    }
-    std::memcpy(t.buffer + static_cast<size_t>(slot) * t.record_size, record, t.record_size);
-    t.count++;
-    if (slot + 1 == t.per_page) record_table_flush(t);
+bool record_table_take_page(RecordTable& t) {
+    uint32_t page = t.count / t.per_page;
+    uint8_t* bytes = ems_page_bytes(t.handle, static_cast<uint16_t>(t.first_page + page));
+    if (!bytes) return false;
+    t.fill = bytes;
+    t.fill_page = page;
+    t.fill_epoch = ems_map_epoch;
     return true;
 }
 
 const uint8_t* record_table_at(RecordTable& t, uint32_t i) {
     uint32_t page = i / t.per_page;
     size_t offset = static_cast<size_t>(i % t.per_page) * t.record_size;
-    if (page == t.open_page) return t.buffer + offset;
-    ems_map_read(t.window, static_cast<uint16_t>(t.first_page + page), t.handle);
-    return window_bytes(t.window) + offset;
+    return ems_page_view(t.handle, static_cast<uint16_t>(t.first_page + page)) + offset;
 }
 
 // ---- name index ------------------------------------------------------------

@@ -3,15 +3,17 @@
 // from a name to the value of its first record.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
 #include "page_store.h"
 
-// Records live in consecutive pages of one allocation, shown through one
-// window. Appends collect the page being filled in memory and store it whole
-// when it is full (or on record_table_flush), so appending to several tables
-// in turn does not move their window back and forth for every record.
+// Records live in consecutive pages of one allocation. They are written
+// straight into the page where the store keeps it (ems_page_bytes), so the
+// store holds every record as soon as it is appended, and appending to
+// several tables in turn moves no window. `window` is the one the tool shows
+// the tables' pages in when it maps them itself.
 struct RecordTable {
     EmsHandle handle;
     uint16_t window;
@@ -20,19 +22,35 @@ struct RecordTable {
     uint16_t per_page;
     uint32_t capacity;
     uint32_t count;
-    uint32_t open_page;  // page (counted from first_page) the buffer collects; NO_OPEN_PAGE when none
-    uint8_t buffer[EMS_PAGE_SIZE];
+    // The bytes of the page the next record goes to (counted from first_page),
+    // good while ems_map_epoch is fill_epoch; nullptr when none is taken.
+    uint8_t* fill;
+    uint32_t fill_page;
+    uint32_t fill_epoch;
 };
-constexpr uint32_t NO_OPEN_PAGE = 0xFFFFFFFFu;
 
 void record_table_init(RecordTable& t, EmsHandle handle, uint16_t window, uint16_t first_page, uint16_t record_size,
                        uint16_t per_page, uint32_t capacity);
+// Takes the bytes of the page record count goes to; false when the page lies
+// outside the table's allocation.
+bool record_table_take_page(RecordTable& t);
 // Appends record_size bytes; false (nothing stored) when the table is full.
-bool record_table_append(RecordTable& t, const uint8_t* record);
-// Record i (below count), valid until the table's window or buffer changes.
+inline bool record_table_append(RecordTable& t, const uint8_t* record) {
+    if (t.count >= t.capacity) return false;
+    uint32_t slot = t.count - t.fill_page * t.per_page;
+    if (!t.fill || t.fill_epoch != ems_map_epoch || slot >= t.per_page) {
+        if (!record_table_take_page(t)) return false;
+        slot = t.count - t.fill_page * t.per_page;
+    }
+    std::memcpy(t.fill + static_cast<size_t>(slot) * t.record_size, record, t.record_size);
+    t.count++;
+    return true;
+}
+// Record i (below count), where the store keeps it; valid while
+// ems_map_epoch keeps its value.
 const uint8_t* record_table_at(RecordTable& t, uint32_t i);
-// Stores the page being collected, so the page store holds every record.
-void record_table_flush(RecordTable& t);
+// The page store holds every record appended: nothing is left to store.
+inline void record_table_flush(RecordTable&) {}
 
 // Name to value, first name wins, for names of up to NAME_KEY_MAX bytes (a
 // longer name is never added and never found). Open addressing over a table
