@@ -1,8 +1,6 @@
 // Object loading: the start stub, the link tables, the image store and the
 // instruction-pair patch that resolution shares.
 #include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <bit>
@@ -391,43 +389,30 @@ bool load_object(const char* path) {
         return false;
     }
     map_objects.push_back(MapObject{path, image_size, 0});
-    // A regular file is parsed where the system keeps its bytes, mapped
-    // whole, without copying it. Anything else (or a file that cannot be
-    // mapped) is read into one buffer in large blocks; a read error ends the
-    // data where it happened, as the end of the file would. The buffer is
-    // kept for the next object and never filled with zeros first.
-    const uint8_t* bytes = nullptr;
+    // The file is read into one buffer in large blocks (a read error ends
+    // the data where it happened, as the end of the file would). The buffer
+    // is kept for the next object, so it stays in the cache, and is never
+    // filled with zeros first; reading costs less here than mapping each
+    // file and taking the mapping down again.
+    static uint8_t* data = nullptr;
+    static size_t room = 0;
     size_t size = 0;
-    void* mapped = MAP_FAILED;
-    struct stat st;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-        mapped = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-        if (mapped != MAP_FAILED) {
-            bytes = static_cast<const uint8_t*>(mapped);
-            size = static_cast<size_t>(st.st_size);
+    for (;;) {
+        if (size == room) {
+            size_t more = room ? 2 * room : (1u << 20);
+            uint8_t* grown = static_cast<uint8_t*>(std::realloc(data, more));
+            if (!grown) break;
+            data = grown;
+            room = more;
         }
+        ssize_t n = read(fd, data + size, room - size);
+        if (n <= 0) break;
+        size += static_cast<size_t>(n);
     }
-    if (mapped == MAP_FAILED) {
-        static uint8_t* data = nullptr;
-        static size_t room = 0;
-        for (;;) {
-            if (size == room) {
-                size_t more = room ? 2 * room : (1u << 20);
-                uint8_t* grown = static_cast<uint8_t*>(std::realloc(data, more));
-                if (!grown) break;
-                data = grown;
-                room = more;
-            }
-            ssize_t n = read(fd, data + size, room - size);
-            if (n <= 0) break;
-            size += static_cast<size_t>(n);
-        }
-        bytes = data;
-    }
+    const uint8_t* bytes = data;
     close(fd);
     ObjCursor cursor{bytes, size, 0};
     bool ok = read_object(cursor, path, image_size);
-    if (mapped != MAP_FAILED) munmap(mapped, size);
     map_objects.back().size = image_pos - image_size;
     if (ok) object_count += 1;
     return ok;
