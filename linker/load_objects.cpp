@@ -131,6 +131,63 @@ size_t take_name(const uint8_t* p, SymbolSlot* slot, LinkKey* key, size_t* lengt
     return n < static_cast<size_t>(OBJ_NAME_MAX) ? n + 1 : n;
 }
 
+// The value of a record as the link table keeps it: PROCS rebased onto the
+// object's code, VARS onto its run address, CALLS and SEEKS positions always.
+uint32_t rebase(LinkTable table, uint32_t value, uint32_t base) {
+    bool absolute = (value & 0xF0000000u) != 0;
+    switch (table) {
+        case TABLE_PROCS: return absolute ? value : value + base;
+        case TABLE_VARS: return absolute ? value : value + base + IMAGE_BASE;
+        default: {
+            // One that would wrap past 4 GiB stays out of the image instead
+            // of wrapping into it.
+            uint64_t at = static_cast<uint64_t>(value) + base;
+            return at > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(at);
+        }
+    }
+}
+
+// Loads records of one table while each one's longest form (32 name bytes
+// and the value) ends before the data does, each written straight into its
+// place in the table page, eight name bytes at a time; returns how many it
+// loaded, of n. Only for little-endian hosts and links without a map: the
+// rest goes the general way. The caller has checked the capacity.
+uint16_t load_records_in_place(ObjCursor& f, LinkTable table, RecordTable& t, uint32_t base, uint16_t n) {
+    LinkIndex* index = table == TABLE_PROCS ? &proc_index : table == TABLE_VARS ? &var_index : nullptr;
+    uint16_t* counter = count_of(table);
+    uint16_t i = 0;
+    for (; i < n && f.size - f.pos >= static_cast<size_t>(OBJ_NAME_MAX) + 4; i++) {
+        uint8_t* rec = record_table_next(t);
+        if (!rec) break;
+        const uint8_t* p = f.data + f.pos;
+        uint64_t w[4];
+        std::memcpy(w, p, sizeof w);
+        size_t zero = 32;
+        for (int k = 0; k < 4; k++) {
+            uint64_t z = (w[k] - 0x0101010101010101u) & ~w[k] & 0x8080808080808080u;
+            if (z) {
+                zero = static_cast<size_t>(8 * k + std::countr_zero(z) / 8);
+                break;
+            }
+        }
+        size_t length = zero < static_cast<size_t>(SLOT_NAME_SIZE) ? zero : SLOT_NAME_SIZE;
+        LinkKey key;
+        for (size_t k = 0; k < 4; k++) {
+            size_t keep = length > 8 * k ? length - 8 * k : 0;
+            key.words[k] = keep >= 8 ? w[k] : w[k] & ((uint64_t{1} << (8 * keep)) - 1);
+        }
+        key.count = static_cast<uint32_t>((length + 7) / 8);
+        size_t name_bytes = zero < static_cast<size_t>(OBJ_NAME_MAX) ? zero + 1 : zero;
+        uint32_t value = rebase(table, load_be32(p + name_bytes), base);
+        f.pos += name_bytes + 4;
+        std::memcpy(rec, key.words, SLOT_NAME_SIZE);
+        std::memcpy(rec + SLOT_NAME_SIZE, &value, 4);
+        if (index) link_index_add(*index, key, value);
+        *counter += 1;
+    }
+    return i;
+}
+
 const char* const TABLE_NAMES[4] = {"PROCS", "CALLS", "VARS", "SEEKS"};
 
 void report_truncated(const char* path) {
@@ -155,7 +212,10 @@ bool load_table(ObjCursor& f, const char* path, LinkTable table, uint32_t base, 
         return false;
     }
     RecordTable& t = table_of(table);
-    for (uint16_t i = 0; i < n; i++) {
+    uint16_t i = 0;
+    if constexpr (std::endian::native == std::endian::little)
+        if (!map_symbols_wanted) i = load_records_in_place(f, table, t, base, n);
+    for (; i < n; i++) {
         SymbolSlot slot;
         LinkKey key;
         size_t length;
@@ -176,17 +236,7 @@ bool load_table(ObjCursor& f, const char* path, LinkTable table, uint32_t base, 
             key = link_key(slot, length);
         }
         bool absolute = (value & 0xF0000000u) != 0;
-        switch (table) {
-            case TABLE_PROCS: value = absolute ? value : value + base; break;
-            case TABLE_VARS: value = absolute ? value : value + base + IMAGE_BASE; break;
-            default: {
-                // Positions are always rebased; one that would wrap past
-                // 4 GiB stays out of the image instead of wrapping into it.
-                uint64_t at = static_cast<uint64_t>(value) + base;
-                value = at > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(at);
-                break;
-            }
-        }
+        value = rebase(table, value, base);
         slot.value = value;
         append_record(table, t, slot, key);
         if (map_symbols_wanted && (table == TABLE_PROCS || table == TABLE_VARS)) {
