@@ -171,18 +171,28 @@ uint16_t load_records_in_place(ObjCursor& f, LinkTable table, RecordTable& t, ui
             }
         }
         size_t length = zero < static_cast<size_t>(SLOT_NAME_SIZE) ? zero : SLOT_NAME_SIZE;
-        LinkKey key;
+        uint64_t m[4];
         for (size_t k = 0; k < 4; k++) {
             size_t keep = length > 8 * k ? length - 8 * k : 0;
-            key.words[k] = keep >= 8 ? w[k] : w[k] & ((uint64_t{1} << (8 * keep)) - 1);
+            m[k] = keep >= 8 ? w[k] : w[k] & ((uint64_t{1} << (8 * keep)) - 1);
         }
-        key.count = static_cast<uint32_t>((length + 7) / 8);
         size_t name_bytes = zero < static_cast<size_t>(OBJ_NAME_MAX) ? zero + 1 : zero;
         uint32_t value = rebase(table, load_be32(p + name_bytes), base);
         f.pos += name_bytes + 4;
-        std::memcpy(rec, key.words, SLOT_NAME_SIZE);
+        // Word by word: the record is stored from the same registers the
+        // key is made of, never read back.
+        uint32_t last = static_cast<uint32_t>(m[3]);
+        std::memcpy(rec, &m[0], 8);
+        std::memcpy(rec + 8, &m[1], 8);
+        std::memcpy(rec + 16, &m[2], 8);
+        std::memcpy(rec + 24, &last, 4);
         std::memcpy(rec + SLOT_NAME_SIZE, &value, 4);
-        if (index) link_index_add(*index, key, value);
+        if (index) {
+            LinkKey key;
+            for (size_t k = 0; k < 4; k++) key.words[k] = m[k];
+            key.count = static_cast<uint32_t>((length + 7) / 8);
+            link_index_add(*index, key, value);
+        }
         *counter += 1;
     }
     return i;
@@ -290,19 +300,18 @@ SymbolSlot table_record(LinkTable table, uint32_t k) {
 }
 
 void patch_pair(uint32_t position, uint32_t address, bool carry, bool gap) {
-    image_pos = position;
-    uint32_t w = image_get_word();
     uint32_t high = address >> 16;
     uint32_t low = address & 0xFFFF;
     // A sign-extending second instruction subtracts 0x10000 when low has its
     // top bit set; the high half makes up for it.
     if (carry && low >= 0x8000) high = (high + 1) & 0xFFFF;
-    image_pos -= 4;
-    image_put_word((w & 0xFFFF0000u) | high);
-    if (gap) image_pos += 4;
-    uint32_t w2 = image_get_word();
-    image_pos -= 4;
-    image_put_word((w2 & 0xFFFF0000u) | low);
+    // Each word is read and written where its page lies; a word beyond the
+    // store reads as zero and takes nothing, as image_get_word and
+    // image_put_word have it.
+    uint32_t first = position & ~3u;
+    if (uint8_t* p = image_at(first)) store_be32(p, (load_be32(p) & 0xFFFF0000u) | high);
+    if (uint8_t* p = image_at(first + (gap ? 8 : 4))) store_be32(p, (load_be32(p) & 0xFFFF0000u) | low);
+    image_pos = position + (gap ? 12 : 8);
 }
 
 void write_start_stub() {
