@@ -138,6 +138,76 @@ TEST_F(PageStore, ReadingAFileIntoAWindowIsMappingAndReading) {
     std::fclose(f);
 }
 
+// A page's bytes in place are the same bytes a window shows: written in
+// place they are what a later map shows, written through a window (or in
+// place while a window shows the page) they are what the store keeps.
+TEST_F(PageStore, PageBytesInPlaceAreWhatTheWindowsShow) {
+    EmsHandle h = ems_alloc(4);
+    const uint8_t* never = ems_page_view(h, 0);
+    ASSERT_NE(never, nullptr);
+    EXPECT_TRUE(std::all_of(never, never + EMS_PAGE_SIZE, [](uint8_t b) { return b == 0; }));
+    EXPECT_EQ(ems_page_view(h, 4), nullptr) << "past the allocation";
+    EXPECT_EQ(ems_page_bytes(0, 0), nullptr) << "no allocation";
+
+    uint32_t maps = ems_backing_maps();
+    uint8_t* p = ems_page_bytes(h, 1);
+    p[0] = 0x11;
+    p[EMS_PAGE_SIZE - 1] = 0x12;
+    EXPECT_EQ(ems_backing_maps(), maps) << "no window moved";
+    ems_map_read(3, 1, h);
+    EXPECT_EQ(ems_window3[0], 0x11);
+    EXPECT_EQ(ems_window3[EMS_PAGE_SIZE - 1], 0x12);
+    EXPECT_EQ(ems_window3[1], 0) << "the rest of the page is still zero";
+
+    // Shown in window 3 (for reading): in place means the window's bytes,
+    // and writing there makes the window write them back when it moves on.
+    EXPECT_EQ(ems_page_view(h, 1), ems_window3);
+    ASSERT_EQ(ems_page_bytes(h, 1), ems_window3);
+    ems_window3[2] = 0x13;
+    ems_map(3, 2, h);
+    EXPECT_EQ(ems_page_view(h, 1)[2], 0x13);
+    // Written through a window, read in place.
+    ems_window3[5] = 0x21;
+    ems_map(3, 0, h);
+    EXPECT_EQ(ems_page_view(h, 2)[5], 0x21);
+    ems_free(h);
+}
+
+// Every change that can move a page's bytes changes the epoch; reading
+// in place does not.
+TEST_F(PageStore, TheEpochMovesWheneverBytesInPlaceMayHaveMoved) {
+    EmsHandle h = ems_alloc(4);
+    uint32_t e = ems_map_epoch;
+    ems_page_view(h, 0);
+    EXPECT_EQ(ems_map_epoch, e) << "a read in place";
+    ems_map(1, 0, h);
+    EXPECT_NE(ems_map_epoch, e) << "a window moved";
+    e = ems_map_epoch;
+    ems_map(1, 0, h);
+    EXPECT_EQ(ems_map_epoch, e) << "the window showed the page already";
+    ems_page_bytes(h, 3);
+    EXPECT_NE(ems_map_epoch, e) << "the page was given memory";
+    e = ems_map_epoch;
+    ems_page_bytes(h, 3);
+    EXPECT_EQ(ems_map_epoch, e) << "it had memory already";
+    ems_free(h);
+    EXPECT_NE(ems_map_epoch, e) << "the allocation was freed";
+}
+
+// Memory given back by a freed allocation and taken again by a page written
+// in place reads as zero where that page was not written.
+TEST_F(PageStore, APageWrittenInPlaceOnReusedMemoryStartsAtZero) {
+    EmsHandle old = ems_alloc(2);
+    std::fill_n(ems_page_bytes(old, 0), EMS_PAGE_SIZE, uint8_t{0xEE});
+    std::fill_n(ems_page_bytes(old, 1), EMS_PAGE_SIZE, uint8_t{0xEE});
+    ems_free(old);
+    EmsHandle h = ems_alloc(2);
+    uint8_t* p = ems_page_bytes(h, 0);
+    p[100] = 1;
+    EXPECT_EQ(std::count(p, p + EMS_PAGE_SIZE, uint8_t{0}), static_cast<long>(EMS_PAGE_SIZE - 1));
+    ems_free(h);
+}
+
 TEST_F(PageStore, WindowsFormOneContiguousFrame) {
     EmsHandle h0 = ems_alloc(4);
     EmsHandle h1 = ems_alloc(4);

@@ -74,6 +74,26 @@ TEST_F(RecordTables, AFullTableRefusesAndAFlushedPageGoesOnFilling) {
     for (uint32_t n : {0u, 255u, 256u, 260u, 261u, 299u}) EXPECT_EQ(record_table_at(a, n)[0], static_cast<uint8_t>(n)) << n;
 }
 
+// The page being filled may be shown in a window meanwhile (for reading or
+// writing) and the window moved on: no record is lost either way.
+TEST_F(RecordTables, AppendsGoOnWhileAWindowShowsThePageBeingFilled) {
+    record_table_init(a, handle, 2, 0, 32, 512, 2048);
+    uint8_t r[32];
+    for (uint32_t n = 0; n < 600; n++) {
+        if (n == 520) ems_map(2, 1, handle);       // the page records 512 on fill
+        if (n == 530) ems_window2[20 * 32] = 0x5A;  // record 532's first byte, written ahead through the window
+        if (n == 540) ems_map(2, 3, handle);
+        if (n == 550) ems_map_read(1, 1, handle);
+        if (n == 560) ems_map(1, 2, handle);
+        record(r, n);
+        ASSERT_TRUE(record_table_append(a, r));
+    }
+    for (uint32_t n = 0; n < 600; n++) {
+        record(r, n);
+        EXPECT_EQ(std::memcmp(record_table_at(a, n), r, 32), 0) << n;
+    }
+}
+
 TEST(NameIndexes, FirstNameWinsAndNamesAreWhole) {
     NameIndex ix;
     name_index_init(ix, 4);  // grows past its first size
