@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "large_blocks.h"
 #include "page_store.h"
 #include "record_table.h"
 
@@ -87,7 +88,9 @@ struct LinkKey {
 // out of the cache between two additions). Holds up to 65535 additions, four
 // times what a link table takes.
 struct LinkIndex {
-    std::vector<uint32_t> slots;
+    // The two large arrays in large blocks, which the page store's pages
+    // share: their memory is faulted in with the pages', not 4 KiB at a time.
+    std::vector<uint32_t, LargeAllocator<uint32_t>> slots;
     // Per entry, together so that a look-up of a name of up to 8 bytes
     // touches its slot and its entry only: the name's first word, its value,
     // and where its further words lie in words << 3 | its word count.
@@ -96,7 +99,7 @@ struct LinkIndex {
         uint32_t value;
         uint32_t rest;
     };
-    std::vector<Entry> entries;
+    std::vector<Entry, LargeAllocator<Entry>> entries;
     std::vector<uint64_t> words;
     uint32_t mask = 0;
     uint32_t first_size = 16;  // slots taken at the first look-up

@@ -458,9 +458,12 @@ bool load_object(const char* path) {
     size_t size = 0;
     for (;;) {
         if (size == room) {
-            size_t more = room ? 2 * room : (1u << 20);
-            uint8_t* grown = static_cast<uint8_t*>(std::realloc(data, more));
-            if (!grown) break;
+            // In large blocks, which share the large pages of the stores.
+            size_t more = room ? 2 * room : (128u << 10);
+            bool fresh;
+            uint8_t* grown = large_take(more, &fresh);
+            if (size) std::memcpy(grown, data, size);
+            large_give(data, room);
             data = grown;
             room = more;
         }

@@ -70,7 +70,13 @@ bool write_rom_image(const char* path, const uint8_t boot[BOOT_IMAGE_SIZE]) {
     }
     // The file goes out in 64 KiB blocks: the header block, then the
     // cartridge bytes of the image and the 0xFF fill.
-    static uint8_t block[4 * EMS_PAGE_SIZE];
+    // A large block, which shares the large pages of the stores.
+    constexpr uint32_t BLOCK_SIZE = 4 * EMS_PAGE_SIZE;
+    static uint8_t* block = nullptr;
+    if (!block) {
+        bool fresh;
+        block = large_take(BLOCK_SIZE, &fresh);
+    }
     std::memcpy(block, boot, BOOT_IMAGE_SIZE);
     // The boot address word at cartridge offset 8, in V64 order.
     block[8] = static_cast<uint8_t>(BOOT_ADDRESS >> 16);
@@ -93,8 +99,8 @@ bool write_rom_image(const char* path, const uint8_t boot[BOOT_IMAGE_SIZE]) {
     // its pair with the first fill byte. The bytes are exchanged as they are
     // copied out of the image pages.
     uint32_t used = image_size < IMAGE_MAX ? image_size : IMAGE_MAX;
-    for (uint32_t c = 0; c < IMAGE_MAX && written; c += sizeof block) {
-        uint32_t n = IMAGE_MAX - c < sizeof block ? IMAGE_MAX - c : static_cast<uint32_t>(sizeof block);
+    for (uint32_t c = 0; c < IMAGE_MAX && written; c += BLOCK_SIZE) {
+        uint32_t n = IMAGE_MAX - c < BLOCK_SIZE ? IMAGE_MAX - c : static_cast<uint32_t>(BLOCK_SIZE);
         for (uint32_t k = 0; k < n; k += EMS_PAGE_SIZE) {
             uint32_t at = c + k, part = n - k < EMS_PAGE_SIZE ? n - k : EMS_PAGE_SIZE;
             uint32_t image_part = at >= used ? 0 : (used - at < part ? used - at : part);

@@ -1,11 +1,12 @@
 #include "page_store.h"
 
+#include "large_blocks.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#include <sys/mman.h>
 
 PageWindow ems_window0;
 PageWindow ems_window1;
@@ -23,91 +24,30 @@ namespace {
 alignas(16) uint8_t frame[4 * EMS_PAGE_SIZE];
 
 // The bytes of a page live in a slot of 16 KiB, taken when the page is first
-// written back (a page never written reads as zero without one) and given
-// back when its allocation is freed. Slots are cut from chunks of 2 MiB taken
-// straight from the system in large pages, so the memory a run touches is
-// the pages it wrote, packed together whatever their allocations: one fault
-// and one 2 MiB clearing per 128 pages, where a fault per 4 KiB cost about
-// as much as clearing 64 KiB, and where blocks per allocation cleared 2 MiB
-// for every stretch of an allocation that a single page was written in.
-constexpr size_t CHUNK_BYTES = 2u << 20;
+// written back or written in place (a page never written reads as zero
+// without one) and given back when its allocation is freed. Slots are large
+// blocks (large_blocks.h), so the memory a run touches is the pages it
+// wrote, packed together whatever their allocations, at one fault per 128
+// pages.
+static_assert(EMS_PAGE_SIZE == LARGE_UNIT);
 
-// The address sanitizer watches only heap blocks: its builds take every slot
-// from malloc, so that a step past a page's end is still caught.
-#if defined(__SANITIZE_ADDRESS__)
-#define PAGE_STORE_HEAP_SLOTS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PAGE_STORE_HEAP_SLOTS 1
-#endif
-#endif
-
-struct SlotPool {
-    std::vector<uint8_t*> chunks;
-    std::vector<uint8_t*> free_slots;  // given back, contents left over
-    uint8_t* next = nullptr;           // the rest of the newest chunk
-    uint8_t* end = nullptr;
-
-    ~SlotPool() {
-#ifdef PAGE_STORE_HEAP_SLOTS
-        for (uint8_t* slot : free_slots) std::free(slot);
-#endif
-        for (uint8_t* chunk : chunks) munmap(chunk, CHUNK_BYTES);
-    }
-};
-SlotPool pool;
-
-#ifndef PAGE_STORE_HEAP_SLOTS
-uint8_t* new_chunk() {
-    // Aligned to its size, so that the system can back it with one large page.
-    void* p = mmap(nullptr, 2 * CHUNK_BYTES, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) return nullptr;
-    uintptr_t start = reinterpret_cast<uintptr_t>(p);
-    uintptr_t aligned = (start + CHUNK_BYTES - 1) & ~(CHUNK_BYTES - 1);
-    if (aligned > start) munmap(p, aligned - start);
-    munmap(reinterpret_cast<void*>(aligned + CHUNK_BYTES), start + CHUNK_BYTES - aligned);
-    madvise(reinterpret_cast<void*>(aligned), CHUNK_BYTES, MADV_HUGEPAGE);
-    return reinterpret_cast<uint8_t*>(aligned);
-}
-#endif
-
-uint8_t* take_slot() {
-    if (!pool.free_slots.empty()) {
-        uint8_t* slot = pool.free_slots.back();
-        pool.free_slots.pop_back();
-        return slot;
-    }
-#ifdef PAGE_STORE_HEAP_SLOTS
-    uint8_t* slot = static_cast<uint8_t*>(std::malloc(EMS_PAGE_SIZE));
-#else
-    if (pool.next == pool.end) {
-        uint8_t* chunk = new_chunk();
-        if (chunk) {
-            pool.chunks.push_back(chunk);
-            pool.next = chunk;
-            pool.end = chunk + CHUNK_BYTES;
-        }
-    }
-    uint8_t* slot = pool.next;
-    if (slot) pool.next += EMS_PAGE_SIZE;
-#endif
-    if (!slot) {
-        std::fputs("\nOut of expanded memory\n", stdout);
-        std::exit(1);
-    }
+// A slot; *fresh when it is new memory, all zero.
+uint8_t* take_slot(bool* fresh) {
+    uint8_t* slot = large_take(EMS_PAGE_SIZE, fresh);
     ems_map_epoch++;
     return slot;
 }
 
+uint8_t* take_slot() {
+    bool fresh;
+    return take_slot(&fresh);
+}
+
 // A slot for a page written in place: it must read as zero where nothing is
-// written, and only a fresh chunk's memory is zero already.
+// written.
 uint8_t* take_clear_slot() {
-#ifdef PAGE_STORE_HEAP_SLOTS
-    bool fresh = false;
-#else
-    bool fresh = pool.free_slots.empty();
-#endif
-    uint8_t* slot = take_slot();
+    bool fresh;
+    uint8_t* slot = take_slot(&fresh);
     if (!fresh) std::memset(slot, 0, EMS_PAGE_SIZE);
     return slot;
 }
@@ -125,7 +65,7 @@ std::vector<Allocation> allocations;
 
 void retire(Allocation& a) {
     for (uint8_t* slot : a.slots)
-        if (slot) pool.free_slots.push_back(slot);
+        if (slot) large_give(slot, EMS_PAGE_SIZE);
     a.slots.clear();
     a.slots.shrink_to_fit();
 }
