@@ -151,51 +151,71 @@ uint32_t rebase(LinkTable table, uint32_t value, uint32_t base) {
 // and the value) ends before the data does, each written straight into its
 // place in the table page, eight name bytes at a time; returns how many it
 // loaded, of n. Only for little-endian hosts and links without a map: the
-// rest goes the general way. The caller has checked the capacity.
-uint16_t load_records_in_place(ObjCursor& f, LinkTable table, RecordTable& t, uint32_t base, uint16_t n) {
-    LinkIndex* index = table == TABLE_PROCS ? &proc_index : table == TABLE_VARS ? &var_index : nullptr;
-    uint16_t* counter = count_of(table);
+// rest goes the general way. The caller has checked the capacity. The
+// table, the cursor and the counts are kept in locals for a page's run of
+// records, as the stores into the page could otherwise be any of them.
+template <LinkTable TABLE>
+uint16_t load_records_in_place(ObjCursor& f, RecordTable& t, uint32_t base, uint16_t n) {
+    const uint8_t* data = f.data;
+    const size_t size = f.size;
+    size_t pos = f.pos;
     uint16_t i = 0;
-    for (; i < n && f.size - f.pos >= static_cast<size_t>(OBJ_NAME_MAX) + 4; i++) {
-        uint8_t* rec = record_table_next(t);
+    while (i < n && size - pos >= static_cast<size_t>(OBJ_NAME_MAX) + 4) {
+        uint32_t room;
+        uint8_t* rec = record_table_run(t, &room);
         if (!rec) break;
-        const uint8_t* p = f.data + f.pos;
-        uint64_t w[4];
-        std::memcpy(w, p, sizeof w);
-        size_t zero = 32;
-        for (int k = 0; k < 4; k++) {
-            uint64_t z = (w[k] - 0x0101010101010101u) & ~w[k] & 0x8080808080808080u;
-            if (z) {
-                zero = static_cast<size_t>(8 * k + std::countr_zero(z) / 8);
-                break;
+        uint32_t k = 0;
+        for (; k < room && i < n && size - pos >= static_cast<size_t>(OBJ_NAME_MAX) + 4; k++, i++) {
+            const uint8_t* p = data + pos;
+            uint64_t w[4];
+            std::memcpy(w, p, sizeof w);
+            size_t zero = 32;
+            for (int j = 0; j < 4; j++) {
+                uint64_t z = (w[j] - 0x0101010101010101u) & ~w[j] & 0x8080808080808080u;
+                if (z) {
+                    zero = static_cast<size_t>(8 * j + std::countr_zero(z) / 8);
+                    break;
+                }
+            }
+            size_t length = zero < static_cast<size_t>(SLOT_NAME_SIZE) ? zero : SLOT_NAME_SIZE;
+            uint64_t m[4];
+            for (size_t j = 0; j < 4; j++) {
+                size_t keep = length > 8 * j ? length - 8 * j : 0;
+                m[j] = keep >= 8 ? w[j] : w[j] & ((uint64_t{1} << (8 * keep)) - 1);
+            }
+            size_t name_bytes = zero < static_cast<size_t>(OBJ_NAME_MAX) ? zero + 1 : zero;
+            uint32_t value = rebase(TABLE, load_be32(p + name_bytes), base);
+            pos += name_bytes + 4;
+            // Word by word: the record is stored from the same registers the
+            // key is made of, never read back.
+            uint32_t last = static_cast<uint32_t>(m[3]);
+            std::memcpy(rec, &m[0], 8);
+            std::memcpy(rec + 8, &m[1], 8);
+            std::memcpy(rec + 16, &m[2], 8);
+            std::memcpy(rec + 24, &last, 4);
+            std::memcpy(rec + SLOT_NAME_SIZE, &value, 4);
+            rec += sizeof(SymbolSlot);
+            if constexpr (TABLE == TABLE_PROCS || TABLE == TABLE_VARS) {
+                LinkKey key;
+                for (size_t j = 0; j < 4; j++) key.words[j] = m[j];
+                key.count = static_cast<uint32_t>((length + 7) / 8);
+                link_index_add(TABLE == TABLE_PROCS ? proc_index : var_index, key, value);
             }
         }
-        size_t length = zero < static_cast<size_t>(SLOT_NAME_SIZE) ? zero : SLOT_NAME_SIZE;
-        uint64_t m[4];
-        for (size_t k = 0; k < 4; k++) {
-            size_t keep = length > 8 * k ? length - 8 * k : 0;
-            m[k] = keep >= 8 ? w[k] : w[k] & ((uint64_t{1} << (8 * keep)) - 1);
-        }
-        size_t name_bytes = zero < static_cast<size_t>(OBJ_NAME_MAX) ? zero + 1 : zero;
-        uint32_t value = rebase(table, load_be32(p + name_bytes), base);
-        f.pos += name_bytes + 4;
-        // Word by word: the record is stored from the same registers the
-        // key is made of, never read back.
-        uint32_t last = static_cast<uint32_t>(m[3]);
-        std::memcpy(rec, &m[0], 8);
-        std::memcpy(rec + 8, &m[1], 8);
-        std::memcpy(rec + 16, &m[2], 8);
-        std::memcpy(rec + 24, &last, 4);
-        std::memcpy(rec + SLOT_NAME_SIZE, &value, 4);
-        if (index) {
-            LinkKey key;
-            for (size_t k = 0; k < 4; k++) key.words[k] = m[k];
-            key.count = static_cast<uint32_t>((length + 7) / 8);
-            link_index_add(*index, key, value);
-        }
-        *counter += 1;
+        record_table_added(t, k);
+        *count_of(TABLE) = static_cast<uint16_t>(*count_of(TABLE) + k);
     }
+    f.pos = pos;
     return i;
+}
+
+uint16_t load_records_in_place(ObjCursor& f, LinkTable table, RecordTable& t, uint32_t base, uint16_t n) {
+    switch (table) {
+        case TABLE_PROCS: return load_records_in_place<TABLE_PROCS>(f, t, base, n);
+        case TABLE_CALLS: return load_records_in_place<TABLE_CALLS>(f, t, base, n);
+        case TABLE_VARS: return load_records_in_place<TABLE_VARS>(f, t, base, n);
+        default: return load_records_in_place<TABLE_SEEKS>(f, t, base, n);
+    }
 }
 
 const char* const TABLE_NAMES[4] = {"PROCS", "CALLS", "VARS", "SEEKS"};

@@ -59,6 +59,26 @@ inline uint8_t* record_table_next(RecordTable& t) {
     t.count++;
     return t.fill + static_cast<size_t>(slot) * t.record_size;
 }
+// Room for a run of records from count on: the bytes of the next one, with
+// *room set to how many fit one after another in its page (and below the
+// capacity). The caller writes k of them there and counts them with
+// record_table_added(t, k) before the store's mappings change; nullptr when
+// the table is full.
+inline uint8_t* record_table_run(RecordTable& t, uint32_t* room) {
+    uint8_t* at = nullptr;
+    *room = 0;
+    if (t.count >= t.capacity) return nullptr;
+    uint32_t slot = t.count - t.fill_page * t.per_page;
+    if (!t.fill || t.fill_epoch != ems_map_epoch || slot >= t.per_page) {
+        if (!record_table_take_page(t)) return nullptr;
+        slot = t.count - t.fill_page * t.per_page;
+    }
+    at = t.fill + static_cast<size_t>(slot) * t.record_size;
+    uint32_t in_page = t.per_page - slot, left = t.capacity - t.count;
+    *room = in_page < left ? in_page : left;
+    return at;
+}
+inline void record_table_added(RecordTable& t, uint32_t k) { t.count += k; }
 // Record i (below count), where the store keeps it; valid while
 // ems_map_epoch keeps its value.
 const uint8_t* record_table_at(RecordTable& t, uint32_t i);
