@@ -202,6 +202,31 @@ std::string make_output_name(const std::string& arg);
 std::string find_boot_image_path(const char* argv0);
 
 // load_objects.cpp
+// The bytes of an image page where the store keeps them, the last page asked
+// for kept at hand: the image is written and patched in place, a word at a
+// time, without showing its pages in a window.
+struct ImagePage {
+    uint8_t* bytes = nullptr;
+    EmsHandle handle = 0;
+    uint32_t page = 0;
+    uint32_t epoch = 0;
+};
+extern ImagePage image_page_at_hand;
+uint8_t* image_page_from_store(uint32_t page);
+inline uint8_t* image_page(uint32_t page) {
+    const ImagePage& p = image_page_at_hand;
+    if (p.bytes && p.page == page && p.handle == image_handle && p.epoch == ems_map_epoch) return p.bytes;
+    return image_page_from_store(page);
+}
+// Points at image byte pos (nullptr beyond the store). Nothing beyond the
+// 4 MiB store is ever reached: the loader refuses images longer than a
+// cartridge holds and resolution checks its positions.
+inline uint8_t* image_at(uint32_t pos) {
+    uint32_t page = pos >> 14;
+    if (page >= IMAGE_PAGES) return nullptr;
+    uint8_t* bytes = image_page(page);
+    return bytes ? bytes + (pos & 0x3FFF) : nullptr;
+}
 void image_put_byte(uint8_t byte);
 void image_put_word(uint32_t word);
 // Copies n bytes to image_pos on and moves image_pos past them.

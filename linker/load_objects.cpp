@@ -11,36 +11,15 @@
 #include "linker.h"
 #include "objfmt.h"
 
-namespace {
-
-// The bytes of an image page where the store keeps them, the last page asked
-// for kept at hand: the image is written and patched in place, a word at a
-// time, without showing its pages in a window.
-struct ImagePage {
-    uint8_t* bytes = nullptr;
-    EmsHandle handle = 0;
-    uint32_t page = 0;
-    uint32_t epoch = 0;
-};
 ImagePage image_page_at_hand;
 
-uint8_t* image_page(uint32_t page) {
-    ImagePage& p = image_page_at_hand;
-    if (p.bytes && p.page == page && p.handle == image_handle && p.epoch == ems_map_epoch) return p.bytes;
+uint8_t* image_page_from_store(uint32_t page) {
     uint8_t* bytes = ems_page_bytes(image_handle, static_cast<uint16_t>(page));
-    p = ImagePage{bytes, image_handle, page, ems_map_epoch};
+    image_page_at_hand = ImagePage{bytes, image_handle, page, ems_map_epoch};
     return bytes;
 }
 
-// Points at image byte pos. Nothing beyond the 4 MiB store is ever reached:
-// the loader refuses images longer than a cartridge holds and resolution
-// checks its positions.
-uint8_t* image_at(uint32_t pos) {
-    uint32_t page = pos >> 14;
-    if (page >= IMAGE_PAGES) return nullptr;
-    uint8_t* bytes = image_page(page);
-    return bytes ? bytes + (pos & 0x3FFF) : nullptr;
-}
+namespace {
 
 // Copies as many of the n bytes to image_pos on as its page takes, moves
 // image_pos past them and returns their number.

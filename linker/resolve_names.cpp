@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "linker.h"
+#include "objfmt.h"
 
 namespace {
 
@@ -215,8 +216,8 @@ void connect_calls() {
         // An offset far beyond the image would carry out of the 26-bit
         // target field into the opcode; the field keeps only its own bits.
         uint32_t field = (v & 0xF0000000u) ? (v & 0x0FFFFFFFu) >> 2 : (0x00080010u + (v >> 2)) & 0x03FFFFFFu;
-        image_pos = rec.value;
-        image_put_word(0x0C000000u + field);
+        if (uint8_t* p = image_at(rec.value & ~3u)) store_be32(p, 0x0C000000u + field);
+        image_pos = rec.value + 4;
     }
 }
 
@@ -235,8 +236,8 @@ void connect_seeks() {
         bool fits = inside_image(rec.value, 4);
         uint32_t w = 0;
         if (fits) {
-            image_pos = rec.value;
-            w = image_get_word();
+            if (const uint8_t* p = image_at(rec.value & ~3u)) w = load_be32(p);
+            image_pos = rec.value + 4;
             fits = inside_image(rec.value, (w & 0x2000) ? 12 : 8);
         }
         if (!fits) {
