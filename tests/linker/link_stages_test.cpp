@@ -250,6 +250,52 @@ TEST_F(LinkStages, NameFieldsAreTheSameFromEveryPlaceInTheFile) {
     }
 }
 
+// Without a map, records are written straight into the table pages; their
+// fields, values, counts and index entries are what the general reader
+// gives (which a link with a map takes): every name length, bytes above
+// 0x7F, and a run of records across the end of a table page.
+TEST_F(LinkStages, RecordsLoadedInPlaceAreTheOnesTheReaderGives) {
+    map_symbols_wanted = false;
+    const char fills[] = {'a', '\x01', '\x80', '\xFF'};
+    ObjectFixture obj{.code = std::vector<uint8_t>(64, 0x5A)};
+    for (char fill : fills)
+        for (size_t length = 0; length <= 33; length++) {
+            uint32_t n = static_cast<uint32_t>(obj.procs.size());
+            obj.procs.push_back({std::string(length, fill), 4 * n});
+            obj.vars.push_back({std::string(length, fill), 0x10000000u + n});
+            obj.calls.push_back({std::string(length, fill), 8 * n});
+        }
+    for (uint32_t n = 0; n < 600; n++) obj.seeks.push_back({std::string("s").append(std::to_string(n)), 4 * n});  // past a page of 512
+    ASSERT_TRUE(load_object(object_file("in_place", obj).c_str()));
+    ASSERT_EQ(proc_count, obj.procs.size());
+    ASSERT_EQ(call_count, obj.calls.size() + 1);  // behind the start stub's call of main
+    ASSERT_EQ(seek_count, 600u);
+    uint32_t base = map_objects[0].base;
+    for (size_t k = 0; k < obj.procs.size(); k++) {
+        const std::string& name = obj.procs[k].name;
+        SCOPED_TRACE(testing::Message() << "record " << k << " length " << name.size());
+        char field[SLOT_NAME_SIZE] = {};
+        std::memcpy(field, name.data(), std::min<size_t>(name.size(), SLOT_NAME_SIZE));
+        SymbolSlot p = table_record(TABLE_PROCS, static_cast<uint32_t>(k));
+        SymbolSlot v = table_record(TABLE_VARS, static_cast<uint32_t>(k));
+        SymbolSlot c = table_record(TABLE_CALLS, static_cast<uint32_t>(k + 1));
+        EXPECT_EQ(std::memcmp(p.name, field, SLOT_NAME_SIZE), 0);
+        EXPECT_EQ(std::memcmp(v.name, field, SLOT_NAME_SIZE), 0);
+        EXPECT_EQ(std::memcmp(c.name, field, SLOT_NAME_SIZE), 0);
+        EXPECT_EQ(p.value, 4 * k + base);
+        EXPECT_EQ(v.value, 0x10000000u + k) << "absolute";
+        EXPECT_EQ(c.value, 8 * k + base);
+        // The first record of a name is the one found (the empty names of
+        // every fill are one name; lengths 28 to 33 share their first 28 bytes).
+        size_t first = 0;
+        while (obj.procs[first].name.substr(0, SLOT_NAME_SIZE) != name.substr(0, SLOT_NAME_SIZE)) first++;
+        ASSERT_TRUE(find_proc(std::string(field, strnlen(field, SLOT_NAME_SIZE)).c_str()));
+        EXPECT_EQ(found_value, 4 * first + base);
+    }
+    EXPECT_EQ(table_record(TABLE_SEEKS, 599).value, 4 * 599 + base);
+    EXPECT_EQ(std::string(table_record(TABLE_SEEKS, 513).name), "s513");
+}
+
 // A regular file is parsed where it is mapped; anything else is read into a
 // buffer. Both give the same tables and code.
 TEST_F(LinkStages, AnObjectFromAPipeLoadsAsFromAFile) {
