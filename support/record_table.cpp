@@ -58,7 +58,7 @@ void size_filter(NameIndex& ix) {
 }
 
 void grow(NameIndex& ix) {
-    std::vector<uint64_t> old;
+    decltype(ix.slots) old;
     old.swap(ix.slots);
     ix.slots.assign(old.size() * 2, 0);
     ix.mask = static_cast<uint32_t>(ix.slots.size() - 1);

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "large_blocks.h"
 #include "page_store.h"
 
 // Records live in consecutive pages of one allocation. They are written
@@ -100,9 +101,10 @@ struct NameIndex {
     // Per slot: the name's hash in the high half, its entry number + 1 in the
     // low half (0 = empty), so that most slots are told apart without
     // touching their keys.
-    std::vector<uint64_t> slots;
-    std::vector<NameKey> keys;
-    std::vector<uint32_t> values;
+    // In large blocks (large_blocks.h), faulted in with the page store's pages.
+    std::vector<uint64_t, LargeAllocator<uint64_t>> slots;
+    std::vector<NameKey, LargeAllocator<NameKey>> keys;
+    std::vector<uint32_t, LargeAllocator<uint32_t>> values;
     uint32_t mask = 0;
     // One bit per hash value class, set for every name: most names that are
     // not there (the assembler looks every word up as an equate) are turned
