@@ -2,6 +2,9 @@
 // order of the phases and the summary lines.
 #include <cstdio>
 
+#include <sys/mman.h>
+#include <sys/stat.h>
+
 #include "diagnostics.h"
 #include "karvel.h"
 #include "runtime.h"
@@ -20,14 +23,25 @@ void alloc_stores() {
     source_shown_length = 0;
 }
 
+namespace {
+
+size_t mapped_length;  // of source_mapped
+
+}  // namespace
+
 void free_stores() {
+    if (source_mapped) munmap(const_cast<uint8_t*>(source_mapped), mapped_length);
+    source_mapped = nullptr;
     ems_free(source_handle);
     ems_free(code_handle);
     ems_free(table_handle);
 }
 
-// Reads the file's bytes into the source store as they are; the scanner
-// reads a lone LF as CR LF (next_char).
+// Takes the file's bytes as they are, mapped when it is a regular file that
+// fits the source store, else read into the store; the scanner reads a
+// lone LF as CR LF (next_char). A mapped source is neither copied into the
+// store nor copied back out of it page by page, and the pages of the store
+// it leaves alone take no memory.
 bool load_source(const char* path) {
     source_size = 0;
     source_shown_length = 0;  // window 0 takes the pages as they are read
@@ -36,6 +50,17 @@ bool load_source(const char* path) {
         std::printf("Error Can't open file (%s)\n", path);
         report_file_problem(path, "can't open file");
         return false;
+    }
+    struct stat st;
+    if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size < SOURCE_CAPACITY) {
+        void* m = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fileno(f), 0);
+        if (m != MAP_FAILED) {
+            source_mapped = static_cast<const uint8_t*>(m);
+            mapped_length = static_cast<size_t>(st.st_size);
+            source_size = static_cast<uint32_t>(st.st_size);
+            std::fclose(f);
+            return true;
+        }
     }
     // A page at a time; a source that fills the whole store is too big.
     bool full = false;

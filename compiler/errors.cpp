@@ -22,7 +22,7 @@ uint32_t line_feeds(uint32_t from, uint32_t to) {
     while (from < to) {
         if (from - source_shown_start >= source_shown_length) show_source_page(from);
         uint32_t end = (from | 0x3FFF) + 1 < to ? (from | 0x3FFF) + 1 : to;
-        n += count_line_feeds(source_window + (from & 0x3FFF), end - from);
+        n += count_line_feeds(source_shown_bytes + (from & 0x3FFF), end - from);
         from = end;
     }
     return n;

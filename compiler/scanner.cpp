@@ -109,9 +109,13 @@ constexpr std::array<uint8_t, 256> class_table() {
 constexpr std::array<uint8_t, 256> byte_class = class_table();
 
 void show_source_page(uint32_t pos) {
-    ems_map_read(0, static_cast<uint16_t>(pos >> 14), source_handle);
-    source_shown_bytes = source_window;
     source_shown_start = pos & ~0x3FFFu;
+    if (source_mapped) {
+        source_shown_bytes = source_mapped + source_shown_start;
+    } else {
+        ems_map_read(0, static_cast<uint16_t>(pos >> 14), source_handle);
+        source_shown_bytes = source_window;
+    }
     source_shown_length = source_shown_start < source_size ? source_size - source_shown_start : 0;
     if (source_shown_length > EMS_PAGE_SIZE) source_shown_length = EMS_PAGE_SIZE;
 }
@@ -120,7 +124,7 @@ namespace {
 
 uint8_t stored_byte(uint32_t pos) {
     show_source_page(pos);
-    return source_window[pos & 0x3FFF];
+    return source_shown_bytes[pos & 0x3FFF];
 }
 
 // A line feed with no carriage return before it is read as CR LF, so both
@@ -175,7 +179,7 @@ const uint8_t* page_bytes_from(uint32_t pos, uint32_t* count) {
     show_source_page(pos);
     uint32_t end = (pos | 0x3FFF) + 1 < source_size ? (pos | 0x3FFF) + 1 : source_size;
     *count = end - pos;
-    return source_window + (pos & 0x3FFF);
+    return source_shown_bytes + (pos & 0x3FFF);
 }
 
 }  // namespace
