@@ -3,6 +3,9 @@
 // blocks of 8 KiB, each handed to stdio in one piece, with the fields laid
 // out as objfmt.h describes them (stdio gathers them into its own buffer,
 // so a small block that stays in the cache is enough).
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -10,6 +13,19 @@
 #include "output_file.h"
 
 namespace {
+
+// Writes n bytes whole, going on after a partial write or an interruption;
+// false on an error.
+bool write_all(int fd, const uint8_t* bytes, size_t n) {
+    while (n > 0) {
+        ssize_t done = write(fd, bytes, n);
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) return false;
+        bytes += done;
+        n -= static_cast<size_t>(done);
+    }
+    return true;
+}
 
 constexpr size_t BLOCK_SIZE = 8192;
 uint8_t block[BLOCK_SIZE];
@@ -128,11 +144,18 @@ int write_object(const char* path) {
     code_fast_room = 0;  // window 1 now shows code pages for reading only
     put_u32(code_size);
     std::fwrite(block, 1, block_used, f);
-    // The code goes out a page at a time straight from its window.
-    for (uint32_t pos = 0; pos < code_size; pos += EMS_PAGE_SIZE) {
+    // The code goes out a page at a time straight from its window to the
+    // file's descriptor, once the stream has passed on what it holds: the
+    // stream would copy every page into its own buffer first.
+    bool written = std::fflush(f) == 0;
+    for (uint32_t pos = 0; written && pos < code_size; pos += EMS_PAGE_SIZE) {
         uint32_t chunk = code_size - pos < EMS_PAGE_SIZE ? code_size - pos : EMS_PAGE_SIZE;
         ems_map_read(1, static_cast<uint16_t>(pos >> 14), code_handle);
-        std::fwrite(code_window, 1, chunk, f);
+        written = write_all(fileno(f), code_window, chunk);
+    }
+    if (!written) {
+        output_abandon();
+        return 2;
     }
     return output_commit() ? 0 : 2;
 }

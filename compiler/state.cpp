@@ -81,12 +81,18 @@ void errors_reset();  // errors.cpp keeps its own small state
 void karvel_reset() {
     source_handle = code_handle = table_handle = 0;
     source_window = code_window = table_window = nullptr;
-    std::memset(keyword_table, 0, sizeof keyword_table);
-    std::memset(param_table, 0, sizeof param_table);
-    std::memset(if_stack, 0, sizeof if_stack);
-    std::memset(string_table, 0, sizeof string_table);
-    std::memset(string_pool, 0, sizeof string_pool);
-    std::memset(statement_token, 0, sizeof statement_token);
+    // The tables start zero with the program; clearing them then would only
+    // fault in pages (the string pool's 16 KiB) that a run may never use.
+    static bool used = false;
+    if (used) {
+        std::memset(keyword_table, 0, sizeof keyword_table);
+        std::memset(param_table, 0, sizeof param_table);
+        std::memset(if_stack, 0, sizeof if_stack);
+        std::memset(string_table, 0, sizeof string_table);
+        std::memset(string_pool, 0, sizeof string_pool);
+        std::memset(statement_token, 0, sizeof statement_token);
+    }
+    used = true;
     source_name = "";
     source_mapped = nullptr;
     source_size = source_pos = 0;

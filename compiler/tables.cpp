@@ -85,7 +85,8 @@ void table_append(TableId table, const char* name, int name_bytes, uint32_t valu
         return;
     }
     uint8_t r[RECORD_SIZE] = {};
-    std::memcpy(r, name, name_length(name, static_cast<size_t>(name_bytes)));
+    // Names are a few bytes long: copied as they are measured.
+    for (int n = 0; n < name_bytes && name[n] != 0; n++) r[n] = static_cast<uint8_t>(name[n]);
     if (value_at == 30) {
         r[30] = static_cast<uint8_t>(value >> 8);
         r[31] = static_cast<uint8_t>(value);
