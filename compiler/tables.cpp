@@ -23,6 +23,35 @@ RecordTable& table_of(TableId table) {
     return t;
 }
 
+// The name field of a record: the name's bytes up to its NUL (at most
+// name_bytes of them) over the zeros of r. Every name handed to the tables
+// stands in a buffer of at least name_bytes bytes (a statement head, an
+// operand, or an operand behind its '&'), so the first 16 bytes may be
+// read whole, and a name shorter than that, as most are, is cut at its NUL
+// without a byte loop.
+void put_name_field(uint8_t r[RECORD_SIZE], const char* name, int name_bytes) {
+    int n = 0;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    if (name_bytes >= 16) {
+        constexpr uint64_t ONES = 0x0101010101010101u, HIGH = 0x8080808080808080u;
+        uint64_t w[2];
+        std::memcpy(w, name, 16);
+        for (int k = 0; k < 2; k++) {
+            uint64_t zero_bytes = (w[k] - ONES) & ~w[k] & HIGH;  // the lowest set bit marks the first NUL exactly
+            if (zero_bytes == 0) continue;
+            int bytes = __builtin_ctzll(zero_bytes) / 8;
+            w[k] &= bytes == 0 ? 0 : ~uint64_t{0} >> (64 - 8 * bytes);
+            if (k == 0) w[1] = 0;
+            std::memcpy(r, w, 16);
+            return;
+        }
+        std::memcpy(r, w, 16);
+        n = 16;
+    }
+#endif
+    for (; n < name_bytes && name[n] != 0; n++) r[n] = static_cast<uint8_t>(name[n]);
+}
+
 }  // namespace
 
 bool names_equal(const char* a, const char* b) {
@@ -85,8 +114,7 @@ void table_append(TableId table, const char* name, int name_bytes, uint32_t valu
         return;
     }
     uint8_t r[RECORD_SIZE] = {};
-    // Names are a few bytes long: copied as they are measured.
-    for (int n = 0; n < name_bytes && name[n] != 0; n++) r[n] = static_cast<uint8_t>(name[n]);
+    put_name_field(r, name, name_bytes);
     if (value_at == 30) {
         r[30] = static_cast<uint8_t>(value >> 8);
         r[31] = static_cast<uint8_t>(value);
