@@ -62,8 +62,23 @@ bool names_equal(const char* a, const char* b) {
     return true;
 }
 
+namespace {
+
+// Which type words begin with each byte, and which have each byte second
+// (NUL for a word of one byte), one bit per entry of keyword_table: a word
+// is compared only with the entries both bits name, in table order, so
+// that a name (most words asked about) costs two look-ups and no search.
+// Bits of entries given up with the table only add entries to compare.
+uint16_t keywords_by_first[256];
+uint16_t keywords_by_second[256];
+
+}  // namespace
+
 void add_keyword(const char* name, uint32_t value, uint8_t flag) {
     if (keyword_count >= KEYWORD_ROOM) return;
+    uint16_t bit = static_cast<uint16_t>(1u << keyword_count);
+    keywords_by_first[static_cast<uint8_t>(name[0])] |= bit;
+    keywords_by_second[name[0] == 0 ? 0 : static_cast<uint8_t>(name[1])] |= bit;
     KeywordEntry& k = keyword_table[keyword_count];
     std::memset(k.name, 0, sizeof k.name);
     std::strncpy(k.name, name, sizeof k.name - 1);
@@ -73,8 +88,12 @@ void add_keyword(const char* name, uint32_t value, uint8_t flag) {
 }
 
 bool find_keyword(const char* word) {
-    for (uint16_t i = 0; i < keyword_count; i++) {
-        if (keyword_table[i].name[0] == word[0] && names_equal(keyword_table[i].name, word)) {
+    uint32_t second = word[0] == 0 ? 0 : static_cast<uint8_t>(word[1]);
+    uint32_t candidates = keywords_by_first[static_cast<uint8_t>(word[0])] & keywords_by_second[second];
+    candidates &= (1u << keyword_count) - 1;
+    for (; candidates != 0; candidates &= candidates - 1) {
+        uint16_t i = static_cast<uint16_t>(__builtin_ctz(candidates));
+        if (names_equal(keyword_table[i].name, word)) {
             found_index = i;
             return true;
         }
