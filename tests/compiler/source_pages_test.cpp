@@ -63,6 +63,40 @@ TEST(CompilerSourcePages, CodeAndObjectAlikeAtEveryOffsetAroundAPageBoundary) {
     }
 }
 
+// A regular file is read where the system keeps it; anything else (here a
+// pipe) is read into the source store a page at a time. Both must scan
+// alike: constructs across many page boundaries, problem lines with their
+// numbers, an unresolved goto reported from its line, and the object.
+TEST(CompilerSourcePages, SourceFromAPipeCompilesAsTheSameFile) {
+    std::string bad, good;
+    for (size_t k = 0; k < 40; k++) {
+        bad += "//" + std::string(1000 + 97 * k, '-') + "\n" + (k % 2 ? crlf(BODY) : BODY);
+        good += "u32 v" + std::to_string(k) + ";\nvoid p" + std::to_string(k) + "() {\nl" + std::to_string(k) +
+                ":\n v" + std::to_string(k) + " = v" + std::to_string(k) + " + 1;\r\n goto l" + std::to_string(k) +
+                ";\n}\n//" + std::string(700 + 61 * k, '*') + "\n";
+    }
+    bad += "void tail() {\n goto nowhere;\n}\n";
+    for (const std::string* source : {&bad, &good}) {
+        Compiled file = compile_text("pipe_source", *source);
+        ASSERT_EQ(file.written, source == &good) << file.output.substr(0, 400);
+        if (!file.written) {
+            ASSERT_NE(file.output.find("Error Can't find label (nowhere)"), std::string::npos) << file.output;
+        }
+        std::string d = scratch_dir("pipe_source");
+        write_text(d + "/SRC.C", *source);
+        ToolResult piped =
+            run_tool("/bin/sh", {"-c", "cat SRC.C | '" + tool_path("karvel") + "' /dev/stdin OUT.OBJ"}, d, true);
+        EXPECT_EQ(piped.status, file.status);
+        EXPECT_EQ(piped.output, file.output);
+        std::string errors = piped.errors;
+        for (size_t at; (at = errors.find("/dev/stdin:")) != std::string::npos;) errors.replace(at, 10, "SRC.C");
+        EXPECT_EQ(errors, file.errors);
+        if (file.written) {
+            EXPECT_EQ(read_file(d + "/OUT.OBJ"), file.bytes);
+        }
+    }
+}
+
 // A source whose last byte ends a construct: at the end of a page and one
 // byte behind it.
 struct Ending {
