@@ -144,14 +144,22 @@ int write_object(const char* path) {
     code_fast_room = 0;  // window 1 now shows code pages for reading only
     put_u32(code_size);
     std::fwrite(block, 1, block_used, f);
-    // The code goes out a page at a time straight from its window to the
-    // file's descriptor, once the stream has passed on what it holds: the
-    // stream would copy every page into its own buffer first.
+    // The code goes out four pages at a time straight from the frame to the
+    // file's descriptor, once the stream has passed on what it holds: page
+    // k shown in window k % 4, the four windows side by side (the stream
+    // would copy every page into its own buffer first, and a write per page
+    // costs more than the copy saves). Window 1 moves first in each round:
+    // it may hold the last code page, written but not yet stored, which
+    // must be stored before another window shows it.
     bool written = std::fflush(f) == 0;
-    for (uint32_t pos = 0; written && pos < code_size; pos += EMS_PAGE_SIZE) {
-        uint32_t chunk = code_size - pos < EMS_PAGE_SIZE ? code_size - pos : EMS_PAGE_SIZE;
-        ems_map_read(1, static_cast<uint16_t>(pos >> 14), code_handle);
-        written = write_all(fileno(f), code_window, chunk);
+    source_shown_length = 0;  // window 0 shows code pages from here on
+    for (uint32_t pos = 0; written && pos < code_size; pos += 4 * EMS_PAGE_SIZE) {
+        uint32_t chunk = code_size - pos < 4 * EMS_PAGE_SIZE ? code_size - pos : 4 * EMS_PAGE_SIZE;
+        uint16_t first = static_cast<uint16_t>(pos >> 14);
+        ems_map_read(1, static_cast<uint16_t>(first + 1), code_handle);
+        for (uint16_t w = 0; w < 4; w++)
+            if (w != 1 && static_cast<uint32_t>(w) * EMS_PAGE_SIZE < chunk) ems_map_read(w, static_cast<uint16_t>(first + w), code_handle);
+        written = write_all(fileno(f), ems_frame(), chunk);
     }
     if (!written) {
         output_abandon();
