@@ -41,7 +41,9 @@ void free_stores() {
 // fits the source store, else read into the store; the scanner reads a
 // lone LF as CR LF (next_char). A mapped source is neither copied into the
 // store nor copied back out of it page by page, and the pages of the store
-// it leaves alone take no memory.
+// it leaves alone take no memory. Its pages are mapped as the scanner
+// first reads them, some at a time, which costs less here than mapping all
+// of them at once.
 bool load_source(const char* path) {
     source_size = 0;
     source_shown_length = 0;  // window 0 takes the pages as they are read
@@ -53,7 +55,7 @@ bool load_source(const char* path) {
     }
     struct stat st;
     if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size < SOURCE_CAPACITY) {
-        void* m = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fileno(f), 0);
+        void* m = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fileno(f), 0);
         if (m != MAP_FAILED) {
             source_mapped = static_cast<const uint8_t*>(m);
             mapped_length = static_cast<size_t>(st.st_size);
