@@ -300,6 +300,8 @@ void add_var(const char* name, uint32_t value, uint16_t type);
 // Sizes the (still empty) name indexes for a source of this many bytes.
 void size_name_indexes(uint32_t source_bytes);
 bool find_var(const char* name, int skip);
+// Empties find_var's memory of the last name found, with the index.
+void forget_found_var();
 int32_t variable_type(const char* name);
 uint32_t element_size(const char* name);
 enum ParenResult { PARENS_CALL, PARENS_DEFINITION, PARENS_ENDED };

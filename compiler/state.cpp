@@ -137,6 +137,7 @@ void karvel_reset() {
     // Sized for a small program; they grow with the names, so a short
     // source does not touch the memory of full tables.
     name_index_init(var_index, 256);
+    forget_found_var();
     name_index_init(label_index, 256);
     errors_reset();
 }

@@ -23,33 +23,39 @@ RecordTable& table_of(TableId table) {
     return t;
 }
 
+// The first 16 bytes of a name shorter than that, as two words zero from
+// its NUL on; false for a longer name. The name stands in a buffer of at
+// least 16 bytes: reading them whole finds its end without a byte loop.
+bool short_name_words(const char* name, uint64_t words[2]) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    constexpr uint64_t ONES = 0x0101010101010101u, HIGH = 0x8080808080808080u;
+    std::memcpy(words, name, 16);
+    for (int k = 0; k < 2; k++) {
+        uint64_t zero_bytes = (words[k] - ONES) & ~words[k] & HIGH;  // the lowest set bit marks the first NUL exactly
+        if (zero_bytes == 0) continue;
+        int bytes = __builtin_ctzll(zero_bytes) / 8;
+        words[k] &= bytes == 0 ? 0 : ~uint64_t{0} >> (64 - 8 * bytes);
+        if (k == 0) words[1] = 0;
+        return true;
+    }
+#else
+    (void)name;
+    (void)words;
+#endif
+    return false;
+}
+
 // The name field of a record: the name's bytes up to its NUL (at most
 // name_bytes of them) over the zeros of r. Every name handed to the tables
 // stands in a buffer of at least name_bytes bytes (a statement head, an
-// operand, or an operand behind its '&'), so the first 16 bytes may be
-// read whole, and a name shorter than that, as most are, is cut at its NUL
-// without a byte loop.
+// operand, or an operand behind its '&').
 void put_name_field(uint8_t r[RECORD_SIZE], const char* name, int name_bytes) {
-    int n = 0;
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    if (name_bytes >= 16) {
-        constexpr uint64_t ONES = 0x0101010101010101u, HIGH = 0x8080808080808080u;
-        uint64_t w[2];
-        std::memcpy(w, name, 16);
-        for (int k = 0; k < 2; k++) {
-            uint64_t zero_bytes = (w[k] - ONES) & ~w[k] & HIGH;  // the lowest set bit marks the first NUL exactly
-            if (zero_bytes == 0) continue;
-            int bytes = __builtin_ctzll(zero_bytes) / 8;
-            w[k] &= bytes == 0 ? 0 : ~uint64_t{0} >> (64 - 8 * bytes);
-            if (k == 0) w[1] = 0;
-            std::memcpy(r, w, 16);
-            return;
-        }
-        std::memcpy(r, w, 16);
-        n = 16;
+    uint64_t words[2];
+    if (name_bytes >= 16 && short_name_words(name, words)) {
+        std::memcpy(r, words, 16);
+        return;
     }
-#endif
-    for (; n < name_bytes && name[n] != 0; n++) r[n] = static_cast<uint8_t>(name[n]);
+    for (int n = 0; n < name_bytes && name[n] != 0; n++) r[n] = static_cast<uint8_t>(name[n]);
 }
 
 }  // namespace
@@ -182,11 +188,43 @@ void size_name_indexes(uint32_t source_bytes) {
         return names < 256 ? 256 : names > capacity ? capacity : names;
     };
     name_index_init(var_index, estimate(TABLE_VARS));
+    forget_found_var();
     name_index_init(label_index, estimate(TABLE_LABELS));
 }
 
+namespace {
+
+// The last variable find_var found, as the two words of its name's first
+// 16 bytes (zero from its NUL on), and its value. An assignment looks its
+// target up again right behind its operands, a compound one twice, and an
+// operand is often the name just used. A name keeps the record of its
+// first addition, so what was found stays right until the index is
+// emptied. Every name find_var is given stands in a buffer of at least 16
+// bytes (a statement head, an operand, or an operand behind its '&').
+struct FoundVar {
+    uint64_t words[2];
+    uint32_t value;  // as var_index holds it: type and record
+    bool valid;
+};
+FoundVar last_found;
+
+// var_index's value for a name, through the memory of the last one found.
+const uint32_t* var_value(const char* name) {
+    uint64_t words[2];
+    bool short_name = short_name_words(name, words);
+    if (short_name && last_found.valid && words[0] == last_found.words[0] && words[1] == last_found.words[1])
+        return &last_found.value;
+    const uint32_t* it = name_index_find(var_index, name);
+    if (it && short_name) last_found = {{words[0], words[1]}, *it, true};
+    return it;
+}
+
+}  // namespace
+
+void forget_found_var() { last_found.valid = false; }
+
 bool find_var(const char* name, int skip) {
-    const uint32_t* it = name_index_find(var_index, name + skip);
+    const uint32_t* it = var_value(name + skip);
     if (!it) return false;
     found_index = static_cast<uint16_t>(*it & 0xFFFF);
     return true;
