@@ -36,10 +36,6 @@ void listing_mark(uint32_t pos) {
     if (listing_enabled && !padding) listing_note(listing_marks, statement_start, pos);
 }
 
-void emit_r_type(uint32_t s, uint32_t t, uint32_t d, uint32_t function) {
-    emit_word(s << 21 | t << 16 | d << 11 | function);
-}
-
 }  // namespace
 
 void emit_word_slow(uint32_t v) {
@@ -98,95 +94,6 @@ void patch_if_branch(uint32_t a) {
     // register field and branch somewhere else entirely.
     if (off > 0x7FFF) report_error("if block longer than 32767 words");
     code_patch_word(a, 0x10080000 + off);
-}
-
-void emit_push(uint32_t r) {
-    emit_word(0x27BDFFFC);
-    emit_word(0xAFA00000 | r << 16);
-}
-
-void emit_pop(uint32_t r) {
-    emit_word(0x8FA00000 | r << 16);
-    emit_word(0x27BD0004);
-}
-
-void emit_return() { emit_word(0x03E00008); }
-
-void emit_li(uint32_t r, uint32_t v) {
-    // ADDIU sign-extends its immediate, so the upper half absorbs the borrow.
-    uint32_t lo = v & 0xFFFF;
-    uint32_t hi = (v >> 16) & 0xFFFF;
-    if (v & 0x8000) hi = (hi + 1) & 0xFFFF;
-    emit_word(0x3C000000 | r << 16 | hi);
-    emit_word(0x24000000 | r << 21 | r << 16 | lo);
-}
-
-void emit_sub(uint32_t d, uint32_t s, uint32_t t) { emit_r_type(s, t, d, 0x22); }
-
-void emit_mul(uint32_t d, uint32_t s, uint32_t t) {
-    emit_word(s << 21 | t << 16 | 0x18);
-    emit_word(d << 11 | 0x12);
-}
-
-void emit_div(uint32_t d, uint32_t s, uint32_t t) {
-    emit_word(s << 21 | t << 16 | 0x1A);
-    emit_word(d << 11 | 0x12);
-}
-
-void emit_slt(uint32_t d, uint32_t s, uint32_t t) { emit_r_type(s, t, d, 0x2A); }
-void emit_and(uint32_t d, uint32_t s, uint32_t t) { emit_r_type(s, t, d, 0x24); }
-void emit_or(uint32_t d, uint32_t s, uint32_t t) { emit_r_type(s, t, d, 0x25); }
-void emit_xor(uint32_t d, uint32_t s, uint32_t t) { emit_r_type(s, t, d, 0x26); }
-void emit_srlv(uint32_t d, uint32_t t, uint32_t s) { emit_r_type(s, t, d, 0x06); }
-void emit_sllv(uint32_t d, uint32_t t, uint32_t s) { emit_r_type(s, t, d, 0x04); }
-
-void emit_sw(uint32_t t, uint16_t offset, uint32_t base) { emit_word(0xAC000000 | base << 21 | t << 16 | offset); }
-void emit_lw(uint32_t t, uint16_t offset, uint32_t base) { emit_word(0x8C000000 | base << 21 | t << 16 | offset); }
-void emit_addiu(uint32_t t, uint32_t s, uint16_t imm) { emit_word(0x24000000 | s << 21 | t << 16 | imm); }
-
-// Address pairs carry a placeholder for the linker: 0x15E9 (the second word
-// sign-extends) or 0x35E9 (and one ADD lies between the two), then 0x00FF.
-void emit_load_var(uint32_t r) {
-    emit_word(0x3C0115E9);
-    emit_word(0x8C2000FF | r << 16);
-}
-
-void emit_store_var(uint32_t r) {
-    emit_word(0x3C0115E9);
-    emit_word(0xAC2000FF | r << 16);
-}
-
-void emit_var_address(uint32_t r) {
-    emit_word(0x3C0015E9 | r << 16);
-    emit_word(0x240000FF | r << 21 | r << 16);
-}
-
-void emit_load_var_indexed(uint32_t r) {
-    emit_word(0x3C0135E9);
-    emit_word(0x00220820);
-    emit_word(0x8C2000FF | r << 16);
-}
-
-void emit_store_var_indexed(uint32_t r) {
-    emit_word(0x3C0135E9);
-    emit_word(0x00230820);
-    emit_word(0xAC2000FF | r << 16);
-}
-
-void emit_var_address_indexed(uint32_t r) {
-    emit_word(0x3C0035E9 | r << 16);
-    emit_word(r << 21 | 0x00020020 | r << 11);
-    emit_word(0x240000FF | r << 21 | r << 16);
-}
-
-void emit_if_branch() {
-    emit_word(0x10080000);
-    emit_word(0);
-}
-
-void emit_goto_branch(uint32_t offset_field) {
-    emit_word(0x10000000 | offset_field);
-    emit_word(0);
 }
 
 void emit_prologue() {

@@ -360,31 +360,97 @@ void pad_to_word();
 void patch_if_branch(uint32_t a);
 uint32_t code_word_at(uint32_t pos);
 void code_patch_word(uint32_t pos, uint32_t v);
-void emit_push(uint32_t r);
-void emit_pop(uint32_t r);
-void emit_return();
-void emit_li(uint32_t r, uint32_t v);
+// The emitters of single instructions and fixed sequences, inline: the
+// compiler calls them for almost every word.
+inline void emit_push(uint32_t r) {
+    emit_word(0x27BDFFFC);
+    emit_word(0xAFA00000 | r << 16);
+}
+
+inline void emit_pop(uint32_t r) {
+    emit_word(0x8FA00000 | r << 16);
+    emit_word(0x27BD0004);
+}
+
+inline void emit_return() { emit_word(0x03E00008); }
+
+inline void emit_li(uint32_t r, uint32_t v) {
+    // ADDIU sign-extends its immediate, so the upper half absorbs the borrow.
+    uint32_t lo = v & 0xFFFF;
+    uint32_t hi = (v >> 16) & 0xFFFF;
+    if (v & 0x8000) hi = (hi + 1) & 0xFFFF;
+    emit_word(0x3C000000 | r << 16 | hi);
+    emit_word(0x24000000 | r << 21 | r << 16 | lo);
+}
+
 inline void emit_add(uint32_t d, uint32_t s, uint32_t t) { emit_word(s << 21 | t << 16 | d << 11 | 0x20); }
-void emit_sub(uint32_t d, uint32_t s, uint32_t t);
-void emit_mul(uint32_t d, uint32_t s, uint32_t t);
-void emit_div(uint32_t d, uint32_t s, uint32_t t);
-void emit_slt(uint32_t d, uint32_t s, uint32_t t);
-void emit_and(uint32_t d, uint32_t s, uint32_t t);
-void emit_or(uint32_t d, uint32_t s, uint32_t t);
-void emit_xor(uint32_t d, uint32_t s, uint32_t t);
-void emit_srlv(uint32_t d, uint32_t t, uint32_t s);
-void emit_sllv(uint32_t d, uint32_t t, uint32_t s);
-void emit_sw(uint32_t t, uint16_t offset, uint32_t base);
-void emit_lw(uint32_t t, uint16_t offset, uint32_t base);
-void emit_addiu(uint32_t t, uint32_t s, uint16_t imm);
-void emit_load_var(uint32_t r);
-void emit_store_var(uint32_t r);
-void emit_var_address(uint32_t r);
-void emit_load_var_indexed(uint32_t r);
-void emit_store_var_indexed(uint32_t r);
-void emit_var_address_indexed(uint32_t r);
-void emit_if_branch();
-void emit_goto_branch(uint32_t offset_field);  // 0 until resolve_gotos patches it
+inline void emit_sub(uint32_t d, uint32_t s, uint32_t t) { emit_word(s << 21 | t << 16 | d << 11 | 0x22); }
+
+inline void emit_mul(uint32_t d, uint32_t s, uint32_t t) {
+    emit_word(s << 21 | t << 16 | 0x18);
+    emit_word(d << 11 | 0x12);
+}
+
+inline void emit_div(uint32_t d, uint32_t s, uint32_t t) {
+    emit_word(s << 21 | t << 16 | 0x1A);
+    emit_word(d << 11 | 0x12);
+}
+
+inline void emit_slt(uint32_t d, uint32_t s, uint32_t t) { emit_word(s << 21 | t << 16 | d << 11 | 0x2A); }
+inline void emit_and(uint32_t d, uint32_t s, uint32_t t) { emit_word(s << 21 | t << 16 | d << 11 | 0x24); }
+inline void emit_or(uint32_t d, uint32_t s, uint32_t t) { emit_word(s << 21 | t << 16 | d << 11 | 0x25); }
+inline void emit_xor(uint32_t d, uint32_t s, uint32_t t) { emit_word(s << 21 | t << 16 | d << 11 | 0x26); }
+inline void emit_srlv(uint32_t d, uint32_t t, uint32_t s) { emit_word(s << 21 | t << 16 | d << 11 | 0x06); }
+inline void emit_sllv(uint32_t d, uint32_t t, uint32_t s) { emit_word(s << 21 | t << 16 | d << 11 | 0x04); }
+
+inline void emit_sw(uint32_t t, uint16_t offset, uint32_t base) { emit_word(0xAC000000 | base << 21 | t << 16 | offset); }
+inline void emit_lw(uint32_t t, uint16_t offset, uint32_t base) { emit_word(0x8C000000 | base << 21 | t << 16 | offset); }
+inline void emit_addiu(uint32_t t, uint32_t s, uint16_t imm) { emit_word(0x24000000 | s << 21 | t << 16 | imm); }
+
+// Address pairs carry a placeholder for the linker: 0x15E9 (the second word
+// sign-extends) or 0x35E9 (and one ADD lies between the two), then 0x00FF.
+inline void emit_load_var(uint32_t r) {
+    emit_word(0x3C0115E9);
+    emit_word(0x8C2000FF | r << 16);
+}
+
+inline void emit_store_var(uint32_t r) {
+    emit_word(0x3C0115E9);
+    emit_word(0xAC2000FF | r << 16);
+}
+
+inline void emit_var_address(uint32_t r) {
+    emit_word(0x3C0015E9 | r << 16);
+    emit_word(0x240000FF | r << 21 | r << 16);
+}
+
+inline void emit_load_var_indexed(uint32_t r) {
+    emit_word(0x3C0135E9);
+    emit_word(0x00220820);
+    emit_word(0x8C2000FF | r << 16);
+}
+
+inline void emit_store_var_indexed(uint32_t r) {
+    emit_word(0x3C0135E9);
+    emit_word(0x00230820);
+    emit_word(0xAC2000FF | r << 16);
+}
+
+inline void emit_var_address_indexed(uint32_t r) {
+    emit_word(0x3C0035E9 | r << 16);
+    emit_word(r << 21 | 0x00020020 | r << 11);
+    emit_word(0x240000FF | r << 21 | r << 16);
+}
+
+inline void emit_if_branch() {
+    emit_word(0x10080000);
+    emit_word(0);
+}
+
+inline void emit_goto_branch(uint32_t offset_field) {  // 0 until resolve_gotos patches it
+    emit_word(0x10000000 | offset_field);
+    emit_word(0);
+}
 void emit_prologue();
 void emit_epilogue();
 
