@@ -2,9 +2,6 @@
 // order of the phases and the summary lines.
 #include <cstdio>
 
-#include <sys/mman.h>
-#include <sys/stat.h>
-
 #include "diagnostics.h"
 #include "karvel.h"
 #include "runtime.h"
@@ -23,51 +20,28 @@ void alloc_stores() {
     source_shown_length = 0;
 }
 
-namespace {
-
-size_t mapped_length;  // of source_mapped
-
-}  // namespace
-
 void free_stores() {
-    if (source_mapped) munmap(const_cast<uint8_t*>(source_mapped), mapped_length);
-    source_mapped = nullptr;
     ems_free(source_handle);
     ems_free(code_handle);
     ems_free(table_handle);
 }
 
-// Takes the file's bytes as they are, mapped when it is a regular file that
-// fits the source store, else read into the store; the scanner reads a
-// lone LF as CR LF (next_char). A mapped source is neither copied into the
-// store nor copied back out of it page by page, and the pages of the store
-// it leaves alone take no memory. Its pages are mapped as the scanner
-// first reads them, some at a time, which costs less here than mapping all
-// of them at once.
+// Reads the file's bytes as they are into the source store, each page
+// straight into the memory the store keeps it in (no window shows it), where
+// the scanner reads them; the scanner reads a lone LF as CR LF (next_char).
 bool load_source(const char* path) {
     source_size = 0;
-    source_shown_length = 0;  // window 0 takes the pages as they are read
+    source_shown_length = 0;
     FILE* f = std::fopen(path, "rb");
     if (!f) {
         std::printf("Error Can't open file (%s)\n", path);
         report_file_problem(path, "can't open file");
         return false;
     }
-    struct stat st;
-    if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size < SOURCE_CAPACITY) {
-        void* m = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fileno(f), 0);
-        if (m != MAP_FAILED) {
-            source_mapped = static_cast<const uint8_t*>(m);
-            mapped_length = static_cast<size_t>(st.st_size);
-            source_size = static_cast<uint32_t>(st.st_size);
-            std::fclose(f);
-            return true;
-        }
-    }
     // A page at a time; a source that fills the whole store is too big.
     bool full = false;
     for (uint16_t page = 0; page < SOURCE_PAGES; page++) {
-        size_t n = ems_map_read_file(0, page, source_handle, f);
+        size_t n = std::fread(ems_page_bytes(source_handle, page), 1, EMS_PAGE_SIZE, f);
         source_size += static_cast<uint32_t>(n);
         if (n < EMS_PAGE_SIZE) break;
     }

@@ -85,9 +85,6 @@ extern uint8_t string_pool[STRING_POOL_SIZE];
 extern char statement_token[NAME_BUFFER + 1];  // one spare byte for the NUL behind 32 characters
 
 extern const char* source_name;  // the source file as named on the command line
-// A regular source file is read where the system keeps its bytes, mapped
-// whole (nullptr when its bytes were read into the source store instead).
-extern const uint8_t* source_mapped;
 extern uint32_t source_size, source_pos;
 extern bool end_of_source;
 extern bool cr_presented;  // a CR was handed out for the lone LF at source_pos
@@ -211,14 +208,13 @@ void dropped_operand(uint32_t pos, uint8_t op, const char* text);
 
 // ---- Scanner, declarations, symbols (scanner.cpp) ---------------------------
 
-// The source page the scanner last showed in window 0: the source bytes
-// from source_shown_start on, source_shown_length of them (0 when window 0
-// may show something else), at source_shown_bytes. Only show_source_page
-// maps window 0 while the source is read; whatever else maps it clears this.
+// The source page the scanner last took: the source bytes from
+// source_shown_start on, source_shown_length of them (0 when none is
+// taken), at source_shown_bytes, where the source store keeps them.
+// Whatever shows source pages in a window (the listing) clears this.
 extern const uint8_t* source_shown_bytes;
 extern uint32_t source_shown_start, source_shown_length;
-// Shows the source page holding pos (in window 0 when the source lives in
-// its store), for reading at source_shown_bytes.
+// Takes the source page holding pos, for reading at source_shown_bytes.
 void show_source_page(uint32_t pos);
 
 // Classes of source bytes, one table look-up per byte in the scanning loops.

@@ -6,8 +6,6 @@
 bool write_listing(const char* path, const char* object_name) {
     code_fast_room = 0;  // windows 0 and 1 show the pages the listing reads
     source_shown_length = 0;
-    std::vector<uint8_t> source = source_mapped ? std::vector<uint8_t>(source_mapped, source_mapped + source_size)
-                                                : listing_store_bytes(source_handle, 0, source_size);
-    return write_listing_file(path, source_name, object_name, source, listing_marks,
+    return write_listing_file(path, source_name, object_name, listing_store_bytes(source_handle, 0, source_size), listing_marks,
                               listing_store_bytes(code_handle, 1, code_size));
 }

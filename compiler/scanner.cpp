@@ -110,9 +110,12 @@ constexpr std::array<uint8_t, 256> byte_class = class_table();
 
 void show_source_page(uint32_t pos) {
     source_shown_start = pos & ~0x3FFFu;
-    if (source_mapped) {
-        source_shown_bytes = source_mapped + source_shown_start;
-    } else {
+    // The page where the store keeps it: no window shows a source page while
+    // it is read (the listing shows them in window 0 afterwards), so those
+    // bytes stay the page's until the store is freed. A page outside the
+    // store is shown in window 0, where it reads as zero.
+    source_shown_bytes = ems_page_view(source_handle, static_cast<uint16_t>(pos >> 14));
+    if (!source_shown_bytes) {
         ems_map_read(0, static_cast<uint16_t>(pos >> 14), source_handle);
         source_shown_bytes = source_window;
     }

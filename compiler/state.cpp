@@ -23,7 +23,6 @@ uint8_t string_pool[STRING_POOL_SIZE];
 char statement_token[NAME_BUFFER + 1];
 
 const char* source_name = "";
-const uint8_t* source_mapped;
 uint32_t source_size, source_pos;
 bool end_of_source;
 bool cr_presented;
@@ -94,7 +93,6 @@ void karvel_reset() {
     }
     used = true;
     source_name = "";
-    source_mapped = nullptr;
     source_size = source_pos = 0;
     end_of_source = false;
     cr_presented = false;

@@ -73,6 +73,10 @@ size_t ems_map_read_file(uint16_t window, uint16_t page, EmsHandle handle, std::
 // is a shared block of zeros.
 uint8_t* ems_page_bytes(EmsHandle handle, uint16_t page);
 const uint8_t* ems_page_view(EmsHandle handle, uint16_t page);
+// A page's own memory stays where it is until its allocation is freed and,
+// while no window shows the page for writing, holds the page's bytes: a
+// caller that shows those pages in no window may keep the pointer across
+// other mappings.
 // Changes whenever a window shows another page, a page is given memory or
 // an allocation is freed: a caller keeping bytes from ems_page_bytes or
 // ems_page_view asks for them again once it differs.
