@@ -349,6 +349,19 @@ int find_instruction_word(const char* word, size_t length);
 // disassembler.
 uint32_t instruction_word(uint8_t cls, uint32_t value, uint32_t op0, uint32_t op1, uint32_t op2);
 void encode_statement();
+// What each operand of a statement class encodes into.
+enum Role : uint8_t { ROLE_NONE, ROLE_REGISTER, ROLE_IMMEDIATE, ROLE_SHIFT, ROLE_CACHE_OP, ROLE_TARGET };
+// The roles of a class's operands (CACHE's first operand and MOVE's aside,
+// which only the full check knows).
+extern const std::array<std::array<Role, 4>, 256> CLASS_ROLES;
+// Whether a plain number of value v, written with first byte first, draws
+// no warning as an operand of the role (as check_range sees it).
+inline bool plain_operand_quiet(Role role, uint32_t v, char first) {
+    return role == ROLE_IMMEDIATE  ? v <= 0xFFFF
+           : role == ROLE_TARGET   ? (v & 3) == 0
+           : role == ROLE_REGISTER ? v <= 9 || (v <= 31 && first != '$')
+                                   : v <= 31;  // shift amount
+}
 // Warnings for operands that encode to something other than was written:
 // words that are no number, values too wide for their field (operands.cpp).
 void check_operands();

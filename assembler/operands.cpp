@@ -77,9 +77,6 @@ NumberForm number_form(const char* word) {
     return NUMBER_OK;
 }
 
-// What each operand of a statement class encodes into.
-enum Role : uint8_t { ROLE_NONE, ROLE_REGISTER, ROLE_IMMEDIATE, ROLE_SHIFT, ROLE_CACHE_OP, ROLE_TARGET };
-
 constexpr Role operand_role(uint8_t cls, uint8_t value, int k) {
     const Role R = ROLE_REGISTER, I = ROLE_IMMEDIATE, N = ROLE_NONE;
     switch (cls) {
@@ -103,15 +100,6 @@ constexpr Role operand_role(uint8_t cls, uint8_t value, int k) {
     }
 }
 
-// The roles of a class's operands as a table, for the quick test below
-// (CACHE's first operand and MOVE's aside, which it leaves to the full check).
-constexpr std::array<std::array<Role, 4>, 256> CLASS_ROLES = [] {
-    std::array<std::array<Role, 4>, 256> t{};
-    for (int cls = 0; cls < 256; cls++)
-        for (int k = 0; k < 4; k++) t[cls][k] = cls == 38 ? ROLE_NONE : operand_role(static_cast<uint8_t>(cls), 0, k);
-    return t;
-}();
-
 // Whether no operand of the statement can draw a warning: each is a plain
 // number in range for its field (as check_range sees it), or has no field,
 // and the statement is none that the checks after the operands look at.
@@ -121,13 +109,8 @@ bool operands_quiet(const InstructionEntry& e) {
     for (int k = 0; k < as.operand_count; k++) {
         Role role = roles[k];
         if (role == ROLE_NONE || (!as.operand_is_string[k] && !as.operand_is_number[k])) continue;
-        uint32_t v = as.operand_value[k];
         if (as.operand_is_string[k] || !as.operand_is_plain[k]) return false;
-        bool quiet = role == ROLE_IMMEDIATE ? v <= 0xFFFF
-                     : role == ROLE_TARGET  ? (v & 3) == 0
-                     : role == ROLE_REGISTER ? v <= 9 || (v <= 31 && as.operand_word[k][0] != '$')
-                                            : v <= 31;  // shift amount
-        if (!quiet) return false;
+        if (!plain_operand_quiet(role, as.operand_value[k], as.operand_word[k][0])) return false;
     }
     return true;
 }
@@ -186,6 +169,15 @@ void check_range(Role role, const char* word, uint32_t value) {
 }
 
 }  // namespace
+
+// The roles of a class's operands as a table, for the quick tests of
+// operands_quiet and of the code pass's statements read in one scan.
+constinit const std::array<std::array<Role, 4>, 256> CLASS_ROLES = [] {
+    std::array<std::array<Role, 4>, 256> t{};
+    for (int cls = 0; cls < 256; cls++)
+        for (int k = 0; k < 4; k++) t[cls][k] = cls == 38 ? ROLE_NONE : operand_role(static_cast<uint8_t>(cls), 0, k);
+    return t;
+}();
 
 bool warn_if_not_number(const char* word, int width) {
     uint32_t value;

@@ -547,40 +547,45 @@ uint32_t file_line(uint32_t pos) {
 
 namespace {
 
+// The number of the equate whose text ends the chain of replacements that
+// starts at equate n, or -1 for a loop back to a name already replaced.
+// Each name's end of chain is worked out once (until the next equate is
+// added), so long chains and loops cost nothing on later uses.
+int32_t equate_chain_end(uint32_t n) {
+    if (ix.chain_stamp[n] == ix.generation) return ix.chain_end[n];
+    static std::vector<uint32_t> path;
+    path.clear();
+    ix.walk++;
+    int32_t end;
+    for (uint32_t current = n;;) {
+        if (ix.chain_stamp[current] == ix.generation) {
+            end = ix.chain_end[current];
+            break;
+        }
+        if (ix.visit_stamp[current] == ix.walk) {  // back at a name already replaced
+            end = -1;
+            break;
+        }
+        ix.visit_stamp[current] = ix.walk;
+        path.push_back(current);
+        const uint32_t* next = name_index_find(ix.equates, static_cast<const char*>(ix.equate_text[current].data()));
+        if (!next) {
+            end = static_cast<int32_t>(current);
+            break;
+        }
+        current = *next;
+    }
+    for (uint32_t name : path) {
+        ix.chain_stamp[name] = ix.generation;
+        ix.chain_end[name] = end;
+    }
+    return end;
+}
+
 // Replaces a word that names equate n by the text its chain of replacements
 // ends with, setting *length to the text's length; false for a loop.
 bool replace_by_equate(char* word, uint32_t n, size_t* length) {
-    // Each name's end of chain is worked out once (until the next equate is
-    // added), so long chains and loops cost nothing on later uses.
-    if (ix.chain_stamp[n] != ix.generation) {
-        static std::vector<uint32_t> path;
-        path.clear();
-        ix.walk++;
-        int32_t end;
-        for (uint32_t current = n;;) {
-            if (ix.chain_stamp[current] == ix.generation) {
-                end = ix.chain_end[current];
-                break;
-            }
-            if (ix.visit_stamp[current] == ix.walk) {  // back at a name already replaced
-                end = -1;
-                break;
-            }
-            ix.visit_stamp[current] = ix.walk;
-            path.push_back(current);
-            const uint32_t* next = name_index_find(ix.equates, static_cast<const char*>(ix.equate_text[current].data()));
-            if (!next) {
-                end = static_cast<int32_t>(current);
-                break;
-            }
-            current = *next;
-        }
-        for (uint32_t name : path) {
-            ix.chain_stamp[name] = ix.generation;
-            ix.chain_end[name] = end;
-        }
-    }
-    int32_t end = ix.chain_end[n];
+    int32_t end = equate_chain_end(n);
     if (end < 0) {
         if (!ix.loop_reported[n]) {
             ix.loop_reported[n] = 1;
@@ -981,6 +986,146 @@ bool unknown_statement_word(const uint8_t* page, uint32_t pos, uint32_t stop) {
     return true;
 }
 
+// The classes a statement read in one scan may have: those encoding into
+// one word from numbers, and the branches, whose label is recorded.
+constexpr std::array<bool, 256> QUICK_CLASS = [] {
+    std::array<bool, 256> t{};
+    for (int cls : {1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14}) t[cls] = true;
+    return t;
+}();
+
+// A word of the page that plain_number takes as hexadecimal ("$", "0x" or
+// "0X" and 1 to 8 hexadecimal digits, nothing after), with its value.
+inline bool plain_hex_in_page(const uint8_t* w, size_t n, uint32_t* value) {
+    size_t at = w[0] == '$' ? 1 : (n >= 2 && w[0] == '0' && (w[1] == 'x' || w[1] == 'X')) ? 2 : 0;
+    if (at == 0 || n - at == 0 || n - at > 8) return false;
+    uint32_t v = 0;
+    for (; at < n; at++) {
+        uint8_t d = HEX_VALUE[w[at]];
+        if (d >= 16) return false;
+        v = v * 16 + d;
+    }
+    *value = v;
+    return true;
+}
+
+// The commonest statements in one scan of the shown page: an instruction
+// word that encodes into one word, or a branch, with operands that are
+// plain numbers drawing no warning (as written, or as the text an equate's
+// name stands for) and the branch's label, all of it and what ends it
+// before stop. Read and taken as read_statement_word reads and takes them;
+// false, with nothing done, for anything else, which is left to it.
+bool quick_statement(const uint8_t* page, uint32_t pos, uint32_t stop) {
+    const uint8_t* p = page + (pos & 0x3FFF);  // 16 bytes readable in the frame
+    uint32_t n = static_cast<uint32_t>(std::countr_zero(blank_bits(p) | 0x10000u));
+    // Ended by a blank that is no line end; no label, no equate's name.
+    if (n == 0 || n > 8 || pos + n >= stop || !(BYTE_CLASS[p[n]] & SKIPPED) || !instructions_index_current() ||
+        !may_name_instruction(p[0], n) || p[n - 1] == ':' || may_name_equate(reinterpret_cast<const char*>(p), n))
+        return false;
+    int index = find_instruction_word(reinterpret_cast<const char*>(p), n);
+    if (index < 0) return false;
+    const InstructionEntry& e = as.instruction_table[index];
+    const uint8_t cls = e.cls;
+    if (!QUICK_CLASS[cls] || (cls == 3 && e.value == 47) || as.code_full || as.pending_bytes != 0 ||
+        as.code_pos + 4 > CODE_MAX)
+        return false;
+    // The operands as operands_from_page reads them.
+    const uint8_t last = LAST_OPERANDS[cls];
+    const int label_k = cls == 2 ? 2 : (cls == 5 || cls == 6) ? 1 : -1;
+    const std::array<Role, 4>& roles = CLASS_ROLES[cls];
+    uint32_t values[4] = {0, 0, 0, 0};
+    const char* label = nullptr;
+    size_t label_length = 0;
+    int count = 0;
+    bool cr_presented = false, line_end = false;
+    uint32_t at = pos + n + 1;
+    for (int k = 0; k < 4; k++) {
+        uint8_t c;
+        for (;; at++) {  // blanks and ")" before the word
+            if (at >= stop) return false;
+            c = page[at & 0x3FFF];
+            if (!(BYTE_CLASS[c] & SKIPPED)) break;
+        }
+        if (c == CR || c == LF || c == ';') {  // no operand: the line or a comment begins
+            if (c == LF && lone_lf(page, at) != 1) return false;
+            if (c == CR) at++;
+            cr_presented = c == LF;
+            break;
+        }
+        if (c == '"') return false;
+        const uint8_t* w = page + (at & 0x3FFF);
+        uint32_t value = 0;
+        uint8_t all = DIGIT;
+        uint32_t start = at, limit = stop - at > WORD_MAX ? at + WORD_MAX : stop;
+        for (; at < limit; at++) {
+            c = page[at & 0x3FFF];
+            uint8_t cc = BYTE_CLASS[c];
+            if (cc & DELIMITER) break;
+            all &= cc;
+            value = value * 10 + (c - '0');
+        }
+        size_t length = at - start;
+        if (at == limit || length == 0) return false;
+        cr_presented = c == LF;
+        line_end = c == CR || c == LF;
+        if (c != LF) at++;
+        // The word as the statement takes it: an equate's name stands for
+        // the end of its chain, unless that is a loop.
+        const char* text = reinterpret_cast<const char*>(w);
+        bool plain;
+        if (may_name_equate(text, length)) {
+            uint32_t h = NAME_HASH_START;
+            for (size_t i = 0; i < length; i++) h = name_hash_step(h, w[i]);
+            const uint32_t* equate = name_index_find_hashed(ix.equates, std::string_view(text, length), h);
+            if (equate) {
+                int32_t end = equate_chain_end(*equate);  // a loop is reported by read_statement_word
+                if (end < 0) return false;
+                text = ix.equate_text[static_cast<uint32_t>(end)].data();
+                length = std::strlen(text);
+                all = 0;
+            }
+        }
+        if (k == label_k) {
+            if (length > LABEL_NAME_MAX) return false;
+            label = text;
+            label_length = length;
+            values[k] = 1;
+            count++;
+            break;
+        }
+        if (all != 0 && length <= 9)
+            plain = true;
+        else if (text == reinterpret_cast<const char*>(w))
+            plain = plain_hex_in_page(w, length, &value);
+        else
+            plain = plain_number(text, &value);
+        if (!plain || (roles[k] != ROLE_NONE && !plain_operand_quiet(roles[k], value, text[0]))) return false;
+        values[k] = value;
+        count++;
+        if (line_end || ((last >> k) & 1)) break;
+    }
+    if (label_k >= 0 && count <= label_k) return false;  // "Missing label"
+    // As read_statement_word leaves it.
+    as.statement_pos = pos;
+    std::memcpy(as.statement_word, p, 8);
+    as.statement_word[n] = 0;
+    as.entry = &e;
+    std::memcpy(as.operand_value, values, sizeof values);
+    as.operand_count = static_cast<uint16_t>(count);
+    as.line_ended = line_end;
+    as.source_pos = at;
+    as.cr_presented = cr_presented;
+    as.end_of_source = false;
+    if (label) {
+        char name[LABEL_NAME_MAX + 1];
+        std::memcpy(name, label, label_length);
+        name[label_length] = 0;
+        add_goto(name);
+    }
+    emit_word(instruction_word(cls, e.value, values[0], values[1], values[2]));
+    return true;
+}
+
 }  // namespace
 
 void code_pass() {
@@ -1010,7 +1155,7 @@ void code_pass() {
                 // A statement's first byte, as next_char and a step back
                 // would leave it.
                 as.end_of_source = false;
-                if (!unknown_statement_word(page, pos, stop)) read_statement_word();
+                if (!quick_statement(page, pos, stop) && !unknown_statement_word(page, pos, stop)) read_statement_word();
                 if (as.end_of_source) break;
                 continue;
             }
