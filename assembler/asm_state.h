@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -315,6 +317,33 @@ void set_source_pos(uint32_t pos);
 inline bool may_name_instruction(uint8_t first, size_t n) { return ix.instruction_shape[n][first] != 0; }
 inline bool instructions_index_current() {
     return ix.instructions_indexed == as.instruction_count && as.instruction_count != 0;
+}
+// The slot of the short-name table where a packed name's search starts.
+inline uint32_t short_name_slot(uint64_t key) { return static_cast<uint32_t>((key * 0x9E3779B97F4A7C15ull) >> 55); }
+// Eight bytes with a to z taken as A to Z; bytes of 0x80 and above stay.
+inline uint64_t upper_bytes(uint64_t x) {
+    const uint64_t low7 = 0x7F7F7F7F7F7F7F7Full, high = 0x8080808080808080ull;
+    uint64_t seven = x & low7;
+    uint64_t from_a = seven + 0x1F1F1F1F1F1F1F1Full;  // high bit: at least 'a'
+    uint64_t past_z = seven + 0x0505050505050505ull;  // high bit: above 'z'
+    uint64_t lower = from_a & ~past_z & ~x & high;
+    return x ^ (lower >> 2);
+}
+// The instruction of a name of up to 8 bytes packed into a number (first
+// byte lowest), or -1.
+inline int find_short_name(uint64_t packed) {
+    for (uint32_t at = short_name_slot(packed); ix.short_name_entries[at] >= 0; at = (at + 1) & 511)
+        if (ix.short_name_keys[at] == packed) return ix.short_name_entries[at];
+    return -1;
+}
+// find_instruction_word for a word of 1 to 8 bytes followed by at least
+// 8 - length readable bytes, while the instruction index is current.
+inline int find_short_instruction(const char* word, size_t length) {
+    uint64_t packed;
+    std::memcpy(&packed, word, 8);
+    if constexpr (std::endian::native == std::endian::big) packed = __builtin_bswap64(packed);  // first byte lowest
+    if (length < 8) packed &= (uint64_t{1} << (8 * length)) - 1;
+    return find_short_name(upper_bytes(packed));
 }
 // Whether a word of n bytes (1 to WORD_MAX) may name an equate, by its
 // length, first byte and last byte.

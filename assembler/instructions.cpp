@@ -89,8 +89,6 @@ void build_instruction_table() {
 
 namespace {
 
-uint32_t short_name_slot(uint64_t key) { return static_cast<uint32_t>((key * 0x9E3779B97F4A7C15ull) >> 55); }
-
 void index_instructions() {
     name_index_init(ix.instructions, as.instruction_count);
     ix.short_name_entries.fill(-1);
@@ -114,32 +112,12 @@ void index_instructions() {
     ix.instructions_indexed = as.instruction_count;
 }
 
-int find_short_name(uint64_t packed) {
-    for (uint32_t at = short_name_slot(packed); ix.short_name_entries[at] >= 0; at = (at + 1) & 511)
-        if (ix.short_name_keys[at] == packed) return ix.short_name_entries[at];
-    return -1;
-}
-
-// Eight bytes with a to z taken as A to Z; bytes of 0x80 and above stay.
-uint64_t upper_bytes(uint64_t x) {
-    const uint64_t low7 = 0x7F7F7F7F7F7F7F7Full, high = 0x8080808080808080ull;
-    uint64_t seven = x & low7;
-    uint64_t from_a = seven + 0x1F1F1F1F1F1F1F1Full;   // high bit: at least 'a'
-    uint64_t past_z = seven + 0x0505050505050505ull;   // high bit: above 'z'
-    uint64_t lower = from_a & ~past_z & ~x & high;
-    return x ^ (lower >> 2);
-}
-
 }  // namespace
 
 int find_instruction_word(const char* word, size_t length) {
     if (length > 8) return find_instruction(word);
     if (!instructions_index_current()) index_instructions();
-    uint64_t packed;
-    std::memcpy(&packed, word, 8);  // the buffer holds WORD_MAX + 1 bytes
-    if constexpr (std::endian::native == std::endian::big) packed = __builtin_bswap64(packed);  // first byte lowest
-    if (length < 8) packed &= (uint64_t{1} << (8 * length)) - 1;
-    return find_short_name(upper_bytes(packed));
+    return find_short_instruction(word, length);  // the buffer holds WORD_MAX + 1 bytes
 }
 
 // A word names an instruction when, with a to z taken as A to Z, it equals

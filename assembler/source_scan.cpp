@@ -1009,27 +1009,63 @@ inline bool plain_hex_in_page(const uint8_t* w, size_t n, uint32_t* value) {
     return true;
 }
 
-// The commonest statements in one scan of the shown page: an instruction
-// word that encodes into one word, or a branch, with operands that are
-// plain numbers drawing no warning (as written, or as the text an equate's
-// name stands for) and the branch's label, all of it and what ends it
-// before stop. Read and taken as read_statement_word reads and takes them;
-// false, with nothing done, for anything else, which is left to it.
+// Bit i set where byte i of the 16 at p equals c.
+inline uint32_t equal_bits(const uint8_t* p, uint8_t c) {
+#if defined(__SSE2__)
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(c)))));
+#else
+    uint32_t bits = 0;
+    for (int i = 0; i < 16; i++) bits |= static_cast<uint32_t>(p[i] == c) << i;
+    return bits;
+#endif
+}
+
+// The same for the decimal digits.
+inline uint32_t digit_bits(const uint8_t* p) {
+#if defined(__SSE2__)
+    __m128i v = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8('0'));
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(9)), v)));
+#else
+    uint32_t bits = 0;
+    for (int i = 0; i < 16; i++) bits |= static_cast<uint32_t>(p[i] >= '0' && p[i] <= '9') << i;
+    return bits;
+#endif
+}
+
+inline uint32_t equal_bits32(const uint8_t* p, uint8_t c) { return equal_bits(p, c) | equal_bits(p + 16, c) << 16; }
+
+// The commonest statements in one look at 32 bytes of the shown page: an
+// instruction word that encodes into one word, or a branch, with operands
+// that are plain numbers drawing no warning (as written, or as the text an
+// equate's name stands for) and the branch's label, all of it and what ends
+// it within the 32 bytes and before stop. Read and taken as
+// read_statement_word reads and takes them; false, with nothing done that
+// shows, for anything else, which is left to it.
 bool quick_statement(const uint8_t* page, uint32_t pos, uint32_t stop) {
-    const uint8_t* p = page + (pos & 0x3FFF);  // 16 bytes readable in the frame
-    uint32_t n = static_cast<uint32_t>(std::countr_zero(blank_bits(p) | 0x10000u));
+    const uint8_t* p = page + (pos & 0x3FFF);  // 32 bytes readable in the frame
+    uint32_t blank = blank_bits(p) | blank_bits(p + 16) << 16;
+    uint32_t n = static_cast<uint32_t>(std::countr_zero(blank | 0x10000u));
+    // The bytes that may be read as themselves: stop may be nearer than 32.
+    const uint64_t valid = stop - pos >= 32 ? 0xFFFFFFFFull : (uint64_t{1} << (stop - pos)) - 1;
     // Ended by a blank that is no line end; no label, no equate's name.
-    if (n == 0 || n > 8 || pos + n >= stop || !(BYTE_CLASS[p[n]] & SKIPPED) || !instructions_index_current() ||
+    if (n == 0 || n > 8 || !((valid >> n) & 1) || !(BYTE_CLASS[p[n]] & SKIPPED) || !instructions_index_current() ||
         !may_name_instruction(p[0], n) || p[n - 1] == ':' || may_name_equate(reinterpret_cast<const char*>(p), n))
         return false;
-    int index = find_instruction_word(reinterpret_cast<const char*>(p), n);
+    int index = find_short_instruction(reinterpret_cast<const char*>(p), n);
     if (index < 0) return false;
     const InstructionEntry& e = as.instruction_table[index];
     const uint8_t cls = e.cls;
     if (!QUICK_CLASS[cls] || (cls == 3 && e.value == 47) || as.code_full || as.pending_bytes != 0 ||
         as.code_pos + 4 > CODE_MAX)
         return false;
-    // The operands as operands_from_page reads them.
+    // The operands as operands_from_page reads them: the bytes skipped
+    // before a word, those ending one.
+    const uint32_t line_ends = equal_bits32(p, CR) | equal_bits32(p, LF);
+    const uint32_t close = equal_bits32(p, ')');
+    const uint64_t skipped = (blank & ~line_ends) | close;
+    const uint64_t delimiter = blank | close | equal_bits32(p, ',') | equal_bits32(p, '(');
+    const uint32_t digits = digit_bits(p) | digit_bits(p + 16) << 16;
     const uint8_t last = LAST_OPERANDS[cls];
     const int label_k = cls == 2 ? 2 : (cls == 5 || cls == 6) ? 1 : -1;
     const std::array<Role, 4>& roles = CLASS_ROLES[cls];
@@ -1038,51 +1074,43 @@ bool quick_statement(const uint8_t* page, uint32_t pos, uint32_t stop) {
     size_t label_length = 0;
     int count = 0;
     bool cr_presented = false, line_end = false;
-    uint32_t at = pos + n + 1;
+    uint32_t at = n + 1;
     for (int k = 0; k < 4; k++) {
-        uint8_t c;
-        for (;; at++) {  // blanks and ")" before the word
-            if (at >= stop) return false;
-            c = page[at & 0x3FFF];
-            if (!(BYTE_CLASS[c] & SKIPPED)) break;
-        }
+        uint64_t rest = ~skipped & valid & (~uint64_t{0} << at);
+        if (rest == 0) return false;
+        uint32_t s = static_cast<uint32_t>(std::countr_zero(rest));
+        uint8_t c = p[s];
         if (c == CR || c == LF || c == ';') {  // no operand: the line or a comment begins
-            if (c == LF && lone_lf(page, at) != 1) return false;
-            if (c == CR) at++;
+            if (c == LF && p[s - 1] == CR) return false;  // an LF after a CR reads as a blank
+            at = c == CR ? s + 1 : s;
             cr_presented = c == LF;
             break;
         }
         if (c == '"') return false;
-        const uint8_t* w = page + (at & 0x3FFF);
-        uint32_t value = 0;
-        uint8_t all = DIGIT;
-        uint32_t start = at, limit = stop - at > WORD_MAX ? at + WORD_MAX : stop;
-        for (; at < limit; at++) {
-            c = page[at & 0x3FFF];
-            uint8_t cc = BYTE_CLASS[c];
-            if (cc & DELIMITER) break;
-            all &= cc;
-            value = value * 10 + (c - '0');
-        }
-        size_t length = at - start;
-        if (at == limit || length == 0) return false;
+        uint64_t ends = delimiter & valid & (~uint64_t{0} << s);
+        if (ends == 0) return false;
+        uint32_t end = static_cast<uint32_t>(std::countr_zero(ends));
+        size_t length = end - s;
+        if (length == 0) return false;
+        c = p[end];
+        // An LF ending a word is a lone one: the byte before it is the word's.
         cr_presented = c == LF;
         line_end = c == CR || c == LF;
-        if (c != LF) at++;
+        at = c == LF ? end : end + 1;
         // The word as the statement takes it: an equate's name stands for
         // the end of its chain, unless that is a loop.
+        const uint8_t* w = p + s;
         const char* text = reinterpret_cast<const char*>(w);
-        bool plain;
+        bool replaced = false;
         if (may_name_equate(text, length)) {
             uint32_t h = NAME_HASH_START;
             for (size_t i = 0; i < length; i++) h = name_hash_step(h, w[i]);
-            const uint32_t* equate = name_index_find_hashed(ix.equates, std::string_view(text, length), h);
-            if (equate) {
-                int32_t end = equate_chain_end(*equate);  // a loop is reported by read_statement_word
-                if (end < 0) return false;
-                text = ix.equate_text[static_cast<uint32_t>(end)].data();
+            if (const uint32_t* equate = name_index_find_hashed(ix.equates, std::string_view(text, length), h)) {
+                int32_t chain_end = equate_chain_end(*equate);  // a loop is reported by read_statement_word
+                if (chain_end < 0) return false;
+                text = ix.equate_text[static_cast<uint32_t>(chain_end)].data();
                 length = std::strlen(text);
-                all = 0;
+                replaced = true;
             }
         }
         if (k == label_k) {
@@ -1093,12 +1121,16 @@ bool quick_statement(const uint8_t* page, uint32_t pos, uint32_t stop) {
             count++;
             break;
         }
-        if (all != 0 && length <= 9)
-            plain = true;
-        else if (text == reinterpret_cast<const char*>(w))
-            plain = plain_hex_in_page(w, length, &value);
-        else
+        uint32_t value = 0;
+        bool plain;
+        if (replaced) {
             plain = plain_number(text, &value);
+        } else if (uint32_t word_bits = ((1u << length) - 1) << s; (digits & word_bits) == word_bits && length <= 9) {
+            for (size_t i = 0; i < length; i++) value = value * 10 + (w[i] - '0');
+            plain = true;
+        } else {
+            plain = plain_hex_in_page(w, length, &value);
+        }
         if (!plain || (roles[k] != ROLE_NONE && !plain_operand_quiet(roles[k], value, text[0]))) return false;
         values[k] = value;
         count++;
@@ -1113,7 +1145,7 @@ bool quick_statement(const uint8_t* page, uint32_t pos, uint32_t stop) {
     std::memcpy(as.operand_value, values, sizeof values);
     as.operand_count = static_cast<uint16_t>(count);
     as.line_ended = line_end;
-    as.source_pos = at;
+    as.source_pos = pos + at;
     as.cr_presented = cr_presented;
     as.end_of_source = false;
     if (label) {
@@ -1122,7 +1154,16 @@ bool quick_statement(const uint8_t* page, uint32_t pos, uint32_t stop) {
         name[label_length] = 0;
         add_goto(name);
     }
-    emit_word(instruction_word(cls, e.value, values[0], values[1], values[2]));
+    // emit_word, with room for the word known.
+    uint32_t word = instruction_word(cls, e.value, values[0], values[1], values[2]);
+    listing_mark(as.code_pos);
+    ems_map(CODE_WINDOW, static_cast<uint16_t>(as.code_pos >> 14), as.code_handle);
+    uint8_t* out = ems_window1 + (as.code_pos & 0x3FFC);
+    out[0] = static_cast<uint8_t>(word >> 24);
+    out[1] = static_cast<uint8_t>(word >> 16);
+    out[2] = static_cast<uint8_t>(word >> 8);
+    out[3] = static_cast<uint8_t>(word);
+    as.code_pos += 4;
     return true;
 }
 
