@@ -987,10 +987,11 @@ bool unknown_statement_word(const uint8_t* page, uint32_t pos, uint32_t stop) {
 }
 
 // The classes a statement read in one scan may have: those encoding into
-// one word from numbers, and the branches, whose label is recorded.
+// one word from numbers, the branches, whose label is recorded, CALL and
+// MOVE (not MOVEA, whose register operand is checked after the others).
 constexpr std::array<bool, 256> QUICK_CLASS = [] {
     std::array<bool, 256> t{};
-    for (int cls : {1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14}) t[cls] = true;
+    for (int cls : {1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14, 34, 38}) t[cls] = true;
     return t;
 }();
 
@@ -1035,29 +1036,15 @@ inline uint32_t digit_bits(const uint8_t* p) {
 
 inline uint32_t equal_bits32(const uint8_t* p, uint8_t c) { return equal_bits(p, c) | equal_bits(p + 16, c) << 16; }
 
-// The commonest statements in one look at 32 bytes of the shown page: an
-// instruction word that encodes into one word, or a branch, with operands
-// that are plain numbers drawing no warning (as written, or as the text an
-// equate's name stands for) and the branch's label, all of it and what ends
-// it within the 32 bytes and before stop. Read and taken as
-// read_statement_word reads and takes them; false, with nothing done that
-// shows, for anything else, which is left to it.
-bool quick_statement(const uint8_t* page, uint32_t pos, uint32_t stop) {
-    const uint8_t* p = page + (pos & 0x3FFF);  // 32 bytes readable in the frame
-    uint32_t blank = blank_bits(p) | blank_bits(p + 16) << 16;
-    uint32_t n = static_cast<uint32_t>(std::countr_zero(blank | 0x10000u));
-    // The bytes that may be read as themselves: stop may be nearer than 32.
-    const uint64_t valid = stop - pos >= 32 ? 0xFFFFFFFFull : (uint64_t{1} << (stop - pos)) - 1;
-    // Ended by a blank that is no line end; no label, no equate's name.
-    if (n == 0 || n > 8 || !((valid >> n) & 1) || !(BYTE_CLASS[p[n]] & SKIPPED) || !instructions_index_current() ||
-        !may_name_instruction(p[0], n) || p[n - 1] == ':' || may_name_equate(reinterpret_cast<const char*>(p), n))
-        return false;
-    int index = find_short_instruction(reinterpret_cast<const char*>(p), n);
-    if (index < 0) return false;
-    const InstructionEntry& e = as.instruction_table[index];
+// The operands of quick_statement's statement (its instruction word of n
+// bytes at p) and their taking; NAMED for CALL and MOVE, kept apart so that
+// the commoner statements do not pay for them.
+template <bool NAMED>
+[[gnu::always_inline]] inline bool quick_operands(const uint8_t* p, uint32_t pos, uint32_t n, uint32_t blank,
+                                                  uint64_t valid, const InstructionEntry& e) {
     const uint8_t cls = e.cls;
-    if (!QUICK_CLASS[cls] || (cls == 3 && e.value == 47) || as.code_full || as.pending_bytes != 0 ||
-        as.code_pos + 4 > CODE_MAX)
+    const bool move = NAMED && cls == 38;
+    if ((move && e.value != 0) || as.code_full || as.pending_bytes != 0 || as.code_pos + (move ? 8 : 4) > CODE_MAX)
         return false;
     // The operands as operands_from_page reads them: the bytes skipped
     // before a word, those ending one.
@@ -1067,12 +1054,15 @@ bool quick_statement(const uint8_t* page, uint32_t pos, uint32_t stop) {
     const uint64_t delimiter = blank | close | equal_bits32(p, ',') | equal_bits32(p, '(');
     const uint32_t digits = digit_bits(p) | digit_bits(p + 16) << 16;
     const uint8_t last = LAST_OPERANDS[cls];
-    const int label_k = cls == 2 ? 2 : (cls == 5 || cls == 6) ? 1 : -1;
+    // The operand that is a name (the last one read): a branch's label or
+    // the procedure CALL calls; MOVE's is any that is no register.
+    const int label_k = cls == 2 ? 2 : (cls == 5 || cls == 6) ? 1 : NAMED && cls == 34 ? 0 : -1;
+    const size_t name_max = label_k > 0 ? LABEL_NAME_MAX : SYMBOL_NAME_MAX;
     const std::array<Role, 4>& roles = CLASS_ROLES[cls];
     uint32_t values[4] = {0, 0, 0, 0};
     const char* label = nullptr;
     size_t label_length = 0;
-    int count = 0;
+    int count = 0, move_register = -1;
     bool cr_presented = false, line_end = false;
     uint32_t at = n + 1;
     for (int k = 0; k < 4; k++) {
@@ -1113,13 +1103,15 @@ bool quick_statement(const uint8_t* page, uint32_t pos, uint32_t stop) {
                 replaced = true;
             }
         }
-        if (k == label_k) {
-            if (length > LABEL_NAME_MAX) return false;
+        if (k == label_k || (move && !starts_register(text))) {
+            // A second variable name, or one too long, is an error.
+            if (length > name_max || label) return false;
             label = text;
             label_length = length;
             values[k] = 1;
             count++;
-            break;
+            if (k == label_k || line_end) break;
+            continue;
         }
         uint32_t value = 0;
         bool plain;
@@ -1131,12 +1123,15 @@ bool quick_statement(const uint8_t* page, uint32_t pos, uint32_t stop) {
         } else {
             plain = plain_hex_in_page(w, length, &value);
         }
-        if (!plain || (roles[k] != ROLE_NONE && !plain_operand_quiet(roles[k], value, text[0]))) return false;
+        Role role = move ? ROLE_REGISTER : roles[k];
+        if (!plain || (role != ROLE_NONE && !plain_operand_quiet(role, value, text[0]))) return false;
+        if (move) move_register = k;  // the last one read is the one used
         values[k] = value;
         count++;
         if (line_end || ((last >> k) & 1)) break;
     }
-    if (label_k >= 0 && count <= label_k) return false;  // "Missing label"
+    // "Missing label", "Missing name", "Missing variable name", "Missing register"
+    if ((label_k >= 0 && count <= label_k) || (move && (!label || move_register < 0))) return false;
     // As read_statement_word leaves it.
     as.statement_pos = pos;
     std::memcpy(as.statement_word, p, 8);
@@ -1148,23 +1143,73 @@ bool quick_statement(const uint8_t* page, uint32_t pos, uint32_t stop) {
     as.source_pos = pos + at;
     as.cr_presented = cr_presented;
     as.end_of_source = false;
+    if (move) {
+        as.move_register_pos = static_cast<uint16_t>(move_register);
+        as.move_names = 1;
+    }
     if (label) {
         char name[LABEL_NAME_MAX + 1];
         std::memcpy(name, label, label_length);
         name[label_length] = 0;
-        add_goto(name);
+        if (NAMED && cls == 34)
+            add_call(name);
+        else if (move)
+            add_seek(name);
+        else
+            add_goto(name);
     }
-    // emit_word, with room for the word known.
-    uint32_t word = instruction_word(cls, e.value, values[0], values[1], values[2]);
-    listing_mark(as.code_pos);
-    ems_map(CODE_WINDOW, static_cast<uint16_t>(as.code_pos >> 14), as.code_handle);
-    uint8_t* out = ems_window1 + (as.code_pos & 0x3FFC);
-    out[0] = static_cast<uint8_t>(word >> 24);
-    out[1] = static_cast<uint8_t>(word >> 16);
-    out[2] = static_cast<uint8_t>(word >> 8);
-    out[3] = static_cast<uint8_t>(word);
-    as.code_pos += 4;
+    // emit_word, with room for the words known.
+    uint32_t words[2];
+    int word_count = 1;
+    if (move) {
+        words[0] = 0x3C0115E9u;
+        words[1] = (move_register == 0 ? 0x8C2000FFu : 0xAC2000FFu) + (values[move_register] << 16);
+        word_count = 2;
+    } else {
+        words[0] = NAMED && cls == 34 ? (uint32_t{e.value} << 26) + values[0]
+                             : instruction_word(cls, e.value, values[0], values[1], values[2]);
+    }
+    for (int i = 0; i < (NAMED ? word_count : 1); i++) {
+        listing_mark(as.code_pos);
+        ems_map(CODE_WINDOW, static_cast<uint16_t>(as.code_pos >> 14), as.code_handle);
+        uint8_t* out = ems_window1 + (as.code_pos & 0x3FFC);
+        out[0] = static_cast<uint8_t>(words[i] >> 24);
+        out[1] = static_cast<uint8_t>(words[i] >> 16);
+        out[2] = static_cast<uint8_t>(words[i] >> 8);
+        out[3] = static_cast<uint8_t>(words[i]);
+        as.code_pos += 4;
+    }
     return true;
+}
+
+[[gnu::noinline]] bool quick_named_operands(const uint8_t* p, uint32_t pos, uint32_t n, uint32_t blank, uint64_t valid,
+                                            const InstructionEntry& e) {
+    return quick_operands<true>(p, pos, n, blank, valid, e);
+}
+
+// The commonest statements in one look at 32 bytes of the shown page: an
+// instruction word that encodes into one word, a branch, CALL or MOVE, with
+// operands that are plain numbers drawing no warning (as written, or as the
+// text an equate's name stands for) and the one name a branch, CALL or MOVE
+// records, all of it and what ends it within the 32 bytes and before stop.
+// Read and taken as read_statement_word reads and takes them; false, with
+// nothing done that shows, for anything else, which is left to it.
+bool quick_statement(const uint8_t* page, uint32_t pos, uint32_t stop) {
+    const uint8_t* p = page + (pos & 0x3FFF);  // 32 bytes readable in the frame
+    uint32_t blank = blank_bits(p) | blank_bits(p + 16) << 16;
+    uint32_t n = static_cast<uint32_t>(std::countr_zero(blank | 0x10000u));
+    // The bytes that may be read as themselves: stop may be nearer than 32.
+    const uint64_t valid = stop - pos >= 32 ? 0xFFFFFFFFull : (uint64_t{1} << (stop - pos)) - 1;
+    // Ended by a blank that is no line end; no label, no equate's name.
+    if (n == 0 || n > 8 || !((valid >> n) & 1) || !(BYTE_CLASS[p[n]] & SKIPPED) || !instructions_index_current() ||
+        !may_name_instruction(p[0], n) || p[n - 1] == ':' || may_name_equate(reinterpret_cast<const char*>(p), n))
+        return false;
+    int index = find_short_instruction(reinterpret_cast<const char*>(p), n);
+    if (index < 0) return false;
+    const InstructionEntry& e = as.instruction_table[index];
+    if (!QUICK_CLASS[e.cls] || (e.cls == 3 && e.value == 47)) return false;
+    if (e.cls == 34 || e.cls == 38) return quick_named_operands(p, pos, n, blank, valid, e);
+    return quick_operands<false>(p, pos, n, blank, valid, e);
 }
 
 }  // namespace
