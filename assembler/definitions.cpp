@@ -274,6 +274,88 @@ void warn_stray_word(StrayWord& stray) {
     as.statement_pos = saved_pos;
 }
 
+// Bits set in a 64-bit word, without a library call where the processor
+// has no instruction for it.
+inline uint32_t bits_set64(uint64_t x) {
+    x = x - ((x >> 1) & 0x5555555555555555u);
+    x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return static_cast<uint32_t>((x * 0x0101010101010101u) >> 56);
+}
+
+// The bits of the bytes from..to-1 (to at most 64).
+inline uint64_t bit_range(uint32_t from, uint32_t to) {
+    uint64_t below_to = to >= 64 ? ~uint64_t{0} : (uint64_t{1} << to) - 1;
+    return below_to & ~((uint64_t{1} << from) - 1);
+}
+
+// Steps o over the plain words (no keyword, no equate's shape, under 32
+// bytes), comments and blanks before limit that lie whole in the 64 bytes
+// from o, adding their line feeds to lines, and on to the next 64 bytes:
+// the same steps as scan_shown_words takes one word at a time, with the
+// ends of all words of the 64 bytes found at once. Stops at any other word,
+// or where one goes on past the 64 bytes it began in and cannot be taken
+// from a fresh look at it; scan_shown_words takes it from there.
+inline uint32_t skim_plain_words(const uint8_t* w, uint32_t o, uint32_t limit, uint32_t& lines, bool& read_any,
+                                 uint32_t& word_at, uint32_t& plain_at, uint32_t& plain_length) {
+    for (;;) {
+        uint32_t left = limit - o;
+        if (left == 0) return o;
+        const uint8_t* b = w + o;  // 64 bytes readable in the frame
+        const uint32_t view = left < 64 ? left : 64;
+        const uint64_t valid = bit_range(0, view);
+        const uint64_t blank = (static_cast<uint64_t>(blank_bits(b)) | static_cast<uint64_t>(blank_bits(b + 16)) << 16 |
+                                static_cast<uint64_t>(blank_bits(b + 32)) << 32 |
+                                static_cast<uint64_t>(blank_bits(b + 48)) << 48) &
+                               valid;
+        const uint64_t lfs = (static_cast<uint64_t>(lf_bits(b)) | static_cast<uint64_t>(lf_bits(b + 16)) << 16 |
+                              static_cast<uint64_t>(lf_bits(b + 32)) << 32 | static_cast<uint64_t>(lf_bits(b + 48)) << 48) &
+                             valid;
+        const uint64_t words = ~blank & valid;
+        uint64_t starts = words & ~(words << 1);  // a byte at o begins a word, whatever stands before it
+        uint32_t stopped = view;  // where a word that is not taken here begins
+        bool goes_on = false;     // that word goes on past the 64 bytes
+        while (starts != 0) {
+            uint32_t s = static_cast<uint32_t>(std::countr_zero(starts));
+            uint32_t next;
+            if (b[s] == ';') {  // up to and with the next LF
+                uint64_t lf = lfs & ~((uint64_t{1} << s) - 1);
+                if (lf == 0) {
+                    stopped = s;
+                    goes_on = true;
+                    break;
+                }
+                next = static_cast<uint32_t>(std::countr_zero(lf)) + 1;
+            } else {
+                uint64_t ends = blank & ~((uint64_t{1} << s) - 1);
+                if (ends == 0) {
+                    stopped = s;
+                    goes_on = true;
+                    break;
+                }
+                uint32_t end = static_cast<uint32_t>(std::countr_zero(ends));
+                const char* text = reinterpret_cast<const char*>(b + s);
+                size_t n = end - s;
+                if (n >= static_cast<size_t>(WORD_MAX) || keyword_of(text, n) != 0 || may_name_equate(text, n)) {
+                    stopped = s;
+                    break;
+                }
+                plain_at = o + s;
+                plain_length = static_cast<uint32_t>(n);
+                next = end + 1;  // and its blank
+            }
+            word_at = o + s;
+            read_any = true;
+            starts &= next >= 64 ? 0 : ~uint64_t{0} << next;
+        }
+        // Every line feed of the bytes taken is counted once.
+        lines += bits_set64(lfs & bit_range(0, stopped));
+        o += stopped;
+        if (stopped == view) continue;  // the rest of the 64 bytes is blank
+        if (!goes_on || stopped == 0) return o;
+    }
+}
+
 // Plain words and comments that lie whole in the shown page, one after
 // another, with the position and the line count kept in locals: nothing
 // the pass reports depends on them until a word needs a closer look. True
@@ -301,6 +383,9 @@ bool scan_shown_words(char* word, char* previous, StrayWord& stray, int* length)
     // The last plain word becomes the previous word once, on the way out.
     uint32_t plain_at = 0, plain_length = 0;
     while (run > 0) {
+        // Once the first plain word is known, plain words need no more than
+        // their place: most of a source is taken 64 bytes at a time.
+        if (stray.found) o = skim_plain_words(w, o, limit, lines, read_any, word_at, plain_at, plain_length);
         // Most words follow their blank directly, or a line end and a blank
         // or two: a few bytes are looked at one by one first.
         bool at_word = o < limit && w[o] > 0x20;
