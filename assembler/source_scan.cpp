@@ -1187,22 +1187,42 @@ template <bool NAMED>
     return quick_operands<true>(p, pos, n, blank, valid, e);
 }
 
+// A label of 2 to 15 bytes at p (pos), ended by a blank that is no LF, as
+// read_statement_word takes it, unless an equate may be named by it.
+[[gnu::noinline]] bool quick_label(const uint8_t* p, uint32_t pos, uint32_t n) {
+    if (may_name_equate(reinterpret_cast<const char*>(p), n)) return false;
+    as.statement_pos = pos;
+    std::memcpy(as.statement_word, p, 16);
+    as.statement_word[n] = 0;
+    as.source_pos = pos + n + 1;
+    as.cr_presented = false;
+    as.end_of_source = false;
+    char name[16];
+    std::memcpy(name, p, 16);
+    name[n - 1] = 0;
+    define_label(name);
+    return true;
+}
+
 // The commonest statements in one look at 32 bytes of the shown page: an
 // instruction word that encodes into one word, a branch, CALL or MOVE, with
 // operands that are plain numbers drawing no warning (as written, or as the
 // text an equate's name stands for) and the one name a branch, CALL or MOVE
-// records, all of it and what ends it within the 32 bytes and before stop.
-// Read and taken as read_statement_word reads and takes them; false, with
-// nothing done that shows, for anything else, which is left to it.
+// records, all of it and what ends it within the 32 bytes and before stop;
+// and a label of up to 14 bytes. Read and taken as read_statement_word reads
+// and takes them; false, with nothing done that shows, for anything else,
+// which is left to it.
 bool quick_statement(const uint8_t* page, uint32_t pos, uint32_t stop) {
     const uint8_t* p = page + (pos & 0x3FFF);  // 32 bytes readable in the frame
     uint32_t blank = blank_bits(p) | blank_bits(p + 16) << 16;
     uint32_t n = static_cast<uint32_t>(std::countr_zero(blank | 0x10000u));
     // The bytes that may be read as themselves: stop may be nearer than 32.
     const uint64_t valid = stop - pos >= 32 ? 0xFFFFFFFFull : (uint64_t{1} << (stop - pos)) - 1;
-    // Ended by a blank that is no line end; no label, no equate's name.
-    if (n == 0 || n > 8 || !((valid >> n) & 1) || !(BYTE_CLASS[p[n]] & SKIPPED) || !instructions_index_current() ||
-        !may_name_instruction(p[0], n) || p[n - 1] == ':' || may_name_equate(reinterpret_cast<const char*>(p), n))
+    if (n == 0 || n >= 16 || !((valid >> n) & 1)) return false;
+    if (p[n - 1] == ':' && p[n] != LF && n > 1) return quick_label(p, pos, n);
+    // Ended by a blank that is no line end; no equate's name.
+    if (n > 8 || !(BYTE_CLASS[p[n]] & SKIPPED) || !instructions_index_current() || !may_name_instruction(p[0], n) ||
+        may_name_equate(reinterpret_cast<const char*>(p), n))
         return false;
     int index = find_short_instruction(reinterpret_cast<const char*>(p), n);
     if (index < 0) return false;
