@@ -1063,7 +1063,10 @@ template <bool NAMED>
     const char* label = nullptr;
     size_t label_length = 0;
     int count = 0, move_register = -1;
-    bool cr_presented = false, line_end = false;
+    // The byte that ended the operands, and whether a word's end it was
+    // (only that counts as the line's end for the statement).
+    uint32_t ender = 0;
+    bool word_ended = false;
     uint32_t at = n + 1;
     for (int k = 0; k < 4; k++) {
         uint64_t rest = ~skipped & valid & (~uint64_t{0} << at);
@@ -1073,7 +1076,8 @@ template <bool NAMED>
         if (c == CR || c == LF || c == ';') {  // no operand: the line or a comment begins
             if (c == LF && p[s - 1] == CR) return false;  // an LF after a CR reads as a blank
             at = c == CR ? s + 1 : s;
-            cr_presented = c == LF;
+            ender = s;
+            word_ended = false;
             break;
         }
         if (c == '"') return false;
@@ -1084,8 +1088,9 @@ template <bool NAMED>
         if (length == 0) return false;
         c = p[end];
         // An LF ending a word is a lone one: the byte before it is the word's.
-        cr_presented = c == LF;
-        line_end = c == CR || c == LF;
+        const bool line_end = (line_ends >> end) & 1;
+        ender = end;
+        word_ended = true;
         at = c == LF ? end : end + 1;
         // The word as the statement takes it: an equate's name stands for
         // the end of its chain, unless that is a loop.
@@ -1139,9 +1144,9 @@ template <bool NAMED>
     as.entry = &e;
     std::memcpy(as.operand_value, values, sizeof values);
     as.operand_count = static_cast<uint16_t>(count);
-    as.line_ended = line_end;
+    as.line_ended = word_ended && ((line_ends >> ender) & 1);
     as.source_pos = pos + at;
-    as.cr_presented = cr_presented;
+    as.cr_presented = p[ender] == LF;
     as.end_of_source = false;
     if (move) {
         as.move_register_pos = static_cast<uint16_t>(move_register);
