@@ -29,7 +29,9 @@ int load_source(const char* path) {
     FILE* f = std::fopen(path, "rb");
     if (!f) return 2;
     for (uint16_t page = 0; page < SOURCE_PAGES; page++) {
-        size_t n = ems_map_read_file(SOURCE_WINDOW, page, as.source_handle, f);
+        // Straight into the page's memory: no window shows the page only to
+        // copy it back into the store when the window moves on.
+        size_t n = std::fread(ems_page_bytes(as.source_handle, page), 1, EMS_PAGE_SIZE, f);
         as.source_size += static_cast<uint32_t>(n);
         if (n < EMS_PAGE_SIZE) {
             bool failed = std::ferror(f) != 0;
