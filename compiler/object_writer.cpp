@@ -5,7 +5,6 @@
 // so a small block that stays in the cache is enough).
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -13,19 +12,6 @@
 #include "output_file.h"
 
 namespace {
-
-// Writes n bytes whole, going on after a partial write or an interruption;
-// false on an error.
-bool write_all(int fd, const uint8_t* bytes, size_t n) {
-    while (n > 0) {
-        ssize_t done = write(fd, bytes, n);
-        if (done < 0 && errno == EINTR) continue;
-        if (done <= 0) return false;
-        bytes += done;
-        n -= static_cast<size_t>(done);
-    }
-    return true;
-}
 
 constexpr size_t BLOCK_SIZE = 8192;
 uint8_t block[BLOCK_SIZE];

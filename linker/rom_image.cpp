@@ -3,7 +3,6 @@
 // every 16-bit unit exchanged).
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -26,19 +25,6 @@ void copy_swapping_pairs(uint8_t* to, const uint8_t* from, uint32_t n) {
         to[i] = from[i + 1];
         to[i + 1] = from[i];
     }
-}
-
-// Writes n bytes whole, going on after a partial write or an interruption;
-// false on an error.
-bool write_all(int fd, const uint8_t* bytes, size_t n) {
-    while (n > 0) {
-        ssize_t done = write(fd, bytes, n);
-        if (done < 0 && errno == EINTR) continue;
-        if (done <= 0) return false;
-        bytes += done;
-        n -= static_cast<size_t>(done);
-    }
-    return true;
 }
 
 }  // namespace

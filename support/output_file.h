@@ -3,6 +3,8 @@
 // and an existing file of that name stays as it was. A device or a pipe
 // under the final name (/dev/null, a FIFO) is written in place instead.
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 // Opens a temporary file in the directory of final_path; nullptr on failure.
@@ -12,6 +14,11 @@ FILE* output_open(const char* final_path);
 bool output_commit();
 // Closes and removes the temporary file without touching final_path.
 void output_abandon();
+
+// Writes n bytes whole to a descriptor (the output file's, for a caller
+// that writes large blocks past the stream, which holds nothing yet), going
+// on after a partial write or an interruption; false on an error.
+bool write_all(int fd, const uint8_t* bytes, size_t n);
 
 // True when both paths name one existing file (so writing one would replace
 // the other).
