@@ -284,18 +284,20 @@ inline uint32_t bytes_at_most(const uint8_t* p, uint8_t limit) {
 inline uint32_t blank_bits(const uint8_t* p) { return bytes_at_most(p, 0x20); }
 inline uint32_t control_bits(const uint8_t* p) { return bytes_at_most(p, 0x1F); }
 
-// The same for the LF bytes.
-inline uint32_t lf_bits(const uint8_t* p) {
+// Bit i set where byte i of the 16 at p equals c.
+inline uint32_t equal_bits(const uint8_t* p, uint8_t c) {
 #if defined(__SSE2__)
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(LF))));
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(c)))));
 #else
     uint32_t bits = 0;
-    for (int i = 0; i < 16; i++) bits |= static_cast<uint32_t>(p[i] == LF) << i;
+    for (int i = 0; i < 16; i++) bits |= static_cast<uint32_t>(p[i] == c) << i;
     return bits;
 #endif
 }
 
+// The same for the LF bytes.
+inline uint32_t lf_bits(const uint8_t* p) { return equal_bits(p, LF); }
 
 // The same for the bytes that end a line's text: CR, LF and NUL.
 inline uint32_t line_end_bits(const uint8_t* p) {

@@ -1010,19 +1010,7 @@ inline bool plain_hex_in_page(const uint8_t* w, size_t n, uint32_t* value) {
     return true;
 }
 
-// Bit i set where byte i of the 16 at p equals c.
-inline uint32_t equal_bits(const uint8_t* p, uint8_t c) {
-#if defined(__SSE2__)
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(c)))));
-#else
-    uint32_t bits = 0;
-    for (int i = 0; i < 16; i++) bits |= static_cast<uint32_t>(p[i] == c) << i;
-    return bits;
-#endif
-}
-
-// The same for the decimal digits.
+// Bit i set where byte i of the 16 at p is a decimal digit.
 inline uint32_t digit_bits(const uint8_t* p) {
 #if defined(__SSE2__)
     __m128i v = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8('0'));
