@@ -69,6 +69,12 @@ enum OperandStatus : uint8_t { OPERAND_NONE, OPERAND_MORE, OPERAND_LAST };
 
 struct AsmState {
     EmsHandle source_handle, code_handle, table_handle;
+    // The source page the passes last took for reading (take_source_page):
+    // its number and its bytes where the source store keeps them, nullptr
+    // when none is taken. No window shows a source page while the passes
+    // read it (the listing shows them after), so the bytes stay the page's.
+    const uint8_t* source_page_bytes;
+    uint32_t source_page_number;
     // The source's name as given, for the problem lines on stderr, and its
     // length once measured (for the name in measured_name).
     const char* source_name;
@@ -213,20 +219,24 @@ void read_table_record(TableId t, uint32_t i, char name[WORD_MAX + 1], uint32_t*
 
 // ---- source scanning (source_scan.cpp) -------------------------------------
 
+// Takes the source page holding pos for reading at as.source_page_bytes.
+void take_source_page(uint32_t pos);
+inline bool source_page_held(uint32_t pos) {
+    return as.source_page_bytes && as.source_page_number == (pos >> 14);
+}
 uint8_t next_char_slow();
 // The next source byte (a lone LF reads as CR, then LF). Inline for the
-// common case, a byte in the page the source window shows.
+// common case, a byte in the source page taken last.
 inline uint8_t next_char() {
     uint32_t pos = as.source_pos;
-    if (pos < as.source_size && ems_mapped_page[SOURCE_WINDOW] == (pos >> 14) &&
-        ems_mapped_handle[SOURCE_WINDOW] == as.source_handle) {
+    if (pos < as.source_size && source_page_held(pos)) {
         uint32_t at = pos & 0x3FFF;
-        uint8_t c = ems_window0[at];
+        uint8_t c = as.source_page_bytes[at];
         if (c == LF && !as.cr_presented) {
             // A lone LF reads as CR first; one after a CR reads as itself.
             // The byte before the page's first is left to next_char_slow.
             if (at == 0) return next_char_slow();
-            if (ems_window0[at - 1] != CR) {
+            if (as.source_page_bytes[at - 1] != CR) {
                 as.cr_presented = true;
                 as.end_of_source = false;
                 return CR;
@@ -247,15 +257,14 @@ inline uint8_t next_char() {
 template <typename Keep>
 inline int take_word_bytes(char* word, int n, Keep keep) {
     uint32_t pos = as.source_pos;
-    if (as.cr_presented || pos + 1 >= as.source_size || ems_mapped_handle[SOURCE_WINDOW] != as.source_handle ||
-        ems_mapped_page[SOURCE_WINDOW] != (pos >> 14))
+    if (as.cr_presented || pos + 1 >= as.source_size || !source_page_held(pos))
         return n;
     uint32_t stop = (pos | 0x3FFF) + 1;
     if (stop > as.source_size - 1) stop = as.source_size - 1;
     if (stop > pos + static_cast<uint32_t>(WORD_MAX - n)) stop = pos + static_cast<uint32_t>(WORD_MAX - n);
     uint32_t start = pos;
     while (pos < stop) {
-        uint8_t c = ems_window0[pos & 0x3FFF];
+        uint8_t c = as.source_page_bytes[pos & 0x3FFF];
         if (c == LF || !keep(c)) break;
         word[n++] = static_cast<char>(c);
         pos++;

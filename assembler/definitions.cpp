@@ -23,8 +23,7 @@ uint8_t defs_char() {
 // notes the end (and none while a lone LF's CR is handed out). 0 when the
 // page of pos is not shown.
 uint32_t shown_run(uint32_t pos) {
-    if (as.cr_presented || pos + 1 >= as.source_size || ems_mapped_handle[SOURCE_WINDOW] != as.source_handle ||
-        ems_mapped_page[SOURCE_WINDOW] != (pos >> 14))
+    if (as.cr_presented || pos + 1 >= as.source_size || !source_page_held(pos))
         return 0;
     uint32_t run = EMS_PAGE_SIZE - (pos & 0x3FFF);
     return run < as.source_size - 1 - pos ? run : as.source_size - 1 - pos;
@@ -44,10 +43,10 @@ int read_defs_word(char* word) {
     uint32_t pos = as.source_pos;
     as.statement_pos = pos;  // the line of any problem with this word
     // Within the shown page a word is copied whole and its end found in one
-    // scan. The bytes looked at (32) stay inside the page frame.
+    // scan. The bytes looked at (32) lie in the page or its slack.
     uint32_t run = shown_run(pos);
     if (run > 0) {
-        const uint8_t* p = ems_window0 + (pos & 0x3FFF);
+        const uint8_t* p = as.source_page_bytes + (pos & 0x3FFF);
         uint32_t blanks = blank_bits(p);
         uint32_t n = blanks != 0 ? static_cast<uint32_t>(std::countr_zero(blanks))
                                  : 16 + static_cast<uint32_t>(std::countr_zero(blank_bits(p + 16) | 0x10000u));
@@ -115,7 +114,7 @@ bool skip_shown_blanks() {
     uint32_t run = shown_run(pos);
     if (run == 0) return false;
     uint32_t o = pos & 0x3FFF, lines = 0;
-    bool at_word = skip_blank_run(ems_window0, o, o + run, lines);
+    bool at_word = skip_blank_run(as.source_page_bytes, o, o + run, lines);
     as.line_counter += lines;
     as.source_pos = (pos & ~0x3FFFu) + o;
     as.end_of_source = false;
@@ -143,7 +142,7 @@ void skip_defs_comment() {
     uint32_t pos = as.source_pos;
     uint32_t run = shown_run(pos);
     if (run > 0) {
-        const uint8_t* p = ems_window0 + (pos & 0x3FFF);
+        const uint8_t* p = as.source_page_bytes + (pos & 0x3FFF);
         const void* found = std::memchr(p, LF, run);
         if (found) {
             uint32_t at = static_cast<uint32_t>(static_cast<const uint8_t*>(found) - p);
@@ -257,8 +256,8 @@ void warn_stray_word(StrayWord& stray) {
     char text[WORD_MAX + 1];
     for (int i = 0; i < stray.length; i++) {
         uint32_t at = stray.pos + static_cast<uint32_t>(i);
-        ems_map_read(SOURCE_WINDOW, static_cast<uint16_t>(at >> 14), as.source_handle);
-        text[i] = static_cast<char>(ems_window0[at & 0x3FFF]);
+        take_source_page(at);
+        text[i] = static_cast<char>(as.source_page_bytes[at & 0x3FFF]);
     }
     text[stray.length] = 0;
     // Messages of this pass count lines from the start of the file.
@@ -301,7 +300,7 @@ inline uint32_t skim_plain_words(const uint8_t* w, uint32_t o, uint32_t limit, u
     for (;;) {
         uint32_t left = limit - o;
         if (left == 0) return o;
-        const uint8_t* b = w + o;  // 64 bytes readable in the frame
+        const uint8_t* b = w + o;  // 64 bytes readable with the page's slack
         const uint32_t view = left < 64 ? left : 64;
         const uint64_t valid = bit_range(0, view);
         const uint64_t blank = (static_cast<uint64_t>(blank_bits(b)) | static_cast<uint64_t>(blank_bits(b + 16)) << 16 |
@@ -374,7 +373,7 @@ bool scan_shown_words(char* word, char* previous, StrayWord& stray, int* length)
         pos++;
     }
     uint32_t run = shown_run(pos);
-    const uint8_t* w = ems_window0;
+    const uint8_t* w = as.source_page_bytes;
     uint32_t page = pos & ~0x3FFFu;
     uint32_t o = pos & 0x3FFF, limit = o + run;
     bool read_any = false;

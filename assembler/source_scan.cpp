@@ -11,11 +11,23 @@
 #include "asm_state.h"
 #include "diagnostics.h"
 
+void take_source_page(uint32_t pos) {
+    uint16_t page = static_cast<uint16_t>(pos >> 14);
+    const uint8_t* bytes = ems_page_view(as.source_handle, page);
+    if (!bytes) {
+        // Beyond the store: a window shows it, reading as zero.
+        ems_map_read(SOURCE_WINDOW, page, as.source_handle);
+        bytes = ems_window0;
+    }
+    as.source_page_bytes = bytes;
+    as.source_page_number = page;
+}
+
 namespace {
 
 uint8_t source_byte(uint32_t pos) {
-    ems_map_read(SOURCE_WINDOW, static_cast<uint16_t>(pos >> 14), as.source_handle);
-    return ems_window0[pos & 0x3FFF];
+    take_source_page(pos);
+    return as.source_page_bytes[pos & 0x3FFF];
 }
 
 bool is_blank(uint8_t c) { return c <= 0x20; }
@@ -26,12 +38,11 @@ bool is_operand_delimiter(uint8_t c) { return is_blank(c) || c == ',' || c == '(
 // and in *stop the end of what may be read straight from it, the page's end
 // or the source's last byte, which is left to next_char to note the end.
 const uint8_t* shown_bytes(uint32_t pos, uint32_t* stop) {
-    if (as.cr_presented || pos + 1 >= as.source_size || ems_mapped_handle[SOURCE_WINDOW] != as.source_handle ||
-        ems_mapped_page[SOURCE_WINDOW] != (pos >> 14))
+    if (as.cr_presented || pos + 1 >= as.source_size || !source_page_held(pos))
         return nullptr;
     uint32_t page_end = (pos | 0x3FFF) + 1;
     *stop = page_end < as.source_size - 1 ? page_end : as.source_size - 1;
-    return ems_window0;
+    return as.source_page_bytes;
 }
 
 // Whether the LF at pos of the shown page is a lone one, which reads as CR
@@ -251,14 +262,13 @@ bool syntax_error_in_page(uint32_t* start) {
     for (;;) {
         uint32_t page_end = (statement_start | 0x3FFF) + 1;
         if (page_end > as.source_size) page_end = as.source_size;
-        if (statement_start >= page_end || ems_mapped_handle[SOURCE_WINDOW] != as.source_handle ||
-            ems_mapped_page[SOURCE_WINDOW] != (statement_start >> 14))
+        if (statement_start >= page_end || !source_page_held(statement_start))
             return false;
-        const uint8_t* page = ems_window0;
+        const uint8_t* page = as.source_page_bytes;
         const uint8_t* first = page + (statement_start & 0x3FFF);
         size_t avail = page_end - statement_start;
         // Up to the line end, a NUL or 400 bytes, within the page.
-        // 16 bytes a step (those looked at past the page stay inside the frame).
+        // 16 bytes a step (those looked at past the page lie in its slack, page_store.h).
         size_t scan = avail < 401 ? avail : 401;
         size_t n = 0;
         for (;;) {
@@ -282,7 +292,7 @@ bool syntax_error_in_page(uint32_t* start) {
             return false;
         }
         // A line of up to 32 bytes is copied as 32: the bytes behind it are
-        // still inside the page frame, and the buffer has the room.
+        // in the page's slack, and the buffer has the room.
         char local[480];
         char* room = stream_room(stdout, sizeof local);
         char* p = room ? room : local;
@@ -415,10 +425,9 @@ void skip_comment() {
     // would read as itself. The last byte of the source is left to the loop
     // below, which notes the end.
     uint32_t pos = as.source_pos;
-    if (!as.cr_presented && pos < as.source_size && ems_mapped_handle[SOURCE_WINDOW] == as.source_handle &&
-        ems_mapped_page[SOURCE_WINDOW] == (pos >> 14)) {
+    if (!as.cr_presented && pos < as.source_size && source_page_held(pos)) {
         uint32_t stop = (pos | 0x3FFF) + 1 < as.source_size - 1 ? (pos | 0x3FFF) + 1 : as.source_size - 1;
-        while (pos < stop && ems_window0[pos & 0x3FFF] != CR && ems_window0[pos & 0x3FFF] != LF) pos++;
+        while (pos < stop && as.source_page_bytes[pos & 0x3FFF] != CR && as.source_page_bytes[pos & 0x3FFF] != LF) pos++;
         as.source_pos = pos;
     }
     for (;;) {
@@ -518,11 +527,11 @@ __attribute__((noinline)) void count_line_feeds() {
     ix.line_feeds.assign(blocks, 0);
     ix.line_feeds_before.assign(blocks + 1, 0);
     for (uint32_t page = 0; page * EMS_PAGE_SIZE < as.source_size; page++) {
-        ems_map_read(SOURCE_WINDOW, static_cast<uint16_t>(page), as.source_handle);
+        take_source_page(page * EMS_PAGE_SIZE);
         uint32_t base = page * EMS_PAGE_SIZE;
         uint32_t n = as.source_size - base < EMS_PAGE_SIZE ? as.source_size - base : EMS_PAGE_SIZE;
         for (uint32_t at = 0; at < n; at += 64) {
-            const uint8_t* p = ems_window0 + at;
+            const uint8_t* p = as.source_page_bytes + at;
             uint64_t bits = lf_bits(p) | static_cast<uint64_t>(lf_bits(p + 16)) << 16 |
                             static_cast<uint64_t>(lf_bits(p + 32)) << 32 | static_cast<uint64_t>(lf_bits(p + 48)) << 48;
             if (n - at < 64) bits &= (uint64_t{1} << (n - at)) - 1;  // nothing past the source's end
@@ -632,7 +641,7 @@ bool read_statement_word_in_page(char* word, WordRead* w, bool* maybe_equate) {
     uint32_t pos = as.source_pos;
     const uint8_t* page = shown_bytes(pos, &stop);
     if (!page) return false;
-    const uint8_t* p = page + (pos & 0x3FFF);  // 32 bytes readable in the frame
+    const uint8_t* p = page + (pos & 0x3FFF);  // 32 bytes readable with the page's slack
     uint32_t blanks = blank_bits(p) | blank_bits(p + 16) << 16;
     if (blanks == 0) return false;
     uint32_t n = static_cast<uint32_t>(std::countr_zero(blanks));
@@ -964,7 +973,7 @@ bool operands_from_page() {
 [[gnu::always_inline]] inline uint32_t unknown_word_length(const uint8_t* page, uint32_t pos, uint32_t stop) {
     // Most statements name an instruction: that is asked first. A shape
     // table not yet made for the index is no answer, asked last.
-    const uint8_t* w = page + (pos & 0x3FFF);  // 16 bytes readable in the frame
+    const uint8_t* w = page + (pos & 0x3FFF);  // 16 bytes readable with the page's slack
     uint32_t n = static_cast<uint32_t>(std::countr_zero(blank_bits(w) | 0x10000u));
     if (n > 8 || may_name_instruction(w[0], n) || pos + n >= stop || w[n - 1] == ':' ||
         may_name_equate(reinterpret_cast<const char*>(w), n) || !instructions_index_current())
@@ -1206,7 +1215,7 @@ template <bool NAMED>
 // and takes them; false, with nothing done that shows, for anything else,
 // which is left to it.
 bool quick_statement(const uint8_t* page, uint32_t pos, uint32_t stop) {
-    const uint8_t* p = page + (pos & 0x3FFF);  // 32 bytes readable in the frame
+    const uint8_t* p = page + (pos & 0x3FFF);  // 32 bytes readable with the page's slack
     uint32_t blank = blank_bits(p) | blank_bits(p + 16) << 16;
     uint32_t n = static_cast<uint32_t>(std::countr_zero(blank | 0x10000u));
     // The bytes that may be read as themselves: stop may be nearer than 32.

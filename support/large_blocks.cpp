@@ -41,6 +41,11 @@ Pool& pool() {
     return *p;
 }
 
+// A chunk is followed by one small page of its own mapping, so that the
+// slack behind its last block can be read.
+constexpr size_t TAIL_BYTES = 4096;
+static_assert(LARGE_SLACK <= TAIL_BYTES);
+
 uint8_t* new_chunk() {
     // Aligned to its size, so that the system can back it with one large page.
     void* p = mmap(nullptr, 2 * CHUNK_BYTES, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -48,7 +53,8 @@ uint8_t* new_chunk() {
     uintptr_t start = reinterpret_cast<uintptr_t>(p);
     uintptr_t aligned = (start + CHUNK_BYTES - 1) & ~(CHUNK_BYTES - 1);
     if (aligned > start) munmap(p, aligned - start);
-    munmap(reinterpret_cast<void*>(aligned + CHUNK_BYTES), start + CHUNK_BYTES - aligned);
+    if (start + CHUNK_BYTES - aligned > TAIL_BYTES)
+        munmap(reinterpret_cast<void*>(aligned + CHUNK_BYTES + TAIL_BYTES), start + CHUNK_BYTES - aligned - TAIL_BYTES);
     madvise(reinterpret_cast<void*>(aligned), CHUNK_BYTES, MADV_HUGEPAGE);
     return reinterpret_cast<uint8_t*>(aligned);
 }
@@ -59,7 +65,7 @@ uint8_t* new_chunk() {
 uint8_t* large_take(size_t bytes, bool* fresh) {
 #ifdef LARGE_BLOCKS_ON_HEAP
     *fresh = false;
-    void* p = std::malloc(units_of(bytes) * LARGE_UNIT);
+    void* p = std::malloc(units_of(bytes) * LARGE_UNIT + LARGE_SLACK);
     if (!p) out_of_memory();
     return static_cast<uint8_t*>(p);
 #else
@@ -76,7 +82,7 @@ uint8_t* large_take(size_t bytes, bool* fresh) {
         // What is left of the chunk serves later single units.
         for (; pl.next != pl.end; pl.next += LARGE_UNIT) large_give(pl.next, LARGE_UNIT);
         if (size > CHUNK_BYTES) {
-            void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            void* p = mmap(nullptr, size + LARGE_SLACK, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
             if (p == MAP_FAILED) out_of_memory();
             *fresh = true;
             return static_cast<uint8_t*>(p);

@@ -9,6 +9,10 @@
 #include <cstdlib>
 
 constexpr size_t LARGE_UNIT = 16384;
+// Every block is followed by at least this many bytes that may be read (of
+// another block, or of memory no block uses), so that a scanner may look a
+// few words past the end of a block.
+constexpr size_t LARGE_SLACK = 64;
 
 // A block of at least bytes (whole units). *fresh tells whether it is new
 // memory, all zero, or memory given back, holding what it held. Out of

@@ -21,7 +21,8 @@ uint32_t ems_map_epoch;
 namespace {
 
 // The page frame: one fixed block for the whole run.
-alignas(16) uint8_t frame[4 * EMS_PAGE_SIZE];
+// With the slack behind every page (page_store.h), up to the frame's end.
+alignas(16) uint8_t frame[4 * EMS_PAGE_SIZE + 64];
 
 // The bytes of a page live in a slot of 16 KiB, taken when the page is first
 // written back or written in place (a page never written reads as zero
@@ -52,7 +53,7 @@ uint8_t* take_clear_slot() {
     return slot;
 }
 
-alignas(64) const uint8_t zero_page[EMS_PAGE_SIZE] = {};
+alignas(64) const uint8_t zero_page[EMS_PAGE_SIZE + LARGE_SLACK] = {};
 
 // Allocation h lives at allocations[h - 1]: the slot of each of its pages,
 // null for a page never written back.

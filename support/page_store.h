@@ -73,6 +73,8 @@ size_t ems_map_read_file(uint16_t window, uint16_t page, EmsHandle handle, std::
 // is a shared block of zeros.
 uint8_t* ems_page_bytes(EmsHandle handle, uint16_t page);
 const uint8_t* ems_page_view(EmsHandle handle, uint16_t page);
+// The bytes of a page are followed by at least 64 bytes that may be read
+// (as the frame's quarters are, up to the frame's end).
 // A page's own memory stays where it is until its allocation is freed and,
 // while no window shows the page for writing, holds the page's bytes: a
 // caller that shows those pages in no window may keep the pointer across
