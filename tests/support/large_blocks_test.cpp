@@ -7,8 +7,9 @@
 
 namespace {
 
-// Live blocks never overlap, each holds its whole size in units, a fresh one
-// is zero; a vector in large blocks keeps its elements as it grows.
+// Live blocks never overlap, each holds its whole size in units and can be
+// read a little past it, a fresh one is zero; a vector in large blocks keeps
+// its elements as it grows.
 TEST(LargeBlocks, BlocksHoldTheirWholeSizeApartAndFreshOnesAreZero) {
     const size_t sizes[] = {1, LARGE_UNIT, LARGE_UNIT + 1, 3 * LARGE_UNIT, 3u << 20};
     std::vector<std::pair<uint8_t*, size_t>> live;
@@ -22,6 +23,11 @@ TEST(LargeBlocks, BlocksHoldTheirWholeSizeApartAndFreshOnesAreZero) {
                 EXPECT_TRUE(std::all_of(b, b + whole, [](uint8_t x) { return x == 0; })) << sizes[i];
             }
             std::fill_n(b, whole, static_cast<uint8_t>(0x40 + live.size()));
+            // The slack behind the block can be read (scanners look a few
+            // words past a page's end); what it holds is not the block's.
+            volatile uint8_t behind = 0;
+            for (size_t k = 0; k < LARGE_SLACK; k++) behind = behind | b[whole + k];
+            (void)behind;
             live.push_back({b, whole});
         }
         for (size_t k = 0; k < live.size(); k++) {

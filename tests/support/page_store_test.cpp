@@ -145,7 +145,8 @@ TEST_F(PageStore, PageBytesInPlaceAreWhatTheWindowsShow) {
     EmsHandle h = ems_alloc(4);
     const uint8_t* never = ems_page_view(h, 0);
     ASSERT_NE(never, nullptr);
-    EXPECT_TRUE(std::all_of(never, never + EMS_PAGE_SIZE, [](uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(std::all_of(never, never + EMS_PAGE_SIZE + 64, [](uint8_t b) { return b == 0; }))
+        << "a page never written, and the slack behind it";
     EXPECT_EQ(ems_page_view(h, 4), nullptr) << "past the allocation";
     EXPECT_EQ(ems_page_bytes(0, 0), nullptr) << "no allocation";
 
