@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr size_t CHUNK_BYTES = 2u << 20;
-
 // The address sanitizer watches only heap blocks: its builds take every
 // block from malloc, so that a step past a block's end is still caught.
 #if defined(__SANITIZE_ADDRESS__)
@@ -29,6 +27,8 @@ constexpr size_t CHUNK_BYTES = 2u << 20;
 size_t units_of(size_t bytes) { return bytes ? (bytes + LARGE_UNIT - 1) / LARGE_UNIT : 1; }
 
 #ifndef LARGE_BLOCKS_ON_HEAP
+constexpr size_t CHUNK_BYTES = 2u << 20;
+
 // Chunks stay mapped until the process ends: blocks may be given back by
 // static objects destroyed at exit, in any order.
 struct Pool {
