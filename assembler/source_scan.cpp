@@ -256,8 +256,8 @@ inline uint32_t unknown_word_length(const uint8_t* page, uint32_t pos, uint32_t 
 // stopped at, its state set as the code pass sets it.
 bool syntax_error_in_page(uint32_t* start) {
     uint32_t statement_start = *start;
-    // First: the first call maps every page of the source to count its line
-    // feeds, and the line's bytes are read through the window below.
+    // First: the first call reads every page of the source to count its line
+    // feeds; the line's bytes are read below where the store keeps them.
     uint32_t line = file_line(statement_start);
     for (;;) {
         uint32_t page_end = (statement_start | 0x3FFF) + 1;

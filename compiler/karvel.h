@@ -247,8 +247,8 @@ inline uint32_t take_plain_bytes(uint8_t stop, char* out, uint32_t room) {
 
 uint8_t next_char_slow();
 // The next source character (a lone LF reads as CR, then LF; 0 past the
-// end). Inline for the common case, a byte other than LF in the page the
-// source window shows.
+// end). Inline for the common case, a byte other than LF in the source page
+// taken last.
 inline uint8_t next_char() {
     uint32_t at = source_pos - source_shown_start;
     if (at < source_shown_length) {

@@ -177,7 +177,8 @@ void set_source_pos(uint32_t pos) {
 namespace {
 
 // The bytes of the source from pos to the end of its page (or of the
-// source), shown in window 0: *count of them at the returned pointer.
+// source), where the store keeps them: *count of them at the returned
+// pointer.
 const uint8_t* page_bytes_from(uint32_t pos, uint32_t* count) {
     show_source_page(pos);
     uint32_t end = (pos | 0x3FFF) + 1 < source_size ? (pos | 0x3FFF) + 1 : source_size;
