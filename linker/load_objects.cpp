@@ -81,33 +81,55 @@ void add_record(LinkTable table, const char* name, uint32_t value) {
     append_record(table, table_of(table), slot, link_key(slot, length));
 }
 
+// The name at p, whose longest form (32 bytes) lies ahead in the data, as
+// the four words of its record field, each masked to the bytes before the
+// NUL (little-endian hosts); *length is the name's length within the field.
+// Returns the number of bytes the name takes (its NUL included).
+inline size_t name_field_words(const uint8_t* p, uint64_t words[4], size_t* length) {
+    size_t n = first_zero_of_32(p);
+    *length = n < static_cast<size_t>(SLOT_NAME_SIZE) ? n : SLOT_NAME_SIZE;
+    for (size_t i = 0; i < 4; i++) {
+        uint64_t w;
+        std::memcpy(&w, p + 8 * i, 8);
+        size_t keep = *length > 8 * i ? *length - 8 * i : 0;
+        words[i] = keep >= 8 ? w : w & ((uint64_t{1} << (8 * keep)) - 1);
+    }
+    return n < static_cast<size_t>(OBJ_NAME_MAX) ? n + 1 : n;
+}
+
+// Stores a record field's words (name_field_words) into the 28 name bytes
+// at to, a word at a time, from the registers the words are in.
+inline void store_name_field(uint8_t* to, const uint64_t words[4]) {
+    uint32_t last = static_cast<uint32_t>(words[3]);
+    std::memcpy(to, &words[0], 8);
+    std::memcpy(to + 8, &words[1], 8);
+    std::memcpy(to + 16, &words[2], 8);
+    std::memcpy(to + 24, &last, 4);
+}
+
 // The name bytes of one record straight from the data, for a record whose
 // longest form (32 name bytes and the value) ends before the data does:
 // fills the slot's name field as add_record would and the name's index key,
 // and returns the number of name bytes the record takes (its NUL included).
 // *length is the name's length within the field.
 size_t take_name(const uint8_t* p, SymbolSlot* slot, LinkKey* key, size_t* length) {
-    size_t n = first_zero_of_32(p);
-    *length = n < static_cast<size_t>(SLOT_NAME_SIZE) ? n : SLOT_NAME_SIZE;
     if constexpr (std::endian::native == std::endian::little) {
-        // Eight bytes at a time, each word masked to the bytes before the
-        // NUL; field and key are stored from the same words, so neither is
-        // read back from the other just after it was written.
-        for (size_t i = 0; i < 4; i++) {
-            uint64_t w;
-            std::memcpy(&w, p + 8 * i, 8);
-            size_t keep = *length > 8 * i ? *length - 8 * i : 0;
-            if (keep < 8) w &= (uint64_t{1} << (8 * keep)) - 1;
-            key->words[i] = w;
-            std::memcpy(slot->name + 8 * i, &w, i < 3 ? 8 : SLOT_NAME_SIZE - 24);
-        }
+        // Field and key are stored from the same words, so neither is read
+        // back from the other just after it was written.
+        uint64_t words[4];
+        size_t taken = name_field_words(p, words, length);
+        for (size_t i = 0; i < 4; i++) key->words[i] = words[i];
         key->count = static_cast<uint32_t>((*length + 7) / 8);
+        store_name_field(reinterpret_cast<uint8_t*>(slot->name), words);
+        return taken;
     } else {
+        size_t n = first_zero_of_32(p);
+        *length = n < static_cast<size_t>(SLOT_NAME_SIZE) ? n : SLOT_NAME_SIZE;
         for (size_t i = 0; i < static_cast<size_t>(SLOT_NAME_SIZE); i++)
             slot->name[i] = i < *length ? static_cast<char>(p[i]) : 0;
         *key = link_key(*slot, *length);
+        return n < static_cast<size_t>(OBJ_NAME_MAX) ? n + 1 : n;
     }
-    return n < static_cast<size_t>(OBJ_NAME_MAX) ? n + 1 : n;
 }
 
 // The value of a record as the link table keeps it: PROCS rebased onto the
@@ -146,32 +168,12 @@ uint16_t load_records_in_place(ObjCursor& f, RecordTable& t, uint32_t base, uint
         uint32_t k = 0;
         for (; k < room && i < n && size - pos >= static_cast<size_t>(OBJ_NAME_MAX) + 4; k++, i++) {
             const uint8_t* p = data + pos;
-            uint64_t w[4];
-            std::memcpy(w, p, sizeof w);
-            size_t zero = 32;
-            for (int j = 0; j < 4; j++) {
-                uint64_t z = (w[j] - 0x0101010101010101u) & ~w[j] & 0x8080808080808080u;
-                if (z) {
-                    zero = static_cast<size_t>(8 * j + std::countr_zero(z) / 8);
-                    break;
-                }
-            }
-            size_t length = zero < static_cast<size_t>(SLOT_NAME_SIZE) ? zero : SLOT_NAME_SIZE;
             uint64_t m[4];
-            for (size_t j = 0; j < 4; j++) {
-                size_t keep = length > 8 * j ? length - 8 * j : 0;
-                m[j] = keep >= 8 ? w[j] : w[j] & ((uint64_t{1} << (8 * keep)) - 1);
-            }
-            size_t name_bytes = zero < static_cast<size_t>(OBJ_NAME_MAX) ? zero + 1 : zero;
+            size_t length;
+            size_t name_bytes = name_field_words(p, m, &length);
             uint32_t value = rebase(TABLE, load_be32(p + name_bytes), base);
             pos += name_bytes + 4;
-            // Word by word: the record is stored from the same registers the
-            // key is made of, never read back.
-            uint32_t last = static_cast<uint32_t>(m[3]);
-            std::memcpy(rec, &m[0], 8);
-            std::memcpy(rec + 8, &m[1], 8);
-            std::memcpy(rec + 16, &m[2], 8);
-            std::memcpy(rec + 24, &last, 4);
+            store_name_field(rec, m);
             std::memcpy(rec + SLOT_NAME_SIZE, &value, 4);
             rec += sizeof(SymbolSlot);
             if constexpr (TABLE == TABLE_PROCS || TABLE == TABLE_VARS) {

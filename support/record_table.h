@@ -47,19 +47,6 @@ inline bool record_table_append(RecordTable& t, const uint8_t* record) {
     t.count++;
     return true;
 }
-// Room for the next record, counted as appended: the caller writes its
-// record_size bytes there before the store's mappings change. nullptr (and
-// nothing counted) when the table is full.
-inline uint8_t* record_table_next(RecordTable& t) {
-    if (t.count >= t.capacity) return nullptr;
-    uint32_t slot = t.count - t.fill_page * t.per_page;
-    if (!t.fill || t.fill_epoch != ems_map_epoch || slot >= t.per_page) {
-        if (!record_table_take_page(t)) return nullptr;
-        slot = t.count - t.fill_page * t.per_page;
-    }
-    t.count++;
-    return t.fill + static_cast<size_t>(slot) * t.record_size;
-}
 // Room for a run of records from count on: the bytes of the next one, with
 // *room set to how many fit one after another in its page (and below the
 // capacity). The caller writes k of them there and counts them with
