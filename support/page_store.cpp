@@ -22,7 +22,7 @@ namespace {
 
 // The page frame: one fixed block for the whole run.
 // With the slack behind every page (page_store.h), up to the frame's end.
-alignas(16) uint8_t frame[4 * EMS_PAGE_SIZE + 64];
+alignas(16) uint8_t frame[4 * EMS_PAGE_SIZE + LARGE_SLACK];
 
 // The bytes of a page live in a slot of 16 KiB, taken when the page is first
 // written back or written in place (a page never written reads as zero
@@ -37,11 +37,6 @@ uint8_t* take_slot(bool* fresh) {
     uint8_t* slot = large_take(EMS_PAGE_SIZE, fresh);
     ems_map_epoch++;
     return slot;
-}
-
-uint8_t* take_slot() {
-    bool fresh;
-    return take_slot(&fresh);
 }
 
 // A slot for a page written in place: it must read as zero where nothing is
@@ -124,7 +119,8 @@ uint8_t* change_window(uint16_t window, uint16_t page, EmsHandle handle, bool fo
     uint8_t* quarter = frame + window * EMS_PAGE_SIZE;
     if (ems_window_written[window])
         if (uint8_t** old = page_slot(ems_mapped_handle[window], ems_mapped_page[window])) {
-            if (!*old) *old = take_slot();
+            bool fresh;  // the whole page is copied in, whatever it held
+            if (!*old) *old = take_slot(&fresh);
             std::memcpy(*old, quarter, EMS_PAGE_SIZE);
             write_backs++;
         }
