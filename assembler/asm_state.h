@@ -305,6 +305,18 @@ inline uint32_t equal_bits(const uint8_t* p, uint8_t c) {
 #endif
 }
 
+// The same for the bytes equal to the lower-case letter c in either case.
+inline uint32_t equal_bits_folded(const uint8_t* p, uint8_t c) {
+#if defined(__SSE2__)
+    __m128i v = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8(0x20));
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(c)))));
+#else
+    uint32_t bits = 0;
+    for (int i = 0; i < 16; i++) bits |= static_cast<uint32_t>((p[i] | 0x20) == c) << i;
+    return bits;
+#endif
+}
+
 // The same for the LF bytes.
 inline uint32_t lf_bits(const uint8_t* p) { return equal_bits(p, LF); }
 

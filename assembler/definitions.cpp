@@ -288,6 +288,17 @@ inline uint64_t bit_range(uint32_t from, uint32_t to) {
     return below_to & ~((uint64_t{1} << from) - 1);
 }
 
+// The bytes of the 64 at b that begin a keyword (DW, EQU: "d" or "e" in
+// either case) or a comment (";").
+inline uint64_t keyword_or_comment_starts(const uint8_t* b) {
+    uint64_t bits = 0;
+    for (int i = 0; i < 4; i++) {
+        uint32_t lower_d = equal_bits_folded(b + 16 * i, 'd'), lower_e = equal_bits_folded(b + 16 * i, 'e');
+        bits |= static_cast<uint64_t>(lower_d | lower_e | equal_bits(b + 16 * i, ';')) << (16 * i);
+    }
+    return bits;
+}
+
 // Steps o over the plain words (no keyword, no equate's shape, under 32
 // bytes), comments and blanks before limit that lie whole in the 64 bytes
 // from o, adding their line feeds to lines, and on to the next 64 bytes:
@@ -314,6 +325,28 @@ inline uint32_t skim_plain_words(const uint8_t* w, uint32_t o, uint32_t limit, u
         uint64_t starts = words & ~(words << 1);  // a byte at o begins a word, whatever stands before it
         uint32_t stopped = view;  // where a word that is not taken here begins
         bool goes_on = false;     // that word goes on past the 64 bytes
+        // Without equates, 64 bytes of words that no comment, keyword or
+        // overlong word is among are taken at once: only the last of them
+        // is kept, as the word-by-word steps below would leave it.
+        if (starts != 0 && ix.equate_text.empty() && (starts & keyword_or_comment_starts(b)) == 0) {
+            // A word of 32 bytes or more: a run of 32 word bits.
+            uint64_t run = words;
+            for (int k = 1; k < 32; k <<= 1) run &= run >> k;
+            const uint64_t ends = blank & (words << 1);  // the blank right after each word
+            if (run == 0 && ends != 0) {
+                uint32_t last_end = 63 - static_cast<uint32_t>(std::countl_zero(ends));
+                uint32_t last_start = 63 - static_cast<uint32_t>(std::countl_zero(starts & bit_range(0, last_end)));
+                uint64_t after = starts & ~bit_range(0, last_end);
+                if (after != 0) {  // a word begun after the last end goes on past the 64 bytes
+                    stopped = static_cast<uint32_t>(std::countr_zero(after));
+                    goes_on = true;
+                }
+                plain_at = word_at = o + last_start;
+                plain_length = last_end - last_start;
+                read_any = true;
+                starts = 0;
+            }
+        }
         while (starts != 0) {
             uint32_t s = static_cast<uint32_t>(std::countr_zero(starts));
             uint32_t next;

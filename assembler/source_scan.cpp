@@ -245,7 +245,151 @@ bool syntax_error_line(const uint8_t* first, size_t n, uint32_t line) {
     return true;
 }
 
+template <bool INDEX_CURRENT = false>
 inline uint32_t unknown_word_length(const uint8_t* page, uint32_t pos, uint32_t stop);
+
+// A run of bad lines after the first, as syntax_error_in_page reports them,
+// with what stays the same from line to line asked once: lines of up to 15
+// printable bytes in the shown page, each followed by one whose word
+// unknown_word_length turns away, both problem lines put straight in their
+// streams' buffers (one buffer when the streams go to one place). The line
+// at *start, whose word of *word_length bytes is bad, is reported only when
+// the next one's is too, so the last line of the run (and any line it does
+// not take) is left to the general way; *start, *word_length, *line and the
+// code pass's line counter are then those of that line.
+template <bool ONE_STREAM>
+void syntax_error_run(const uint8_t* page, uint32_t shown_stop, FILE* err, uint32_t* start,
+                      uint32_t* word_length, uint32_t* line) {
+    uint32_t s = *start, word = *word_length, file_line_now = *line, counter = as.line_counter;
+    char* out = stream_room(stdout, 64);
+    char* out_end = stream_room_end(stdout);
+    char* diag = ONE_STREAM ? out : stream_room(err, 256);
+    char* diag_end = ONE_STREAM ? out_end : stream_room_end(err);
+    if (!out || !diag || !instructions_index_current()) return;
+    const char* head = ix.error_head;
+    const size_t head_length = ix.error_head_length;
+    DecimalCache shown = console_line, noted = diag_last_line;
+    // The console's line number in registers: its digits, and how many more
+    // lines its last digit can count before a carry is left to decimal_put.
+    // The file's line moves with it, so it either always equals it or never.
+    uint64_t low = 0, unit = 0;
+    uint16_t high = 0;
+    uint32_t left = 0, length = 0;
+    const bool same_line = file_line_now == counter;
+    uint32_t reported = 0;
+    // The line ends are found through bit masks over 64 bytes from a base,
+    // so that finding where the next line starts takes a few steps rather
+    // than a load, a compare and a load again: of the control bytes, those
+    // ending a line (an LF, a CR right before one) and the others ("bad",
+    // as are bytes past shown_stop), which the fast way leaves alone.
+    uint32_t base = s, at_base = 64;  // s - base; 64: masks to be made
+    uint64_t lfs = 0, crs = 0, bad = 0;
+    for (;;) {
+        if (at_base > 64 - 18) {  // room for a line of 15, CR, LF and a byte of the next
+            base = s;
+            at_base = 0;
+            uint32_t valid = shown_stop - base;
+            if (shown_stop <= base || valid < 18) break;
+            const uint8_t* w = page + (base & 0x3FFF);  // 64 bytes readable with the page's slack
+            uint64_t ctrl = 0;
+            lfs = crs = 0;
+            for (int i = 0; i < 4; i++) {
+                ctrl |= uint64_t{control_bits(w + 16 * i)} << (16 * i);
+                lfs |= uint64_t{equal_bits(w + 16 * i, LF)} << (16 * i);
+                crs |= uint64_t{equal_bits(w + 16 * i, CR)} << (16 * i);
+            }
+            uint64_t inside = valid >= 64 ? ~uint64_t{0} : (uint64_t{1} << valid) - 1;
+            lfs &= inside;
+            bad = (ctrl & ~lfs & ~(crs & (lfs >> 1))) | ~inside;
+        }
+        uint64_t rest = lfs & (~uint64_t{0} << at_base);
+        if (rest == 0) break;
+        uint32_t lf = static_cast<uint32_t>(std::countr_zero(rest));
+        uint64_t span = ((uint64_t{1} << lf) - 1) & (~uint64_t{0} << at_base);
+        if (bad & span) break;
+        uint32_t n = lf - at_base - ((crs & span) != 0);
+        if (n > 15) break;
+        const uint8_t* first = page + (s & 0x3FFF);
+        uint32_t at = base + lf + 1;
+        if (at >= shown_stop) break;
+        uint8_t c = page[at & 0x3FFF];
+        if (c <= 0x20 || c == ';') break;
+        uint32_t next = unknown_word_length<true>(page, at, shown_stop);
+        if (next == 0) break;
+        // Each line at most 19 + 10 + 4 + 16 + 2 bytes on the console and
+        // 32 + 128 + 10 + 23 + 16 + 2 on stderr, with whole 16- and 32-byte copies.
+        char* room_end = ONE_STREAM ? out + 64 + 256 : out + 64;
+        if (room_end > out_end || (!ONE_STREAM && diag + 256 > diag_end)) break;
+        if (left != 0) {
+            low += unit;
+            left--;
+        } else {
+            char digits[16];
+            if (reported != 0) {  // the digits of the line before, for decimal_put to count on from
+                shown.low = low;
+                shown.value = counter - 1;
+            }
+            decimal_put(shown, digits, counter);
+            low = shown.low;
+            high = shown.high;
+            length = shown.length;
+            if (length - 1u < 8u) {
+                unit = uint64_t{1} << (8 * (length - 1u));
+                left = '9' - static_cast<uint32_t>((low >> (8 * (length - 1u))) & 0xFF);
+            }
+        }
+        std::memcpy(out, "Syntax Error (Line ", 19);
+        std::memcpy(out + 19, &low, 8);
+        std::memcpy(out + 27, &high, 2);
+        out += 19 + length;
+        std::memcpy(out, "): '", 4);
+        std::memcpy(out + 4, first, 16);
+        out += 4 + n;
+        out[0] = '\'';
+        out[1] = '\n';
+        out += 2;
+        if (ONE_STREAM) diag = out;
+        std::memcpy(diag, head, 32);
+        if (head_length > 32) std::memcpy(diag + 32, head + 32, sizeof ix.error_head - 32);
+        diag += head_length;
+        if (same_line) {
+            std::memcpy(diag, &low, 8);
+            std::memcpy(diag + 8, &high, 2);
+            diag += length;
+        } else {
+            diag = decimal_put(noted, diag, file_line_now);
+        }
+        std::memcpy(diag, ": error: syntax error '", 23);
+        std::memcpy(diag + 23, first, 16);
+        diag += 23 + n;
+        diag[0] = '\'';
+        diag[1] = '\n';
+        diag += 2;
+        if (ONE_STREAM) out = diag;
+        reported++;
+        counter++;
+        file_line_now++;
+        s = at;
+        at_base = at - base;
+        word = next;
+    }
+    if (reported == 0) return;
+    shown.low = low;
+    shown.value = counter - 1;
+    stream_commit(stdout, out);
+    if (!ONE_STREAM) stream_commit(err, diag);
+    console_line = shown;
+    diag_last_line = same_line ? shown : noted;
+    as.error_count += reported;
+    as.line_counter = counter;
+    as.statement_pos = s;
+    std::memcpy(as.statement_word, page + (s & 0x3FFF), 8);
+    as.statement_word[word] = 0;
+    as.source_pos = s + word;
+    *start = s;
+    *word_length = word;
+    *line = file_line_now;
+}
 
 // The common case of a syntax error: the statement's line lies in the shown
 // page and holds no NUL, so both lines are copied straight out of it. The
@@ -352,6 +496,13 @@ bool syntax_error_in_page(uint32_t* start) {
         as.cr_presented = false;
         as.end_of_source = false;
         statement_start = at;
+        if (ix.error_head_of == as.source_name && as.source_name_length <= 128) {
+            FILE* err = diag_stream();
+            if (err == stdout)
+                syntax_error_run<true>(page, shown_stop, err, &statement_start, &next, &line);
+            else
+                syntax_error_run<false>(page, shown_stop, err, &statement_start, &next, &line);
+        }
     }
 }
 
@@ -970,13 +1121,15 @@ bool operands_from_page() {
 // nothing, told by its length and its first and last bytes without reading
 // it: up to 8 bytes ending before stop, not a label, no equate's or
 // instruction's name possible. 0 for any other word.
+// INDEX_CURRENT: the caller has seen instructions_index_current().
+template <bool INDEX_CURRENT>
 [[gnu::always_inline]] inline uint32_t unknown_word_length(const uint8_t* page, uint32_t pos, uint32_t stop) {
     // Most statements name an instruction: that is asked first. A shape
     // table not yet made for the index is no answer, asked last.
     const uint8_t* w = page + (pos & 0x3FFF);  // 16 bytes readable with the page's slack
     uint32_t n = static_cast<uint32_t>(std::countr_zero(blank_bits(w) | 0x10000u));
     if (n > 8 || may_name_instruction(w[0], n) || pos + n >= stop || w[n - 1] == ':' ||
-        may_name_equate(reinterpret_cast<const char*>(w), n) || !instructions_index_current())
+        may_name_equate(reinterpret_cast<const char*>(w), n) || (!INDEX_CURRENT && !instructions_index_current()))
         return 0;
     return n;
 }

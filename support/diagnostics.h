@@ -74,6 +74,16 @@ inline char* stream_room(FILE* f, size_t n) {
 #endif
     return nullptr;
 }
+// The end of the room stream_room gives (null where it gives none), for a
+// run of lines put together one after another.
+inline char* stream_room_end(FILE* f) {
+#if defined(__GLIBC__)
+    return f->_IO_write_end;
+#else
+    (void)f;
+    return nullptr;
+#endif
+}
 inline void stream_commit(FILE* f, char* end) {
 #if defined(__GLIBC__)
     f->_IO_write_ptr = end;

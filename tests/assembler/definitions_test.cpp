@@ -51,26 +51,40 @@ TEST(AssemblerDefinitions, RunsOfPlainWordsKeepTheLineCount) {
     // Plain words and comments of many lengths (31, 32 and 33 bytes among
     // them, comments longer than 64 bytes), blanks and blank lines, so that
     // words end at every offset of the 64-byte steps and some run past one,
-    // shifted byte by byte: the loop's error names the line it is on.
-    std::string filler;
-    size_t lines = 0;
-    for (size_t i = 0; i < 120; i++, lines++) {
-        filler += std::string(i % 37 + 1, 'z') + (i % 4 == 0 ? "\t" : " ") + std::string(i * 7 % 35 + 1, 'y');
-        if (i % 3 != 0) filler += " ;" + std::string(i * 3 % 90, 'c');
-        filler += i % 5 == 0 ? "\n\n" : "\n";
-        lines += i % 5 == 0;
-    }
-    for (size_t shift = 0; shift < 64; shift += 9) {
-        std::string source = "x\nP EQU Q\nQ EQU P\n" + std::string(shift, ' ') + filler + " P\nAB EQU 9\n";
-        std::string line = std::to_string(4 + lines);
-        for (bool dos : {false, true}) {
-            SCOPED_TRACE(std::to_string(shift) + (dos ? " CR LF" : " LF"));
-            AsmRun r = assemble("defs_plain_runs", dos ? crlf(source) : source);
-            EXPECT_EQ(r.status, 1);
-            EXPECT_NE(r.output.find("Error Equate loop (Line " + line + "): 'P'\n"), std::string::npos) << r.output;
-            EXPECT_NE(r.output.find("Processed 3 Equates\n"), std::string::npos) << r.output;
-            EXPECT_EQ(r.errors, "src.asm:" + line + ": error: equate loop 'P'\nsrc.asm:1: warning: 'x' stands before the "
-                                "last EQU or DW definition and is never assembled; put definitions first\n");
+    // shifted byte by byte: the loop's error names the line it is on. With
+    // and without comments, and before any equate is known as well as
+    // after, when whole steps of plain words may be taken at once (the
+    // first EQU then shifted through a step, its name last in one); words
+    // that begin like DW or EQU ("d", "e") are among them.
+    for (bool comments : {true, false}) {
+        std::string filler;
+        size_t lines = 0;
+        for (size_t i = 0; i < 120; i++, lines++) {
+            filler += std::string(i % 37 + 1, i % 11 == 0 ? 'd' : i % 13 == 0 ? 'E' : 'z') + (i % 4 == 0 ? "\t" : " ") +
+                      std::string(i * 7 % 35 + 1, 'y');
+            if (comments && i % 3 != 0) filler += " ;" + std::string(i * 3 % 90, 'c');
+            filler += i % 5 == 0 ? "\n\n" : "\n";
+            lines += i % 5 == 0;
+        }
+        for (bool equates_first : {true, false}) {
+            for (size_t shift = 0; shift < 64; shift += equates_first ? 9 : 1) {
+                std::string loop = "P EQU Q\nQ EQU P\n";
+                std::string source = equates_first ? "x\n" + loop + std::string(shift, ' ') + filler + " P\nAB EQU 9\n"
+                                                   : "x\n" + filler + std::string(shift, ' ') + loop + " P\nAB EQU 9\n";
+                std::string line = std::to_string(4 + lines);
+                for (bool dos : {false, true}) {
+                    SCOPED_TRACE(std::to_string(shift) + (dos ? " CR LF" : " LF") + (comments ? " comments" : "") +
+                                 (equates_first ? " equates first" : ""));
+                    AsmRun r = assemble("defs_plain_runs", dos ? crlf(source) : source);
+                    EXPECT_EQ(r.status, 1);
+                    EXPECT_NE(r.output.find("Error Equate loop (Line " + line + "): 'P'\n"), std::string::npos)
+                        << r.output;
+                    EXPECT_NE(r.output.find("Processed 3 Equates\n"), std::string::npos) << r.output;
+                    EXPECT_EQ(r.errors, "src.asm:" + line +
+                                            ": error: equate loop 'P'\nsrc.asm:1: warning: 'x' stands before the "
+                                            "last EQU or DW definition and is never assembled; put definitions first\n");
+                }
+            }
         }
     }
 }

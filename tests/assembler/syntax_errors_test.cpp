@@ -147,3 +147,30 @@ TEST(AssemblerSyntaxErrors, RunsOfBadLinesAndWhatEndsThem) {
         EXPECT_NE(both.output.find("Processing Code:\n" + merged + "\nProcessed"), std::string::npos) << both.output;
     }
 }
+
+TEST(AssemblerSyntaxErrors, ALongRunCountsItsLinesThroughEveryCarry) {
+    // Ten thousand bad lines in a row, LF and CR LF mixed, of 1 to 17 bytes
+    // (the longer ones taken apart from the rest of the run): every line
+    // number from 1 to 10010 on both streams, kept apart and merged, the
+    // source named by more than 32 bytes.
+    const std::string name = "a_source_named_at_some_length_here.asm";
+    std::string source, console, errors, merged;
+    for (int i = 1; i <= 10010; i++) {
+        std::string text = "q" + std::string(static_cast<size_t>(i % 17), '7');
+        source += text + (i % 3 == 0 ? "\r\n" : "\n");
+        std::string n = std::to_string(i);
+        std::string c = "Syntax Error (Line " + n + "): '" + text + "'\n";
+        std::string e = name + ":" + n + ": error: syntax error '" + text + "'\n";
+        console += c;
+        errors += e;
+        merged += c + e;
+    }
+    std::string dir = scratch_dir("asm_syntax_long_run");
+    write_text(dir + "/" + name, source);
+    ToolResult apart = run_tool(tool_path("mixor"), {name, "out.obj"}, dir, true);
+    EXPECT_EQ(apart.status, 1);
+    EXPECT_NE(apart.output.find("Processing Code:\n" + console + "\nProcessed"), std::string::npos);
+    EXPECT_TRUE(apart.errors == errors);  // (not shown whole when they differ)
+    ToolResult both = run_tool(tool_path("mixor"), {name, "out.obj"}, dir);
+    EXPECT_NE(both.output.find("Processing Code:\n" + merged + "\nProcessed"), std::string::npos);
+}
