@@ -288,17 +288,6 @@ inline uint64_t bit_range(uint32_t from, uint32_t to) {
     return below_to & ~((uint64_t{1} << from) - 1);
 }
 
-// The bytes of the 64 at b that begin a keyword (DW, EQU: "d" or "e" in
-// either case) or a comment (";").
-inline uint64_t keyword_or_comment_starts(const uint8_t* b) {
-    uint64_t bits = 0;
-    for (int i = 0; i < 4; i++) {
-        uint32_t lower_d = equal_bits_folded(b + 16 * i, 'd'), lower_e = equal_bits_folded(b + 16 * i, 'e');
-        bits |= static_cast<uint64_t>(lower_d | lower_e | equal_bits(b + 16 * i, ';')) << (16 * i);
-    }
-    return bits;
-}
-
 // Steps o over the plain words (no keyword, no equate's shape, under 32
 // bytes), comments and blanks before limit that lie whole in the 64 bytes
 // from o, adding their line feeds to lines, and on to the next 64 bytes:
@@ -325,10 +314,17 @@ inline uint32_t skim_plain_words(const uint8_t* w, uint32_t o, uint32_t limit, u
         uint64_t starts = words & ~(words << 1);  // a byte at o begins a word, whatever stands before it
         uint32_t stopped = view;  // where a word that is not taken here begins
         bool goes_on = false;     // that word goes on past the 64 bytes
+        uint64_t semis = 0, d_or_e = 0;  // the bytes ";", and "d" or "e" in either case
+        for (int i = 0; i < 4; i++) {
+            semis |= static_cast<uint64_t>(equal_bits(b + 16 * i, ';')) << (16 * i);
+            d_or_e |= static_cast<uint64_t>(equal_bits_folded(b + 16 * i, 'd') | equal_bits_folded(b + 16 * i, 'e'))
+                      << (16 * i);
+        }
+        semis &= starts;  // comments begin where words do
         // Without equates, 64 bytes of words that no comment, keyword or
         // overlong word is among are taken at once: only the last of them
         // is kept, as the word-by-word steps below would leave it.
-        if (starts != 0 && ix.equate_text.empty() && (starts & keyword_or_comment_starts(b)) == 0) {
+        if (starts != 0 && ix.equate_text.empty() && (starts & (semis | d_or_e)) == 0) {
             // A word of 32 bytes or more: a run of 32 word bits.
             uint64_t run = words;
             for (int k = 1; k < 32; k <<= 1) run &= run >> k;
@@ -347,38 +343,61 @@ inline uint32_t skim_plain_words(const uint8_t* w, uint32_t o, uint32_t limit, u
                 starts = 0;
             }
         }
-        while (starts != 0) {
-            uint32_t s = static_cast<uint32_t>(std::countr_zero(starts));
-            uint32_t next;
-            if (b[s] == ';') {  // up to and with the next LF
-                uint64_t lf = lfs & ~((uint64_t{1} << s) - 1);
+        if (starts != 0) {
+            // Word by word, as read one after another: a comment runs from
+            // its ";" to its LF and hides the words in it; each other word
+            // ends at the next of the blanks that end words, so the words
+            // and their ends are taken in step, the two lowest bits each
+            // time, rather than each end looked for from its word's start.
+            uint64_t inside = 0;  // the bytes of comments after their ";", up to and with the LF
+            uint32_t limit = view;
+            bool open_comment = false;  // the comment at limit goes on past the 64 bytes
+            for (uint64_t left = semis; left != 0;) {
+                uint32_t c = static_cast<uint32_t>(std::countr_zero(left));
+                uint64_t lf = lfs & (~uint64_t{0} << c);
                 if (lf == 0) {
-                    stopped = s;
-                    goes_on = true;
+                    limit = c;
+                    open_comment = true;
                     break;
                 }
-                next = static_cast<uint32_t>(std::countr_zero(lf)) + 1;
-            } else {
-                uint64_t ends = blank & ~((uint64_t{1} << s) - 1);
-                if (ends == 0) {
-                    stopped = s;
-                    goes_on = true;
-                    break;
-                }
-                uint32_t end = static_cast<uint32_t>(std::countr_zero(ends));
-                const char* text = reinterpret_cast<const char*>(b + s);
-                size_t n = end - s;
-                if (n >= static_cast<size_t>(WORD_MAX) || keyword_of(text, n) != 0 || may_name_equate(text, n)) {
-                    stopped = s;
-                    break;
-                }
-                plain_at = o + s;
-                plain_length = static_cast<uint32_t>(n);
-                next = end + 1;  // and its blank
+                uint32_t l = static_cast<uint32_t>(std::countr_zero(lf));
+                inside |= bit_range(c + 1, l + 1);
+                left &= ~bit_range(0, l + 1);
             }
-            word_at = o + s;
-            read_any = true;
-            starts &= next >= 64 ? 0 : ~uint64_t{0} << next;
+            const uint64_t before = bit_range(0, limit);
+            uint64_t word_starts = starts & ~semis & ~inside & before;
+            uint64_t word_ends = blank & (words << 1) & ~inside & before;
+            stopped = limit;
+            goes_on = open_comment;
+            uint32_t last = 64, last_length = 0;
+            while (word_starts != 0) {
+                uint32_t s = static_cast<uint32_t>(std::countr_zero(word_starts));
+                if (word_ends == 0) {  // the word goes on past the 64 bytes
+                    stopped = s;
+                    goes_on = true;
+                    break;
+                }
+                uint32_t n = static_cast<uint32_t>(std::countr_zero(word_ends)) - s;
+                const char* text = reinterpret_cast<const char*>(b + s);
+                if (n >= static_cast<uint32_t>(WORD_MAX) || keyword_of(text, n) != 0 || may_name_equate(text, n)) {
+                    stopped = s;
+                    goes_on = false;
+                    break;
+                }
+                last = s;
+                last_length = n;
+                word_starts &= word_starts - 1;
+                word_ends &= word_ends - 1;
+            }
+            if (last != 64) {
+                plain_at = o + last;
+                plain_length = last_length;
+            }
+            // The last word or comment taken.
+            if (uint64_t taken = starts & ~inside & bit_range(0, stopped); taken != 0) {
+                word_at = o + 63 - static_cast<uint32_t>(std::countl_zero(taken));
+                read_any = true;
+            }
         }
         // Every line feed of the bytes taken is counted once.
         lines += bits_set64(lfs & bit_range(0, stopped));
