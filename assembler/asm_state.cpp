@@ -1,5 +1,7 @@
 #include "asm_state.h"
 
+#include "text_format.h"
+
 #include "diagnostics.h"
 
 #include <cstdarg>
@@ -70,7 +72,7 @@ void con_printf(const char* fmt, ...) {
     va_list ap, again;
     va_start(ap, fmt);
     va_copy(again, ap);
-    int n = std::vsnprintf(buf, sizeof buf, fmt, ap);
+    int n = text_vformat(buf, sizeof buf, fmt, ap);
     va_end(ap);
     if (n <= 0) {
         va_end(again);
@@ -102,7 +104,31 @@ void con_putc(uint8_t c) {
 
 namespace {
 
+// The line number of the last console problem line.
+DecimalCache problem_line;
+
 void console_problem(const char* kind, const char* problem, const char* text) {
+    // Put together in stdout's buffer where it fits: a source may draw a
+    // problem on every line.
+    size_t kind_length = std::strlen(kind), problem_length = std::strlen(problem), text_length = std::strlen(text);
+    if (kind_length + problem_length + text_length <= 400) {
+        if (char* room = stream_room(stdout, 512)) {
+            char* p = room;
+            if (!as.console_at_line_start) *p++ = '\n';
+            p = diag_put_bytes(p, kind, kind_length);
+            *p++ = ' ';
+            p = diag_put_bytes(p, problem, problem_length);
+            std::memcpy(p, " (Line ", 7);
+            p = decimal_put(problem_line, p + 7, as.line_counter);
+            std::memcpy(p, "): '", 4);
+            p = diag_put_bytes(p + 4, text, text_length);
+            p[0] = '\'';
+            p[1] = '\n';
+            stream_commit(stdout, p + 2);
+            as.console_at_line_start = true;
+            return;
+        }
+    }
     if (!as.console_at_line_start) con_printf("\n");
     con_printf("%s %s (Line %u): '%s'\n", kind, problem, as.line_counter, text);
 }
@@ -122,9 +148,20 @@ void asm_error(const char* problem, const char* text) {
 }
 
 void asm_warning(const char* problem, const char* text, const char* explanation) {
+    asm_warning_n(problem, text, explanation, std::strlen(explanation));
+}
+
+void asm_warning_n(const char* problem, const char* text, const char* explanation, size_t explanation_length) {
     console_problem("Warning", problem, text);
     as.warning_count++;
-    diag_text(as.source_name, file_line(as.statement_pos), DIAG_WARNING, explanation);
+    if (as.measured_name != as.source_name) {
+        as.measured_name = as.source_name;
+        as.source_name_length = std::strlen(as.source_name);
+    }
+    uint32_t line = file_line(as.statement_pos);
+    if (!diag_short_line(as.source_name, as.source_name_length, line, DIAG_WARNING, "", 0, explanation,
+                         explanation_length, "", 0))
+        diag_text(as.source_name, line, DIAG_WARNING, explanation);
 }
 
 void file_problem(const char* file, const char* text) { diag(file, 0, DIAG_ERROR, "%s", text); }

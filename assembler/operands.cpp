@@ -2,12 +2,14 @@
 // (a minus sign, a register name, a stray letter), or a value too wide for
 // its field, still encodes as before, but silently into another instruction.
 // Each such operand gets one warning; the bytes and the exit status stay.
+#include <algorithm>
 #include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
 #include "asm_state.h"
+#include "text_format.h"
 
 namespace {
 
@@ -117,13 +119,16 @@ bool operands_quiet(const InstructionEntry& e) {
 
 void warn(const char* problem, const char* text, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 void warn(const char* problem, const char* text, const char* fmt, ...) {
-    char explanation[512];
     va_list ap;
     va_start(ap, fmt);
-    std::vsnprintf(explanation, sizeof explanation, fmt, ap);
+    char explanation[512];
+    int n = text_vformat(explanation, sizeof explanation, fmt, ap);
     va_end(ap);
-    asm_warning(problem, text, explanation);
+    if (n < 0) n = 0;
+    asm_warning_n(problem, text, explanation, std::min(static_cast<size_t>(n), sizeof explanation - 1));
 }
+
+}  // namespace
 
 void check_range(Role role, const char* word, uint32_t value) {
     switch (role) {
@@ -167,8 +172,6 @@ void check_range(Role role, const char* word, uint32_t value) {
     case ROLE_NONE: break;
     }
 }
-
-}  // namespace
 
 // The roles of a class's operands as a table, for the quick tests of
 // operands_quiet and of the code pass's statements read in one scan.

@@ -1210,6 +1210,10 @@ template <bool NAMED>
     const size_t name_max = label_k > 0 ? LABEL_NAME_MAX : SYMBOL_NAME_MAX;
     const std::array<Role, 4>& roles = CLASS_ROLES[cls];
     uint32_t values[4] = {0, 0, 0, 0};
+    // The operands that draw a range warning, and their words.
+    uint32_t loud = 0;
+    const char* loud_text[4];
+    size_t loud_length[4];
     const char* label = nullptr;
     size_t label_length = 0;
     int count = 0, move_register = -1;
@@ -1279,7 +1283,14 @@ template <bool NAMED>
             plain = plain_hex_in_page(w, length, &value);
         }
         Role role = move ? ROLE_REGISTER : roles[k];
-        if (!plain || (role != ROLE_NONE && !plain_operand_quiet(role, value, text[0]))) return false;
+        if (!plain) return false;
+        if (role != ROLE_NONE && !plain_operand_quiet(role, value, text[0])) {
+            // Its warning is drawn below, where check_operands would draw it.
+            if (move) return false;
+            loud |= 1u << k;
+            loud_text[k] = text;
+            loud_length[k] = length;
+        }
         if (move) move_register = k;  // the last one read is the one used
         values[k] = value;
         count++;
@@ -1292,7 +1303,9 @@ template <bool NAMED>
     std::memcpy(as.statement_word, p, 8);
     as.statement_word[n] = 0;
     as.entry = &e;
-    std::memcpy(as.operand_value, values, sizeof values);
+    // One by one: a 16-byte load of the values just stored one by one
+    // would wait for the stores to finish.
+    for (int k = 0; k < 4; k++) as.operand_value[k] = values[k];
     as.operand_count = static_cast<uint16_t>(count);
     as.line_ended = word_ended && ((line_ends >> ender) & 1);
     as.source_pos = pos + at;
@@ -1312,6 +1325,16 @@ template <bool NAMED>
             add_seek(name);
         else
             add_goto(name);
+    }
+    // After the records made while reading, before the word: as
+    // encode_statement checks its operands.
+    for (uint32_t bits = loud; bits != 0; bits &= bits - 1) {
+        int k = std::countr_zero(bits);
+        char word[EQUATE_FIELD + 1];
+        size_t length = loud_length[k] < EQUATE_FIELD ? loud_length[k] : EQUATE_FIELD;
+        std::memcpy(word, loud_text[k], length);
+        word[length] = 0;
+        check_range(roles[k], word, values[k]);
     }
     // emit_word, with room for the words known.
     uint32_t words[2];

@@ -1,4 +1,5 @@
 #include "diagnostics.h"
+#include "text_format.h"
 
 #include <charconv>
 #include <cstdarg>
@@ -111,7 +112,7 @@ void diag(const char* file, uint32_t line, DiagKind kind, const char* fmt, ...) 
     va_start(ap, fmt);
     va_copy(again, ap);
     char body[512];
-    int n = std::vsnprintf(body, sizeof body, fmt, ap);
+    int n = text_vformat(body, sizeof body, fmt, ap);
     va_end(ap);
     if (n >= static_cast<int>(sizeof body)) {
         std::string whole(static_cast<size_t>(n) + 1, '\0');

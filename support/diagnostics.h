@@ -2,6 +2,9 @@
 // read: "FILE:LINE: error: TEXT", or "FILE: error: TEXT" for a problem of a
 // whole file (line 0). The console text on stdout is separate and unchanged.
 #pragma once
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -137,6 +140,19 @@ inline char* diag_put_bytes(char* to, const char* from, size_t n) {
 // somewhere exactly when some byte is below 32. Short texts are read as
 // overlapping pieces, blanks standing in for bytes that are not there.
 inline bool diag_has_control(const char* text, size_t n) {
+#if defined(__SSE2__)
+    if (n >= 16) {  // 16 bytes a step, the last step ending at the text's end
+        const __m128i limit = _mm_set1_epi8(0x1F);
+        __m128i found = _mm_setzero_si128();
+        for (size_t i = 0; i + 16 <= n; i += 16) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+            found = _mm_or_si128(found, _mm_cmpeq_epi8(_mm_min_epu8(v, limit), v));
+        }
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + n - 16));
+        found = _mm_or_si128(found, _mm_cmpeq_epi8(_mm_min_epu8(v, limit), v));
+        return _mm_movemask_epi8(found) != 0;
+    }
+#endif
     auto below_32 = [](uint64_t x) { return (x - 0x2020202020202020u) & ~x & 0x8080808080808080u; };
     uint64_t x;
     if (n >= 8) {

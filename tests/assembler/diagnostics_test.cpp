@@ -191,6 +191,43 @@ TEST(AssemblerDiagnostics, WarningsKeepTheBytesAndTheExitStatus) {
     }
 }
 
+// Statements read in one scan draw their range warnings as the full check
+// does: each warned operand in order, an equate's text as the word, and a
+// branch's label recorded as ever.
+TEST(AssemblerDiagnostics, WarningsOfStatementsReadInOneScan) {
+    struct Case {
+        std::string source, console, errors;
+        std::vector<uint32_t> code;
+    };
+    const std::vector<Case> cases = {
+        {" NOP\n ADD 40,$10,3\n",
+         "Warning Register above 31 (Line 2): '40'\nWarning Hexadecimal register (Line 2): '$10'\n",
+         "src.asm:2: warning: register operand '40' is above 31: it runs into the neighbouring fields of the "
+         "instruction\nsrc.asm:2: warning: register operand '$10' is hexadecimal: it names register 16; registers "
+         "are plain decimal numbers\n",
+         {0, 0x02044020}},
+        {"BIG EQU 0x10000\n ORI 4,4,BIG\n", "Warning Immediate above 0xFFFF (Line 2): '0x10000'\n",
+         "src.asm:2: warning: immediate '0x10000' is above 0xFFFF: it runs into the register fields of the "
+         "instruction\n",
+         {0x34850000}},
+        {" NOP\nL: BEQ 40,0,L\n", "Warning Register above 31 (Line 2): '40'\n",
+         "src.asm:2: warning: register operand '40' is above 31: it runs into the neighbouring fields of the "
+         "instruction\n",
+         {0, 0x1500FFFF}},
+    };
+    for (const Case& c : cases) {
+        for (bool dos : {false, true}) {
+            SCOPED_TRACE(c.source + (dos ? " (CR LF)" : " (LF)"));
+            AsmRun r = assemble("diag_quick_warned", dos ? crlf(c.source) : c.source);
+            EXPECT_EQ(r.status, 0) << r.output;
+            ASSERT_TRUE(r.wrote);
+            EXPECT_EQ(code_words(parse_obj(r.obj).code), c.code);
+            EXPECT_EQ(r.errors, c.errors);
+            EXPECT_NE(r.output.find("Processing Code:\n" + c.console + "\nProcessed"), std::string::npos) << r.output;
+        }
+    }
+}
+
 // Values in their fields, numbers in every written form, equates that give
 // numbers, an empty operand and a string where strings belong: no warning,
 // and the console exactly as without warnings.
