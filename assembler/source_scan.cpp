@@ -250,9 +250,10 @@ inline uint32_t unknown_word_length(const uint8_t* page, uint32_t pos, uint32_t 
 
 // A run of bad lines after the first, as syntax_error_in_page reports them,
 // with what stays the same from line to line asked once: lines of up to 15
-// printable bytes in the shown page, each followed by one whose word
-// unknown_word_length turns away, both problem lines put straight in their
-// streams' buffers (one buffer when the streams go to one place). The line
+// printable bytes in the shown page, each followed (as syntax_error_in_page
+// finds it) by a statement whose word unknown_word_length turns away, both
+// problem lines put straight in their streams' buffers (one buffer when the
+// streams go to one place). The line
 // at *start, whose word of *word_length bytes is bad, is reported only when
 // the next one's is too, so the last line of the run (and any line it does
 // not take) is left to the general way; *start, *word_length, *line and the
@@ -269,21 +270,24 @@ void syntax_error_run(const uint8_t* page, uint32_t shown_stop, FILE* err, uint3
     const char* head = ix.error_head;
     const size_t head_length = ix.error_head_length;
     DecimalCache shown = console_line, noted = diag_last_line;
-    // The console's line number in registers: its digits, and how many more
-    // lines its last digit can count before a carry is left to decimal_put.
-    // The file's line moves with it, so it either always equals it or never.
+    // The console's line number in registers: its digits (for digits_for),
+    // and how many more lines its last digit can count before a carry is
+    // left to decimal_put. The file's line moves with it, so it either
+    // always equals it or never.
     uint64_t low = 0, unit = 0;
     uint16_t high = 0;
-    uint32_t left = 0, length = 0;
+    uint32_t left = 0, length = 0, digits_for = 0;
+    bool have_digits = false;
     const bool same_line = file_line_now == counter;
     uint32_t reported = 0;
     // The line ends are found through bit masks over 64 bytes from a base,
     // so that finding where the next line starts takes a few steps rather
-    // than a load, a compare and a load again: of the control bytes, those
-    // ending a line (an LF, a CR right before one) and the others ("bad",
-    // as are bytes past shown_stop), which the fast way leaves alone.
+    // than a load, a compare and a load again: an LF, or a CR that no LF
+    // follows (a line end that starts no new line), among the control
+    // bytes; the others are "bad", as are bytes past shown_stop, and left
+    // to the general way.
     uint32_t base = s, at_base = 64;  // s - base; 64: masks to be made
-    uint64_t lfs = 0, crs = 0, bad = 0;
+    uint64_t lfs = 0, crs = 0, ends = 0, bad = 0;
     for (;;) {
         if (at_base > 64 - 18) {  // room for a line of 15, CR, LF and a byte of the next
             base = s;
@@ -300,17 +304,25 @@ void syntax_error_run(const uint8_t* page, uint32_t shown_stop, FILE* err, uint3
             }
             uint64_t inside = valid >= 64 ? ~uint64_t{0} : (uint64_t{1} << valid) - 1;
             lfs &= inside;
-            bad = (ctrl & ~lfs & ~(crs & (lfs >> 1))) | ~inside;
+            crs &= inside;
+            ends = lfs | (crs & ~(lfs >> 1));
+            bad = (ctrl & ~lfs & ~crs) | ~inside;
         }
-        uint64_t rest = lfs & (~uint64_t{0} << at_base);
+        uint64_t rest = ends & (~uint64_t{0} << at_base);
         if (rest == 0) break;
-        uint32_t lf = static_cast<uint32_t>(std::countr_zero(rest));
-        uint64_t span = ((uint64_t{1} << lf) - 1) & (~uint64_t{0} << at_base);
-        if (bad & span) break;
-        uint32_t n = lf - at_base - ((crs & span) != 0);
+        uint32_t e = static_cast<uint32_t>(std::countr_zero(rest));
+        uint64_t span = ((uint64_t{1} << e) - 1) & (~uint64_t{0} << at_base);
+        if (e == at_base || (bad & span)) break;
+        const bool new_line = (lfs >> e) & 1;
+        uint32_t n = e - at_base - (new_line && ((crs & span) >> (e - 1)) != 0);
         if (n > 15) break;
         const uint8_t* first = page + (s & 0x3FFF);
-        uint32_t at = base + lf + 1;
+        // The next statement: after the line end and any spaces and tabs.
+        uint32_t at = base + e + 1;
+        for (uint32_t blanks = 0; at < shown_stop && blanks < 16; blanks++, at++) {
+            uint8_t b = page[at & 0x3FFF];
+            if (b != ' ' && b != '\t') break;
+        }
         if (at >= shown_stop) break;
         uint8_t c = page[at & 0x3FFF];
         if (c <= 0x20 || c == ';') break;
@@ -320,23 +332,28 @@ void syntax_error_run(const uint8_t* page, uint32_t shown_stop, FILE* err, uint3
         // 32 + 128 + 10 + 23 + 16 + 2 on stderr, with whole 16- and 32-byte copies.
         char* room_end = ONE_STREAM ? out + 64 + 256 : out + 64;
         if (room_end > out_end || (!ONE_STREAM && diag + 256 > diag_end)) break;
-        if (left != 0) {
-            low += unit;
-            left--;
-        } else {
-            char digits[16];
-            if (reported != 0) {  // the digits of the line before, for decimal_put to count on from
-                shown.low = low;
-                shown.value = counter - 1;
+        if (!have_digits || digits_for != counter) {
+            if (have_digits && counter == digits_for + 1 && left != 0) {
+                low += unit;
+                left--;
+            } else {
+                char digits[16];
+                if (have_digits) {  // the digits made last, for decimal_put to count on from
+                    shown.low = low;
+                    shown.value = digits_for;
+                }
+                decimal_put(shown, digits, counter);
+                low = shown.low;
+                high = shown.high;
+                length = shown.length;
+                left = 0;
+                if (length - 1u < 8u) {
+                    unit = uint64_t{1} << (8 * (length - 1u));
+                    left = '9' - static_cast<uint32_t>((low >> (8 * (length - 1u))) & 0xFF);
+                }
+                have_digits = true;
             }
-            decimal_put(shown, digits, counter);
-            low = shown.low;
-            high = shown.high;
-            length = shown.length;
-            if (length - 1u < 8u) {
-                unit = uint64_t{1} << (8 * (length - 1u));
-                left = '9' - static_cast<uint32_t>((low >> (8 * (length - 1u))) & 0xFF);
-            }
+            digits_for = counter;
         }
         std::memcpy(out, "Syntax Error (Line ", 19);
         std::memcpy(out + 19, &low, 8);
@@ -367,15 +384,17 @@ void syntax_error_run(const uint8_t* page, uint32_t shown_stop, FILE* err, uint3
         diag += 2;
         if (ONE_STREAM) out = diag;
         reported++;
-        counter++;
-        file_line_now++;
+        if (new_line) {
+            counter++;
+            file_line_now++;
+        }
         s = at;
         at_base = at - base;
         word = next;
     }
     if (reported == 0) return;
     shown.low = low;
-    shown.value = counter - 1;
+    shown.value = digits_for;
     stream_commit(stdout, out);
     if (!ONE_STREAM) stream_commit(err, diag);
     console_line = shown;
@@ -393,9 +412,10 @@ void syntax_error_run(const uint8_t* page, uint32_t shown_stop, FILE* err, uint3
 
 // The common case of a syntax error: the statement's line lies in the shown
 // page and holds no NUL, so both lines are copied straight out of it. The
-// lines after it that begin right after its line end (LF or CR LF) with a
-// word unknown_word_length turns away go the same way, as the code pass
-// would come to them, each a line further. False when the statement at
+// statements after it that begin right after its line end (LF, CR LF or a
+// CR alone, then any spaces and tabs) with a word unknown_word_length turns
+// away go the same way, as the code pass would come to them, each a line
+// further unless a CR alone ended the one before. False when the statement at
 // *start is left to the byte loop; *start is then the one of the run it
 // stopped at, its state set as the code pass sets it.
 bool syntax_error_in_page(uint32_t* start) {
@@ -464,16 +484,30 @@ bool syntax_error_in_page(uint32_t* start) {
         if (!syntax_error_line(first, n, line))
             diag_text_joined(as.source_name, as.source_name_length, line, DIAG_ERROR, "syntax error '", 14,
                              reinterpret_cast<const char*>(first), n, "'", 1);
-        // The next line, when the code pass would come to it straight from
-        // this one's end in the shown page (a CR reads as a blank, an LF as a
-        // blank and a line) and turn its word away.
+        // The next statement, when the code pass would come to it straight
+        // from this line's end in the shown page (a CR reads as a blank, an
+        // LF as a blank and a line, spaces and tabs are skipped) and turn
+        // its word away.
         uint32_t end = statement_start + static_cast<uint32_t>(n);
         uint32_t at = end, shown_stop = page_end < as.source_size - 1 ? page_end : as.source_size - 1;
         uint32_t next = 0;
+        bool new_line = true;  // false after a CR that no LF follows
         if (stop && end + 1 < as.source_size) {
-            if (page[at & 0x3FFF] == CR) at++;
-            if (at < shown_stop && page[at & 0x3FFF] == LF && ++at < shown_stop && page[at & 0x3FFF] > 0x20 &&
-                page[at & 0x3FFF] != ';')
+            if (page[at & 0x3FFF] == CR) {
+                at++;
+                if (at < shown_stop && page[at & 0x3FFF] == LF)
+                    at++;
+                else
+                    new_line = false;
+            } else {
+                at++;  // the LF
+            }
+            // Spaces and tabs before the next word, as the code pass skips them.
+            for (uint32_t blanks = 0; at < shown_stop && blanks < 16; blanks++, at++) {
+                uint8_t b = page[at & 0x3FFF];
+                if (b != ' ' && b != '\t') break;
+            }
+            if (at < shown_stop && page[at & 0x3FFF] > 0x20 && page[at & 0x3FFF] != ';')
                 next = unknown_word_length(page, at, shown_stop);
         }
         if (next == 0) {
@@ -487,8 +521,10 @@ bool syntax_error_in_page(uint32_t* start) {
         }
         // As the code pass and unknown_statement_word leave it: the LF (the
         // only one since the statement began) counted, the word taken.
-        as.line_counter++;
-        line++;
+        if (new_line) {
+            as.line_counter++;
+            line++;
+        }
         as.statement_pos = at;
         std::memcpy(as.statement_word, page + (at & 0x3FFF), 8);
         as.statement_word[next] = 0;

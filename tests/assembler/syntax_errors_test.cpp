@@ -149,22 +149,30 @@ TEST(AssemblerSyntaxErrors, RunsOfBadLinesAndWhatEndsThem) {
 }
 
 TEST(AssemblerSyntaxErrors, ALongRunCountsItsLinesThroughEveryCarry) {
-    // Ten thousand bad lines in a row, LF and CR LF mixed, of 1 to 17 bytes
-    // (the longer ones taken apart from the rest of the run): every line
-    // number from 1 to 10010 on both streams, kept apart and merged, the
-    // source named by more than 32 bytes.
+    // Eleven thousand bad statements in a row, of 1 to 17 bytes (the longer
+    // ones taken apart from the rest of the run), after LF, CR LF or a CR
+    // alone (which ends a statement but no line) and some after spaces or a
+    // tab: every line number from 1 past 10000 on both streams, kept apart
+    // and merged, the source named by more than 32 bytes.
     const std::string name = "a_source_named_at_some_length_here.asm";
     std::string source, console, errors, merged;
-    for (int i = 1; i <= 10010; i++) {
-        std::string text = "q" + std::string(static_cast<size_t>(i % 17), '7');
-        source += text + (i % 3 == 0 ? "\r\n" : "\n");
-        std::string n = std::to_string(i);
+    int line = 1;
+    for (int i = 1; i <= 11000; i++) {
+        std::string text(static_cast<size_t>(1 + i % 17), '7');
+        text[0] = 'q';
+        std::string end = i % 13 == 0 ? "\r" : i % 3 == 0 ? "\r\n" : "\n";
+        source += i % 7 == 0 ? "  " : i % 11 == 0 ? "\t" : "";
+        source += text;
+        source += end;
+        std::string n = std::to_string(line);
         std::string c = "Syntax Error (Line " + n + "): '" + text + "'\n";
         std::string e = name + ":" + n + ": error: syntax error '" + text + "'\n";
         console += c;
         errors += e;
         merged += c + e;
+        if (end.back() == '\n') line++;
     }
+    ASSERT_GT(line, 10000);
     std::string dir = scratch_dir("asm_syntax_long_run");
     write_text(dir + "/" + name, source);
     ToolResult apart = run_tool(tool_path("mixor"), {name, "out.obj"}, dir, true);
