@@ -7,6 +7,7 @@
 
 #include "diagnostics.h"
 #include "karvel.h"
+#include "text_format.h"
 
 namespace {
 
@@ -55,18 +56,27 @@ void console_problem(DiagKind kind, uint32_t line, const char* text, size_t len)
         stream_put(stdout, local, static_cast<size_t>(p - local));
 }
 
+// The source's name and its length, measured once for the name it is.
+const char* measured_name;
+size_t measured_length;
+
 void vreport(uint32_t pos, DiagKind kind, const char* fmt, va_list ap) {
     char text[768];
     const char* shown = fmt;  // a message without arguments is its format
     size_t len = std::strlen(fmt);
     if (std::memchr(fmt, '%', len) != nullptr || len >= sizeof text) {
-        std::vsnprintf(text, sizeof text, fmt, ap);
+        text_vformat(text, sizeof text, fmt, ap);
         shown = text;
         len = std::strlen(text);
     }
     uint32_t line = source_line(pos);
     console_problem(kind, line, shown, len);
-    diag_text(source_name, line, kind, shown);
+    if (measured_name != source_name) {
+        measured_name = source_name;
+        measured_length = std::strlen(source_name);
+    }
+    if (!diag_short_line(source_name, measured_length, line, kind, "", 0, shown, len, "", 0))
+        diag_text(source_name, line, kind, shown);
     if (kind == DIAG_ERROR)
         error_count++;
     else
@@ -77,6 +87,7 @@ void vreport(uint32_t pos, DiagKind kind, const char* fmt, va_list ap) {
 
 void errors_reset() {
     console_line_number = DecimalCache{};
+    measured_name = nullptr;
     cursor_pos = 0;
     cursor_line = 1;
     for (bool& b : once_done) b = false;
@@ -150,10 +161,21 @@ void report_once(OnceId id, const char* fmt, ...) {
 void report_end_of_source(const char* where) { report_once(ONCE_EOS, "source ends %s", where); }
 
 void report_undefined(uint32_t pos, const char* name) {
-    std::printf("Error:Undefined symbol '%s'\n", name);
-    char text[NAME_BUFFER + 40];
-    std::snprintf(text, sizeof text, "undefined symbol '%s'", name);
-    diag_text(source_name, source_line(pos), DIAG_ERROR, text);
+    // Both lines put together without printf: a source may use an undefined
+    // name on every line.
+    size_t n = std::strlen(name);
+    stream_put(stdout, "Error:Undefined symbol '", 24);
+    stream_put(stdout, name, n);
+    stream_put(stdout, "'\n", 2);
+    if (measured_name != source_name) {
+        measured_name = source_name;
+        measured_length = std::strlen(source_name);
+    }
+    // The text as it was always cut: 71 bytes at most.
+    constexpr size_t TEXT_MAX = NAME_BUFFER + 40 - 1, HEAD = 18;
+    bool whole = HEAD + n + 1 <= TEXT_MAX;
+    diag_text_joined(source_name, measured_length, source_line(pos), DIAG_ERROR, "undefined symbol '", HEAD, name,
+                     whole ? n : TEXT_MAX - HEAD, "'", whole ? 1 : 0);
     error_count++;
 }
 
