@@ -197,6 +197,27 @@ bool read_value_word(char* word) {
     return true;
 }
 
+// The ends of a syntax error's two lines after their line numbers:
+// "): 'TEXT'\n" on the console, ": error: syntax error 'TEXT'\n" on stderr,
+// TEXT's n bytes copied as copy bytes (the bytes behind them readable, the
+// room there); the end of the line.
+[[gnu::always_inline]] inline char* console_syntax_tail(char* p, const uint8_t* text, size_t n, size_t copy) {
+    std::memcpy(p, "): '", 4);
+    std::memcpy(p + 4, text, copy);
+    p += 4 + n;
+    p[0] = '\'';
+    p[1] = '\n';
+    return p + 2;
+}
+[[gnu::always_inline]] inline char* stderr_syntax_tail(char* p, const uint8_t* text, size_t n, size_t copy) {
+    std::memcpy(p, ": error: syntax error '", 23);
+    std::memcpy(p + 23, text, copy);
+    p += 23 + n;
+    p[0] = '\'';
+    p[1] = '\n';
+    return p + 2;
+}
+
 // The problem line of a syntax error whose text, n bytes at first with 32
 // readable, is short and printable, as diag_text_joined writes it, put
 // together in the stream's buffer with fixed-size copies, "FILE:" made once
@@ -214,7 +235,6 @@ bool syntax_error_line(const uint8_t* first, size_t n, uint32_t line) {
     }
     const char* head = ix.error_head;
     size_t head_length = ix.error_head_length;
-    const char* text = reinterpret_cast<const char*>(first);
     uint32_t control = control_bits(first) | (n > 16 ? control_bits(first + 16) << 16 : 0);
     if (control & (n == 32 ? ~0u : (1u << n) - 1)) return false;
     FILE* f = diag_stream();
@@ -236,12 +256,7 @@ bool syntax_error_line(const uint8_t* first, size_t n, uint32_t line) {
     } else {
         p = decimal_put(diag_last_line, p, line);
     }
-    std::memcpy(p, ": error: syntax error '", 23);
-    std::memcpy(p + 23, text, 32);
-    p += 23 + n;
-    p[0] = '\'';
-    p[1] = '\n';
-    stream_commit(f, p + 2);
+    stream_commit(f, stderr_syntax_tail(p, first, n, 32));
     return true;
 }
 
@@ -358,13 +373,7 @@ void syntax_error_run(const uint8_t* page, uint32_t shown_stop, FILE* err, uint3
         std::memcpy(out, "Syntax Error (Line ", 19);
         std::memcpy(out + 19, &low, 8);
         std::memcpy(out + 27, &high, 2);
-        out += 19 + length;
-        std::memcpy(out, "): '", 4);
-        std::memcpy(out + 4, first, 16);
-        out += 4 + n;
-        out[0] = '\'';
-        out[1] = '\n';
-        out += 2;
+        out = console_syntax_tail(out + 19 + length, first, n, 16);
         if (ONE_STREAM) diag = out;
         std::memcpy(diag, head, 32);
         if (head_length > 32) std::memcpy(diag + 32, head + 32, sizeof ix.error_head - 32);
@@ -376,12 +385,7 @@ void syntax_error_run(const uint8_t* page, uint32_t shown_stop, FILE* err, uint3
         } else {
             diag = decimal_put(noted, diag, file_line_now);
         }
-        std::memcpy(diag, ": error: syntax error '", 23);
-        std::memcpy(diag + 23, first, 16);
-        diag += 23 + n;
-        diag[0] = '\'';
-        diag[1] = '\n';
-        diag += 2;
+        diag = stderr_syntax_tail(diag, first, n, 16);
         if (ONE_STREAM) out = diag;
         reported++;
         if (new_line) {
@@ -463,14 +467,10 @@ bool syntax_error_in_page(uint32_t* start) {
         if (!as.console_at_line_start) *p++ = '\n';
         std::memcpy(p, "Syntax Error (Line ", 19);
         p = decimal_put(console_line, p + 19, as.line_counter);
-        std::memcpy(p, "): '", 4);
         if (n <= 32)
-            std::memcpy(p + 4, first, 32);
+            p = console_syntax_tail(p, first, n, 32);
         else
-            std::memcpy(p + 4, first, n);
-        p += 4 + n;
-        *p++ = '\'';
-        *p++ = '\n';
+            p = console_syntax_tail(p, first, n, n);
         if (room)
             stream_commit(stdout, p);
         else
