@@ -197,22 +197,17 @@ bool read_value_word(char* word) {
     return true;
 }
 
-// The ends of a syntax error's two lines after their line numbers:
-// "): 'TEXT'\n" on the console, ": error: syntax error 'TEXT'\n" on stderr,
-// TEXT's n bytes copied as copy bytes (the bytes behind them readable, the
-// room there); the end of the line.
-[[gnu::always_inline]] inline char* console_syntax_tail(char* p, const uint8_t* text, size_t n, size_t copy) {
-    std::memcpy(p, "): '", 4);
-    std::memcpy(p + 4, text, copy);
-    p += 4 + n;
-    p[0] = '\'';
-    p[1] = '\n';
-    return p + 2;
-}
-[[gnu::always_inline]] inline char* stderr_syntax_tail(char* p, const uint8_t* text, size_t n, size_t copy) {
-    std::memcpy(p, ": error: syntax error '", 23);
-    std::memcpy(p + 23, text, copy);
-    p += 23 + n;
+// The end of a syntax error's line after its line number, HEAD then the
+// quoted text: "): 'TEXT'\n" on the console, ": error: syntax error
+// 'TEXT'\n" on stderr. TEXT's n bytes are copied as copy bytes (the bytes
+// behind them readable, the room there); the end of the line.
+template <size_t HEAD>
+[[gnu::always_inline]] inline char* quoted_tail(char* p, const char (&head)[HEAD], const uint8_t* text, size_t n,
+                                                size_t copy) {
+    std::memcpy(p, head, HEAD - 1);
+    p += HEAD - 1;
+    std::memcpy(p, text, copy);
+    p += n;
     p[0] = '\'';
     p[1] = '\n';
     return p + 2;
@@ -256,7 +251,7 @@ bool syntax_error_line(const uint8_t* first, size_t n, uint32_t line) {
     } else {
         p = decimal_put(diag_last_line, p, line);
     }
-    stream_commit(f, stderr_syntax_tail(p, first, n, 32));
+    stream_commit(f, quoted_tail(p, ": error: syntax error '", first, n, 32));
     return true;
 }
 
@@ -373,7 +368,7 @@ void syntax_error_run(const uint8_t* page, uint32_t shown_stop, FILE* err, uint3
         std::memcpy(out, "Syntax Error (Line ", 19);
         std::memcpy(out + 19, &low, 8);
         std::memcpy(out + 27, &high, 2);
-        out = console_syntax_tail(out + 19 + length, first, n, 16);
+        out = quoted_tail(out + 19 + length, "): '", first, n, 16);
         if (ONE_STREAM) diag = out;
         std::memcpy(diag, head, 32);
         if (head_length > 32) std::memcpy(diag + 32, head + 32, sizeof ix.error_head - 32);
@@ -385,7 +380,7 @@ void syntax_error_run(const uint8_t* page, uint32_t shown_stop, FILE* err, uint3
         } else {
             diag = decimal_put(noted, diag, file_line_now);
         }
-        diag = stderr_syntax_tail(diag, first, n, 16);
+        diag = quoted_tail(diag, ": error: syntax error '", first, n, 16);
         if (ONE_STREAM) out = diag;
         reported++;
         if (new_line) {
@@ -468,9 +463,9 @@ bool syntax_error_in_page(uint32_t* start) {
         std::memcpy(p, "Syntax Error (Line ", 19);
         p = decimal_put(console_line, p + 19, as.line_counter);
         if (n <= 32)
-            p = console_syntax_tail(p, first, n, 32);
+            p = quoted_tail(p, "): '", first, n, 32);
         else
-            p = console_syntax_tail(p, first, n, n);
+            p = quoted_tail(p, "): '", first, n, n);
         if (room)
             stream_commit(stdout, p);
         else
