@@ -6,67 +6,6 @@
 
 namespace {
 
-// A format cut into pieces once: the text before each conversion, and the
-// conversion. Formats are the program's own literals, so one seen before is
-// known by its address.
-struct Piece {
-    uint16_t at, length;  // the literal text before the conversion
-    char conversion;      // 0: the end of the format
-    char fill;            // ' ' or '0'
-    uint8_t width;
-};
-constexpr int PIECES_MAX = 12;
-struct Parsed {
-    const char* fmt = nullptr;
-    bool known = false;  // false: left to vsnprintf
-    Piece pieces[PIECES_MAX];
-};
-Parsed parsed_cache[64];
-
-void parse(const char* fmt, Parsed& out) {
-    out.fmt = fmt;
-    out.known = false;
-    int count = 0;
-    size_t at = 0;
-    for (size_t i = 0;; i++) {
-        if (fmt[i] != 0 && fmt[i] != '%') continue;
-        if (count == PIECES_MAX || i - at > 0xFFFF || i > 0xFFFF) return;
-        Piece& p = out.pieces[count++];
-        p.at = static_cast<uint16_t>(at);
-        p.length = static_cast<uint16_t>(i - at);
-        p.conversion = 0;
-        p.fill = ' ';
-        p.width = 0;
-        if (fmt[i] == 0) break;
-        i++;
-        if (fmt[i] == '%') {  // "%%": a literal "%" begins the next piece's text
-            p.conversion = '%';
-            at = i + 1;
-            continue;
-        }
-        bool number_flags = false;
-        if (fmt[i] == '0') {
-            p.fill = '0';
-            number_flags = true;
-            i++;
-        }
-        unsigned width = 0;
-        while (fmt[i] >= '0' && fmt[i] <= '9') {
-            width = width * 10 + static_cast<unsigned>(fmt[i++] - '0');
-            number_flags = true;
-            if (width > 64) return;
-        }
-        p.width = static_cast<uint8_t>(width);
-        char c = fmt[i];
-        if (c == 'd' || c == 'u' || c == 'x' || c == 'X' || ((c == 's' || c == 'c') && !number_flags))
-            p.conversion = c;
-        else
-            return;
-        at = i + 1;
-    }
-    out.known = true;
-}
-
 // Appends bytes while room lasts; the length counts them all.
 struct Sink {
     char* out;
@@ -83,62 +22,88 @@ struct Sink {
     }
 };
 
+// The digits of v in base 10 or 16 (upper or lower case), ending at end.
+char* digits_of(uint32_t v, char conversion, char* end) {
+    const char* hex = conversion == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
+    uint32_t base = conversion == 'x' || conversion == 'X' ? 16 : 10;
+    char* d = end;
+    do {
+        *--d = hex[v % base];
+        v /= base;
+    } while (v != 0);
+    return d;
+}
+
 }  // namespace
 
 int text_vformat(char* out, size_t size, const char* fmt, va_list ap) {
-    Parsed& entry = parsed_cache[(reinterpret_cast<uintptr_t>(fmt) >> 3) % 64];
-    if (entry.fmt != fmt) parse(fmt, entry);
-    if (size == 0 || !entry.known) return std::vsnprintf(out, size, fmt, ap);
+    if (size == 0) return std::vsnprintf(out, size, fmt, ap);
+    va_list again;  // for vsnprintf, should a conversion turn up that is not made here
+    va_copy(again, ap);
     Sink sink{out, size - 1};
-    for (const Piece* p = entry.pieces;; p++) {
-        sink.put(fmt + p->at, p->length);
-        char conversion = p->conversion;
-        if (conversion == 0) break;
-        if (conversion == '%') {
+    const char* p = fmt;
+    for (;;) {
+        const char* percent = std::strchr(p, '%');
+        if (percent == nullptr) {
+            sink.put(p, std::strlen(p));
+            break;
+        }
+        sink.put(p, static_cast<size_t>(percent - p));
+        p = percent + 1;
+        if (*p == '%') {
             sink.put("%", 1);
+            p++;
             continue;
         }
-        if (conversion == 's') {
+        char fill = ' ';
+        if (*p == '0') {
+            fill = '0';
+            p++;
+        }
+        size_t width = 0;
+        bool flags = fill == '0';
+        while (*p >= '0' && *p <= '9' && width < 1000) {
+            width = width * 10 + static_cast<size_t>(*p++ - '0');
+            flags = true;
+        }
+        char conversion = *p++;
+        if (conversion == 's' && !flags) {
             const char* s = va_arg(ap, const char*);
             if (s == nullptr) s = "(null)";
             sink.put(s, std::strlen(s));
-            continue;
-        }
-        if (conversion == 'c') {
+        } else if (conversion == 'c' && !flags) {
             char c = static_cast<char>(va_arg(ap, int));
             sink.put(&c, 1);
-            continue;
-        }
-        // A number: its digits from the last one, then sign and padding.
-        char digits[24];
-        char* end = digits + sizeof digits;
-        char* d = end;
-        bool negative = false;
-        uint32_t v;
-        if (conversion == 'd') {
-            int32_t x = va_arg(ap, int32_t);
-            negative = x < 0;
-            v = negative ? 0u - static_cast<uint32_t>(x) : static_cast<uint32_t>(x);
+        } else if (conversion == 'd' || conversion == 'u' || conversion == 'x' || conversion == 'X') {
+            // The digits, then sign and padding before them.
+            bool negative = false;
+            uint32_t v;
+            if (conversion == 'd') {
+                int32_t x = va_arg(ap, int32_t);
+                negative = x < 0;
+                v = negative ? 0u - static_cast<uint32_t>(x) : static_cast<uint32_t>(x);
+            } else {
+                v = va_arg(ap, uint32_t);
+            }
+            char digits[16];
+            char* end = digits + sizeof digits;
+            char* d = digits_of(v, conversion, end);
+            size_t n = static_cast<size_t>(end - d) + (negative ? 1 : 0);
+            if (fill == '0') {
+                if (negative) sink.put("-", 1);
+                if (width > n) sink.pad('0', width - n);
+            } else {
+                if (width > n) sink.pad(' ', width - n);
+                if (negative) sink.put("-", 1);
+            }
+            sink.put(d, static_cast<size_t>(end - d));
         } else {
-            v = va_arg(ap, uint32_t);
+            int whole = std::vsnprintf(out, size, fmt, again);
+            va_end(again);
+            return whole;
         }
-        const char* hex = conversion == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
-        uint32_t base = conversion == 'x' || conversion == 'X' ? 16 : 10;
-        do {
-            *--d = hex[v % base];
-            v /= base;
-        } while (v != 0);
-        size_t n = static_cast<size_t>(end - d) + (negative ? 1 : 0);
-        size_t width = p->width;
-        if (p->fill == '0') {
-            if (negative) sink.put("-", 1);
-            if (width > n) sink.pad('0', width - n);
-        } else {
-            if (width > n) sink.pad(' ', width - n);
-            if (negative) sink.put("-", 1);
-        }
-        sink.put(d, static_cast<size_t>(end - d));
     }
+    va_end(again);
     out[sink.length < size - 1 ? sink.length : size - 1] = 0;
     return static_cast<int>(sink.length);
 }
