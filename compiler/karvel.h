@@ -247,8 +247,8 @@ inline uint32_t take_plain_bytes(uint8_t stop, char* out, uint32_t room) {
 
 uint8_t next_char_slow();
 // The next source character (a lone LF reads as CR, then LF; 0 past the
-// end). Inline for the common case, a byte other than LF in the source page
-// taken last.
+// end). Inline for the common cases: a byte other than LF in the source
+// page taken last, or an LF there with the byte before it.
 inline uint8_t next_char() {
     uint32_t at = source_pos - source_shown_start;
     if (at < source_shown_length) {
@@ -258,6 +258,16 @@ inline uint8_t next_char() {
             cr_presented = false;
             source_pos++;
             return c;
+        }
+        if (at != 0) {  // an LF with the byte before it in the page: a lone one reads as CR first
+            end_of_source = false;
+            if (!cr_presented && source_shown_bytes[at - 1] != 13) {
+                cr_presented = true;
+                return 13;
+            }
+            cr_presented = false;
+            source_pos++;
+            return 10;
         }
     }
     return next_char_slow();
