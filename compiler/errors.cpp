@@ -46,9 +46,7 @@ void console_problem(DiagKind kind, uint32_t line, const char* text, size_t len)
     }
     p = decimal_put(console_line_number, p, line);
     std::memcpy(p, "): ", 3);
-    p += 3;
-    std::memcpy(p, text, len);
-    p += len;
+    p = diag_put_bytes(p + 3, text, len);
     *p++ = '\n';
     if (room)
         stream_commit(stdout, p);

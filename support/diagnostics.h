@@ -117,7 +117,10 @@ inline FILE* diag_stream() {
 // a loop.
 inline char* diag_put_bytes(char* to, const char* from, size_t n) {
     if (n > 32) {
-        __builtin_memcpy(to, from, n);
+        // 32 bytes a step, the last step ending at the end (the compiler
+        // would make a copy of unknown length a string move, slow to start).
+        for (size_t i = 0; i + 32 < n; i += 32) __builtin_memcpy(to + i, from + i, 32);
+        __builtin_memcpy(to + n - 32, from + n - 32, 32);
     } else if (n >= 16) {
         __builtin_memcpy(to, from, 16);
         __builtin_memcpy(to + n - 16, from + n - 16, 16);
