@@ -1241,8 +1241,9 @@ template <bool NAMED>
     const size_t name_max = label_k > 0 ? LABEL_NAME_MAX : SYMBOL_NAME_MAX;
     const std::array<Role, 4>& roles = CLASS_ROLES[cls];
     uint32_t values[4] = {0, 0, 0, 0};
-    // The operands that draw a range warning, and their words.
-    uint32_t loud = 0;
+    // The operands that may draw a warning, and their words; odd: those
+    // that are no plain number.
+    uint32_t loud = 0, odd = 0;
     const char* loud_text[4];
     size_t loud_length[4];
     const char* label = nullptr;
@@ -1314,8 +1315,21 @@ template <bool NAMED>
             plain = plain_hex_in_page(w, length, &value);
         }
         Role role = move ? ROLE_REGISTER : roles[k];
-        if (!plain) return false;
-        if (role != ROLE_NONE && !plain_operand_quiet(role, value, text[0])) {
+        if (!plain) {
+            // A word of printable bytes that is no plain number reads as
+            // parse_number reads it, and check_operands looks at it below.
+            if (move || length > WORD_MAX - 1) return false;
+            char copy[WORD_MAX];
+            for (size_t i = 0; i < length; i++) {
+                uint8_t b = static_cast<uint8_t>(text[i]);
+                if (b <= 0x20 || b >= 0x7F || b == ';' || b == '\'') return false;
+                copy[i] = static_cast<char>(b);
+            }
+            copy[length] = 0;
+            value = parse_number(copy);
+            odd |= 1u << k;
+        }
+        if (role != ROLE_NONE && (!plain || !plain_operand_quiet(role, value, text[0]))) {
             // Its warning is drawn below, where check_operands would draw it.
             if (move) return false;
             loud |= 1u << k;
@@ -1365,7 +1379,9 @@ template <bool NAMED>
         size_t length = loud_length[k] < EQUATE_FIELD ? loud_length[k] : EQUATE_FIELD;
         std::memcpy(word, loud_text[k], length);
         word[length] = 0;
-        check_range(roles[k], word, values[k]);
+        Role role = roles[k];
+        int width = role == ROLE_IMMEDIATE ? 16 : role == ROLE_TARGET ? 32 : 0;
+        if (!((odd >> k) & 1) || !warn_if_not_number(word, width)) check_range(role, word, values[k]);
     }
     // emit_word, with room for the words known.
     uint32_t words[2];

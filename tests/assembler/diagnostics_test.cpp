@@ -191,9 +191,10 @@ TEST(AssemblerDiagnostics, WarningsKeepTheBytesAndTheExitStatus) {
     }
 }
 
-// Statements read in one scan draw their range warnings as the full check
-// does: each warned operand in order, an equate's text as the word, and a
-// branch's label recorded as ever.
+// Statements read in one scan draw their warnings as the full check does:
+// each warned operand in order, an equate's text as the word, a branch's
+// label recorded as ever, and words that are no plain number read and
+// reported as the full check reads them (FFFFh is a plain number there).
 TEST(AssemblerDiagnostics, WarningsOfStatementsReadInOneScan) {
     struct Case {
         std::string source, console, errors;
@@ -214,6 +215,17 @@ TEST(AssemblerDiagnostics, WarningsOfStatementsReadInOneScan) {
          "src.asm:2: warning: register operand '40' is above 31: it runs into the neighbouring fields of the "
          "instruction\n",
          {0, 0x1500FFFF}},
+        {" NOP\n ADDIU 4,4,-5\n", "Warning Not a number (Line 2): '-5'\n",
+         "src.asm:2: warning: '-5' is not a number: there are no negative numbers; write 0xFFFB for a 16-bit -5 (it "
+         "reads as 0xFFFFFFE7)\n",
+         {0, 0x2483FFE7}},
+        {" NOP\n LUI $a0,zz\n",
+         "Warning Register above 31 (Line 2): '$a0'\nWarning Not a number (Line 2): 'zz'\n",
+         "src.asm:2: warning: register operand '$a0' is hexadecimal 160, above 31: registers are plain decimal "
+         "numbers\nsrc.asm:2: warning: 'zz' is not a number: a decimal number holds only the digits 0 to 9 (no "
+         "equate of that name?); it reads as 0x32E\n",
+         {0, 0x3CA0032E}},
+        {" NOP\n ORI 4,4,FFFFh\n", "", "", {0, 0x3484FFFF}},
     };
     for (const Case& c : cases) {
         for (bool dos : {false, true}) {
@@ -223,7 +235,9 @@ TEST(AssemblerDiagnostics, WarningsOfStatementsReadInOneScan) {
             ASSERT_TRUE(r.wrote);
             EXPECT_EQ(code_words(parse_obj(r.obj).code), c.code);
             EXPECT_EQ(r.errors, c.errors);
-            EXPECT_NE(r.output.find("Processing Code:\n" + c.console + "\nProcessed"), std::string::npos) << r.output;
+            std::string shown =
+                c.console.empty() ? "Processing Code:\nProcessed" : "Processing Code:\n" + c.console + "\nProcessed";
+            EXPECT_NE(r.output.find(shown), std::string::npos) << r.output;
         }
     }
 }
