@@ -154,12 +154,8 @@ void asm_warning(const char* problem, const char* text, const char* explanation)
 void asm_warning_n(const char* problem, const char* text, const char* explanation, size_t explanation_length) {
     console_problem("Warning", problem, text);
     as.warning_count++;
-    if (as.measured_name != as.source_name) {
-        as.measured_name = as.source_name;
-        as.source_name_length = std::strlen(as.source_name);
-    }
     uint32_t line = file_line(as.statement_pos);
-    if (!diag_short_line(as.source_name, as.source_name_length, line, DIAG_WARNING, "", 0, explanation,
+    if (!diag_short_line(as.source_name, measure_source_name(), line, DIAG_WARNING, "", 0, explanation,
                          explanation_length, "", 0))
         diag_text(as.source_name, line, DIAG_WARNING, explanation);
 }

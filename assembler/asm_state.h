@@ -197,6 +197,14 @@ void asm_error(const char* problem, const char* text);
 // The same for a warning: "Warning <problem> (Line n): '<text>'" on the
 // console, counted in warning_count; on stderr the explanation given.
 void asm_warning(const char* problem, const char* text, const char* explanation);
+// The source name's length, measured once for the name it is.
+inline size_t measure_source_name() {
+    if (as.measured_name != as.source_name) {
+        as.measured_name = as.source_name;
+        as.source_name_length = std::strlen(as.source_name);
+    }
+    return as.source_name_length;
+}
 // The same for an explanation of explanation_length bytes.
 void asm_warning_n(const char* problem, const char* text, const char* explanation, size_t explanation_length);
 // A problem of a whole file on stderr: "FILE: error: TEXT".
@@ -408,11 +416,11 @@ enum Role : uint8_t { ROLE_NONE, ROLE_REGISTER, ROLE_IMMEDIATE, ROLE_SHIFT, ROLE
 // The roles of a class's operands (CACHE's first operand and MOVE's aside,
 // which only the full check knows).
 extern const std::array<std::array<Role, 4>, 256> CLASS_ROLES;
-// The warning a plain number draws as an operand of the role, if any: the
-// one check_operands gives it.
-void check_range(Role role, const char* word, uint32_t value);
+// The warnings check_operands gives a number operand of the role (the
+// word as read, its value, whether it is a plain number), if any.
+void check_number_operand(Role role, const char* word, uint32_t value, bool plain);
 // Whether a plain number of value v, written with first byte first, draws
-// no warning as an operand of the role (as check_range sees it).
+// no warning as an operand of the role (as check_number_operand sees it).
 inline bool plain_operand_quiet(Role role, uint32_t v, char first) {
     return role == ROLE_IMMEDIATE  ? v <= 0xFFFF
            : role == ROLE_TARGET   ? (v & 3) == 0

@@ -128,8 +128,6 @@ void warn(const char* problem, const char* text, const char* fmt, ...) {
     asm_warning_n(problem, text, explanation, std::min(static_cast<size_t>(n), sizeof explanation - 1));
 }
 
-}  // namespace
-
 void check_range(Role role, const char* word, uint32_t value) {
     switch (role) {
     case ROLE_REGISTER:
@@ -171,6 +169,13 @@ void check_range(Role role, const char* word, uint32_t value) {
         break;
     case ROLE_NONE: break;
     }
+}
+
+}  // namespace
+
+void check_number_operand(Role role, const char* word, uint32_t value, bool plain) {
+    int width = role == ROLE_IMMEDIATE ? 16 : role == ROLE_TARGET ? 32 : 0;
+    if (plain || !warn_if_not_number(word, width)) check_range(role, word, value);
 }
 
 // The roles of a class's operands as a table, for the quick tests of
@@ -245,9 +250,7 @@ void check_operands() {
             continue;
         }
         if (!as.operand_is_number[k]) continue;  // empty: 0 as documented
-        const char* word = as.operand_word[k];
-        int width = role == ROLE_IMMEDIATE ? 16 : role == ROLE_TARGET ? 32 : 0;
-        if (as.operand_is_plain[k] || !warn_if_not_number(word, width)) check_range(role, word, as.operand_value[k]);
+        check_number_operand(role, as.operand_word[k], as.operand_value[k], as.operand_is_plain[k]);
     }
     // .BYTE and .STRING emit the text of quoted strings only: a word (an
     // equate name, say) gives nothing, or .STRING's lone 0 byte.

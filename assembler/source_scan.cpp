@@ -258,16 +258,34 @@ bool syntax_error_line(const uint8_t* first, size_t n, uint32_t line) {
 template <bool INDEX_CURRENT = false>
 inline uint32_t unknown_word_length(const uint8_t* page, uint32_t pos, uint32_t stop);
 
+// The statement the code pass comes to after a line end at *at, past up to
+// 16 spaces and tabs (*at is moved past them): the length of its word when
+// unknown_word_length turns it away, else 0 (another blank, a comment, the
+// end of what the page shows before shown_stop, any other word).
+template <bool INDEX_CURRENT>
+inline uint32_t next_bad_word(const uint8_t* page, uint32_t* at, uint32_t shown_stop) {
+    uint32_t pos = *at;
+    for (uint32_t blanks = 0; pos < shown_stop && blanks < 16; blanks++, pos++) {
+        uint8_t b = page[pos & 0x3FFF];
+        if (b != ' ' && b != '\t') break;
+    }
+    *at = pos;
+    if (pos >= shown_stop) return 0;
+    uint8_t c = page[pos & 0x3FFF];
+    if (c <= 0x20 || c == ';') return 0;
+    return unknown_word_length<INDEX_CURRENT>(page, pos, shown_stop);
+}
+
 // A run of bad lines after the first, as syntax_error_in_page reports them,
 // with what stays the same from line to line asked once: lines of up to 15
 // printable bytes in the shown page, each followed (as syntax_error_in_page
 // finds it) by a statement whose word unknown_word_length turns away, both
 // problem lines put straight in their streams' buffers (one buffer when the
-// streams go to one place). The line
-// at *start, whose word of *word_length bytes is bad, is reported only when
-// the next one's is too, so the last line of the run (and any line it does
-// not take) is left to the general way; *start, *word_length, *line and the
-// code pass's line counter are then those of that line.
+// streams go to one place). The line at *start, whose word of *word_length
+// bytes is bad, is reported only when the next one's is too, so the last
+// line of the run (and any line it does not take) is left to the general
+// way; *start, *word_length, *line and the code pass's line counter are
+// then those of that line.
 template <bool ONE_STREAM>
 void syntax_error_run(const uint8_t* page, uint32_t shown_stop, FILE* err, uint32_t* start,
                       uint32_t* word_length, uint32_t* line) {
@@ -327,16 +345,8 @@ void syntax_error_run(const uint8_t* page, uint32_t shown_stop, FILE* err, uint3
         uint32_t n = e - at_base - (new_line && ((crs & span) >> (e - 1)) != 0);
         if (n > 15) break;
         const uint8_t* first = page + (s & 0x3FFF);
-        // The next statement: after the line end and any spaces and tabs.
         uint32_t at = base + e + 1;
-        for (uint32_t blanks = 0; at < shown_stop && blanks < 16; blanks++, at++) {
-            uint8_t b = page[at & 0x3FFF];
-            if (b != ' ' && b != '\t') break;
-        }
-        if (at >= shown_stop) break;
-        uint8_t c = page[at & 0x3FFF];
-        if (c <= 0x20 || c == ';') break;
-        uint32_t next = unknown_word_length<true>(page, at, shown_stop);
+        uint32_t next = next_bad_word<true>(page, &at, shown_stop);
         if (next == 0) break;
         // Each line at most 19 + 10 + 4 + 16 + 2 bytes on the console and
         // 32 + 128 + 10 + 23 + 16 + 2 on stderr, with whole 16- and 32-byte copies.
@@ -472,10 +482,7 @@ bool syntax_error_in_page(uint32_t* start) {
             stream_put(stdout, local, static_cast<size_t>(p - local));
         as.console_at_line_start = true;
         as.error_count++;
-        if (as.measured_name != as.source_name) {
-            as.measured_name = as.source_name;
-            as.source_name_length = std::strlen(as.source_name);
-        }
+        measure_source_name();
         if (!syntax_error_line(first, n, line))
             diag_text_joined(as.source_name, as.source_name_length, line, DIAG_ERROR, "syntax error '", 14,
                              reinterpret_cast<const char*>(first), n, "'", 1);
@@ -497,13 +504,7 @@ bool syntax_error_in_page(uint32_t* start) {
             } else {
                 at++;  // the LF
             }
-            // Spaces and tabs before the next word, as the code pass skips them.
-            for (uint32_t blanks = 0; at < shown_stop && blanks < 16; blanks++, at++) {
-                uint8_t b = page[at & 0x3FFF];
-                if (b != ' ' && b != '\t') break;
-            }
-            if (at < shown_stop && page[at & 0x3FFF] > 0x20 && page[at & 0x3FFF] != ';')
-                next = unknown_word_length(page, at, shown_stop);
+            next = next_bad_word<false>(page, &at, shown_stop);
         }
         if (next == 0) {
             // The code pass goes on at the line's end, as from the byte loop below.
@@ -1322,7 +1323,7 @@ template <bool NAMED>
             char copy[WORD_MAX];
             for (size_t i = 0; i < length; i++) {
                 uint8_t b = static_cast<uint8_t>(text[i]);
-                if (b <= 0x20 || b >= 0x7F || b == ';' || b == '\'') return false;
+                if (b <= 0x20 || b >= 0x7F || b == ';' || b == '\'' || b == '"') return false;
                 copy[i] = static_cast<char>(b);
             }
             copy[length] = 0;
@@ -1348,9 +1349,7 @@ template <bool NAMED>
     std::memcpy(as.statement_word, p, 8);
     as.statement_word[n] = 0;
     as.entry = &e;
-    // One by one: a 16-byte load of the values just stored one by one
-    // would wait for the stores to finish.
-    for (int k = 0; k < 4; k++) as.operand_value[k] = values[k];
+    std::memcpy(as.operand_value, values, sizeof values);
     as.operand_count = static_cast<uint16_t>(count);
     as.line_ended = word_ended && ((line_ends >> ender) & 1);
     as.source_pos = pos + at;
@@ -1379,9 +1378,7 @@ template <bool NAMED>
         size_t length = loud_length[k] < EQUATE_FIELD ? loud_length[k] : EQUATE_FIELD;
         std::memcpy(word, loud_text[k], length);
         word[length] = 0;
-        Role role = roles[k];
-        int width = role == ROLE_IMMEDIATE ? 16 : role == ROLE_TARGET ? 32 : 0;
-        if (!((odd >> k) & 1) || !warn_if_not_number(word, width)) check_range(role, word, values[k]);
+        check_number_operand(roles[k], word, values[k], !((odd >> k) & 1));
     }
     // emit_word, with room for the words known.
     uint32_t words[2];

@@ -58,6 +58,14 @@ void console_problem(DiagKind kind, uint32_t line, const char* text, size_t len)
 const char* measured_name;
 size_t measured_length;
 
+size_t source_name_length() {
+    if (measured_name != source_name) {
+        measured_name = source_name;
+        measured_length = std::strlen(source_name);
+    }
+    return measured_length;
+}
+
 void vreport(uint32_t pos, DiagKind kind, const char* fmt, va_list ap) {
     char text[768];
     const char* shown = fmt;  // a message without arguments is its format
@@ -69,11 +77,7 @@ void vreport(uint32_t pos, DiagKind kind, const char* fmt, va_list ap) {
     }
     uint32_t line = source_line(pos);
     console_problem(kind, line, shown, len);
-    if (measured_name != source_name) {
-        measured_name = source_name;
-        measured_length = std::strlen(source_name);
-    }
-    if (!diag_short_line(source_name, measured_length, line, kind, "", 0, shown, len, "", 0))
+    if (!diag_short_line(source_name, source_name_length(), line, kind, "", 0, shown, len, "", 0))
         diag_text(source_name, line, kind, shown);
     if (kind == DIAG_ERROR)
         error_count++;
@@ -165,14 +169,10 @@ void report_undefined(uint32_t pos, const char* name) {
     stream_put(stdout, "Error:Undefined symbol '", 24);
     stream_put(stdout, name, n);
     stream_put(stdout, "'\n", 2);
-    if (measured_name != source_name) {
-        measured_name = source_name;
-        measured_length = std::strlen(source_name);
-    }
     // The text as it was always cut: 71 bytes at most.
     constexpr size_t TEXT_MAX = NAME_BUFFER + 40 - 1, HEAD = 18;
     bool whole = HEAD + n + 1 <= TEXT_MAX;
-    diag_text_joined(source_name, measured_length, source_line(pos), DIAG_ERROR, "undefined symbol '", HEAD, name,
+    diag_text_joined(source_name, source_name_length(), source_line(pos), DIAG_ERROR, "undefined symbol '", HEAD, name,
                      whole ? n : TEXT_MAX - HEAD, "'", whole ? 1 : 0);
     error_count++;
 }

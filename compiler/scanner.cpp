@@ -136,15 +136,15 @@ bool lone_line_feed(uint32_t pos) {
     return pos < source_size && stored_byte(pos) == 10 && (pos == 0 || stored_byte(pos - 1) != 13);
 }
 
-}  // namespace
-
-// Whether the byte at pos, an LF, is a lone one, when it and the byte
-// before it lie in the shown page; -1 when that is not known from it.
+// Whether the byte at pos is a lone LF, when it and the byte before it lie
+// in the shown page; -1 when that is not known from it.
 int lone_in_shown_page(uint32_t pos) {
     uint32_t at = pos - source_shown_start;
     if (at == 0 || at >= source_shown_length) return -1;
-    return source_shown_bytes[at - 1] != 13;
+    return source_shown_bytes[at] == 10 && source_shown_bytes[at - 1] != 13;
 }
+
+}  // namespace
 
 uint8_t next_char_slow() {
     end_of_source = false;
@@ -153,19 +153,6 @@ uint8_t next_char_slow() {
         source_pos++;
         end_of_source = true;  // nothing beyond the source is read
         return 0;
-    }
-    // An LF in the shown page with the byte before it there too (most LFs
-    // of a source with LF line ends): told lone or not without a look-up.
-    if (uint32_t at = pos - source_shown_start; at < source_shown_length && source_shown_bytes[at] == 10) {
-        if (int lone = lone_in_shown_page(pos); lone >= 0) {
-            if (!cr_presented && lone) {
-                cr_presented = true;
-                return 13;
-            }
-            cr_presented = false;
-            source_pos++;
-            return 10;
-        }
     }
     uint8_t c = stored_byte(pos);
     if (c == 10 && !cr_presented && lone_line_feed(pos)) {
@@ -186,18 +173,9 @@ void unread_char_slow() {
         return;
     }
     source_pos--;
-    if (source_pos < source_size) {
-        uint32_t at = source_pos - source_shown_start;
-        if (at < source_shown_length && source_shown_bytes[at] != 10) {  // no LF: no CR was handed out for it
-            cr_presented = false;
-            return;
-        }
-        if (int lone = at < source_shown_length ? lone_in_shown_page(source_pos) : -1; lone >= 0) {
-            cr_presented = lone;
-            return;
-        }
-    }
-    cr_presented = lone_line_feed(source_pos);  // its CR was read before it
+    // Its CR was read before it: told from the shown page where it can be.
+    int lone = source_pos < source_size ? lone_in_shown_page(source_pos) : -1;
+    cr_presented = lone >= 0 ? lone != 0 : lone_line_feed(source_pos);
 }
 
 void set_source_pos(uint32_t pos) {
