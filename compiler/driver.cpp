@@ -7,31 +7,31 @@
 #include "runtime.h"
 
 void alloc_stores() {
-    source_handle = ems_alloc(SOURCE_PAGES);
-    code_handle = ems_alloc(CODE_PAGES);
-    table_handle = ems_alloc(TABLE_PAGES);
-    source_window = ems_window0;
-    code_window = ems_window1;
-    table_window = ems_window2;
-    keyword_count = 0;
-    for (uint16_t& n : table_count) n = 0;
-    pending_bytes = 0;
-    code_fast_room = 0;
-    source_shown_length = 0;
+    compiler.source_handle = ems_alloc(SOURCE_PAGES);
+    compiler.code_handle = ems_alloc(CODE_PAGES);
+    compiler.table_handle = ems_alloc(TABLE_PAGES);
+    compiler.source_window = ems_window0;
+    compiler.code_window = ems_window1;
+    compiler.table_window = ems_window2;
+    compiler.keyword_count = 0;
+    for (uint16_t& n : compiler.table_count) n = 0;
+    compiler.pending_bytes = 0;
+    compiler.code_fast_room = 0;
+    compiler.source_shown_length = 0;
 }
 
 void free_stores() {
-    ems_free(source_handle);
-    ems_free(code_handle);
-    ems_free(table_handle);
+    ems_free(compiler.source_handle);
+    ems_free(compiler.code_handle);
+    ems_free(compiler.table_handle);
 }
 
 // Reads the file's bytes as they are into the source store, each page
 // straight into the memory the store keeps it in (no window shows it), where
 // the scanner reads them; the scanner reads a lone LF as CR LF (next_char).
 bool load_source(const char* path) {
-    source_size = 0;
-    source_shown_length = 0;
+    compiler.source_size = 0;
+    compiler.source_shown_length = 0;
     FILE* f = std::fopen(path, "rb");
     if (!f) {
         std::printf("Error Can't open file (%s)\n", path);
@@ -41,11 +41,11 @@ bool load_source(const char* path) {
     // A page at a time; a source that fills the whole store is too big.
     bool full = false;
     for (uint16_t page = 0; page < SOURCE_PAGES; page++) {
-        size_t n = std::fread(ems_page_bytes(source_handle, page), 1, EMS_PAGE_SIZE, f);
-        source_size += static_cast<uint32_t>(n);
+        size_t n = std::fread(ems_page_bytes(compiler.source_handle, page), 1, EMS_PAGE_SIZE, f);
+        compiler.source_size += static_cast<uint32_t>(n);
         if (n < EMS_PAGE_SIZE) break;
     }
-    full = source_size == SOURCE_CAPACITY;
+    full = compiler.source_size == SOURCE_CAPACITY;
     bool failed = std::ferror(f) != 0;
     std::fclose(f);
     if (full) {
@@ -87,7 +87,7 @@ int karvel_main(int argc, char** argv) {
     karvel_reset();
     if (standard_option(argc, argv, "karvel", HELP)) return 0;
     const char* listing_name;
-    listing_enabled = take_option(argc, argv, "--listing", &listing_name);
+    compiler.listing_enabled = take_option(argc, argv, "--listing", &listing_name);
     support_startup();
     std::printf("KARVEL Ver 1.00\n");
     if (argc != 3) {
@@ -96,33 +96,33 @@ int karvel_main(int argc, char** argv) {
         return 1;
     }
     alloc_stores();
-    source_name = argv[1];
+    compiler.source_name = argv[1];
     int status = 1;
     if (load_source(argv[1])) {
-        error_count = 0;
-        line_count = 0;
-        warning_count = 0;
+        compiler.error_count = 0;
+        compiler.line_count = 0;
+        compiler.warning_count = 0;
         set_source_pos(0);
-        size_name_indexes(source_size);
-        code_pos = 0;
-        object_kind = 'S';
+        size_name_indexes(compiler.source_size);
+        compiler.code_pos = 0;
+        compiler.object_kind = 'S';
         std::printf("Processing Code:");
         compile_pass();
         pad_to_word();
         resolve_gotos();
-        std::printf("\nProcessed %d Labels & %d gotos\n", label_count, goto_count);
+        std::printf("\nProcessed %d Labels & %d gotos\n", compiler.table_count[TABLE_LABELS], compiler.table_count[TABLE_GOTOS]);
         std::printf("Compiled:\n");
-        std::printf("\t%u line(s)\n", static_cast<unsigned>(line_count));
-        std::printf("\t%u warning(s)\n", static_cast<unsigned>(warning_count));
-        std::printf("\t%u error(s)\n", static_cast<unsigned>(error_count));
-        if (error_count == 0) {
+        std::printf("\t%u line(s)\n", static_cast<unsigned>(compiler.line_count));
+        std::printf("\t%u warning(s)\n", static_cast<unsigned>(compiler.warning_count));
+        std::printf("\t%u error(s)\n", static_cast<unsigned>(compiler.error_count));
+        if (compiler.error_count == 0) {
             std::printf("Writing %s:", argv[2]);
             int written = write_object(argv[2]);
             if (written == 0) {
-                std::printf("\n\t%lu bytes (%lX)\n", static_cast<unsigned long>(code_size),
-                            static_cast<unsigned long>(code_size));
+                std::printf("\n\t%lu bytes (%lX)\n", static_cast<unsigned long>(compiler.code_size),
+                            static_cast<unsigned long>(compiler.code_size));
                 status = 0;
-                if (listing_enabled && !write_listing(listing_name, argv[2])) status = 1;
+                if (compiler.listing_enabled && !write_listing(listing_name, argv[2])) status = 1;
             } else {
                 std::printf("Error Can't %s file (%s)\n", written == 1 ? "create" : "write", argv[2]);
                 report_file_problem(argv[2], written == 1 ? "can't create file" : "can't write file");

@@ -6,75 +6,71 @@
 namespace {
 
 uint8_t* code_byte(uint32_t pos) {
-    ems_map(1, static_cast<uint16_t>(pos >> 14), code_handle);
+    ems_map(1, static_cast<uint16_t>(pos >> 14), compiler.code_handle);
     // The page stays mapped for writing until the window moves on; whole
     // words may go straight into it while they start on a word boundary.
-    bool words_fit = pending_bytes == 0 && !code_full && !listing_enabled;
-    code_fast_bytes = code_window;
-    code_fast_start = pos & ~0x3FFFu;
-    code_fast_room = words_fit ? EMS_PAGE_SIZE - 3 : 0;
-    return code_window + (pos & 0x3FFF);
+    bool words_fit = compiler.pending_bytes == 0 && !compiler.code_full && !compiler.listing_enabled;
+    compiler.code_fast_bytes = compiler.code_window;
+    compiler.code_fast_start = pos & ~0x3FFFu;
+    compiler.code_fast_room = words_fit ? EMS_PAGE_SIZE - 3 : 0;
+    return compiler.code_window + (pos & 0x3FFF);
 }
 
 // False once the code no longer fits its store (reported once).
 bool code_room(uint32_t bytes) {
-    if (code_full) return false;
-    if (code_pos + bytes > CODE_CAPACITY) {
-        code_full = true;
-        code_fast_room = 0;
+    if (compiler.code_full) return false;
+    if (compiler.code_pos + bytes > CODE_CAPACITY) {
+        compiler.code_full = true;
+        compiler.code_fast_room = 0;
         report_once(ONCE_CODE, "code larger than %u bytes", static_cast<unsigned>(CODE_CAPACITY));
         return false;
     }
     return true;
 }
 
-// Zero fill in front of a word belongs to the code before it, not to the
-// statement of the word: it makes no listing mark.
-bool padding = false;
-
 void listing_mark(uint32_t pos) {
-    if (listing_enabled && !padding) listing_note(listing_marks, statement_start, pos);
+    if (compiler.listing_enabled && !compiler.padding) listing_note(compiler.listing_marks, compiler.statement_start, pos);
 }
 
 }  // namespace
 
 void emit_word_slow(uint32_t v) {
-    if (pending_bytes != 0) {
-        if (!code_room(4 - pending_bytes)) return;
-        padding = true;
-        while (pending_bytes != 0) emit_byte(0);
-        padding = false;
+    if (compiler.pending_bytes != 0) {
+        if (!code_room(4 - compiler.pending_bytes)) return;
+        compiler.padding = true;
+        while (compiler.pending_bytes != 0) emit_byte(0);
+        compiler.padding = false;
     }
     if (!code_room(4)) return;
-    listing_mark(code_pos);
-    store_be32(code_byte(code_pos), v);
-    code_pos += 4;
+    listing_mark(compiler.code_pos);
+    store_be32(code_byte(compiler.code_pos), v);
+    compiler.code_pos += 4;
 }
 
 void emit_byte(uint8_t b) {
     if (!code_room(1)) return;
-    listing_mark(code_pos);
-    *code_byte(code_pos) = b;
-    pending_bytes = (pending_bytes + 1) % 4;
-    if (pending_bytes != 0) code_fast_room = 0;
-    code_pos++;
+    listing_mark(compiler.code_pos);
+    *code_byte(compiler.code_pos) = b;
+    compiler.pending_bytes = (compiler.pending_bytes + 1) % 4;
+    if (compiler.pending_bytes != 0) compiler.code_fast_room = 0;
+    compiler.code_pos++;
 }
 
 void emit_zero_bytes(uint32_t count) {
     // Whole words where emit_byte would store the same four bytes: on a
     // word boundary, with room for all four and no listing to mark bytes.
-    while (count >= 4 && pending_bytes == 0 && !listing_enabled && !code_full && code_pos + 4 <= CODE_CAPACITY) {
+    while (count >= 4 && compiler.pending_bytes == 0 && !compiler.listing_enabled && !compiler.code_full && compiler.code_pos + 4 <= CODE_CAPACITY) {
         emit_word(0);
         count -= 4;
     }
-    for (uint32_t i = 0; i < count && !code_full; i++) emit_byte(0);
+    for (uint32_t i = 0; i < count && !compiler.code_full; i++) emit_byte(0);
 }
 
 
 void pad_to_word() {
-    padding = true;
-    while (pending_bytes != 0 && !code_full) emit_byte(0);
-    padding = false;
+    compiler.padding = true;
+    while (compiler.pending_bytes != 0 && !compiler.code_full) emit_byte(0);
+    compiler.padding = false;
 }
 
 uint32_t code_word_at(uint32_t pos) {
@@ -88,8 +84,8 @@ void code_patch_word(uint32_t pos, uint32_t v) {
 }
 
 void patch_if_branch(uint32_t a) {
-    if (code_full) return;  // positions stopped growing; the run has failed already
-    uint32_t off = ((code_pos - a) >> 2) - 1;
+    if (compiler.code_full) return;  // positions stopped growing; the run has failed already
+    uint32_t off = ((compiler.code_pos - a) >> 2) - 1;
     // The offset field is 16 bits; a longer block would carry into the
     // register field and branch somewhere else entirely.
     if (off > 0x7FFF) report_error("if block longer than 32767 words");
@@ -97,7 +93,7 @@ void patch_if_branch(uint32_t a) {
 }
 
 void emit_prologue() {
-    uint32_t n = saved_param_count < 4 ? saved_param_count : 4;
+    uint32_t n = compiler.saved_param_count < 4 ? compiler.saved_param_count : 4;
     emit_word(0x27BDFFD8);  // ADDIU sp,sp,-40
     emit_word(0xAFBF0024);  // SW ra,36(sp)
     for (uint32_t i = 0; i < n; i++) emit_sw(REG_A0 + i, static_cast<uint16_t>(FRAME_SIZE + 4 * i), REG_SP);

@@ -11,25 +11,17 @@
 
 namespace {
 
-// Line-number cursor: the line of cursor_pos. Error positions mostly move
-// forward, so counting from the last one keeps many messages linear.
-uint32_t cursor_pos;
-uint32_t cursor_line = 1;
-bool once_done[ONCE_COUNT];
-
 // Line feeds among the source bytes [from, to), counted a page at a time.
 uint32_t line_feeds(uint32_t from, uint32_t to) {
     uint32_t n = 0;
     while (from < to) {
-        if (from - source_shown_start >= source_shown_length) show_source_page(from);
+        if (from - compiler.source_shown_start >= compiler.source_shown_length) show_source_page(from);
         uint32_t end = (from | 0x3FFF) + 1 < to ? (from | 0x3FFF) + 1 : to;
-        n += count_line_feeds(source_shown_bytes + (from & 0x3FFF), end - from);
+        n += count_line_feeds(compiler.source_shown_bytes + (from & 0x3FFF), end - from);
         from = end;
     }
     return n;
 }
-
-DecimalCache console_line_number;  // the line number of the last console problem line
 
 // "Error (Line N): TEXT" or "Warning (Line N): TEXT" on stdout, put
 // together in its buffer (len, below 768, is TEXT's length).
@@ -44,7 +36,7 @@ void console_problem(DiagKind kind, uint32_t line, const char* text, size_t len)
         std::memcpy(p, "Warning (Line ", 14);
         p += 14;
     }
-    p = decimal_put(console_line_number, p, line);
+    p = decimal_put(compiler.console_line_number, p, line);
     std::memcpy(p, "): ", 3);
     p = diag_put_bytes(p + 3, text, len);
     *p++ = '\n';
@@ -54,16 +46,12 @@ void console_problem(DiagKind kind, uint32_t line, const char* text, size_t len)
         stream_put(stdout, local, static_cast<size_t>(p - local));
 }
 
-// The source's name and its length, measured once for the name it is.
-const char* measured_name;
-size_t measured_length;
-
 size_t source_name_length() {
-    if (measured_name != source_name) {
-        measured_name = source_name;
-        measured_length = std::strlen(source_name);
+    if (compiler.measured_name != compiler.source_name) {
+        compiler.measured_name = compiler.source_name;
+        compiler.measured_length = std::strlen(compiler.source_name);
     }
-    return measured_length;
+    return compiler.measured_length;
 }
 
 void vreport(uint32_t pos, DiagKind kind, const char* fmt, va_list ap) {
@@ -77,23 +65,15 @@ void vreport(uint32_t pos, DiagKind kind, const char* fmt, va_list ap) {
     }
     uint32_t line = source_line(pos);
     console_problem(kind, line, shown, len);
-    if (!diag_short_line(source_name, source_name_length(), line, kind, "", 0, shown, len, "", 0))
-        diag_text(source_name, line, kind, shown);
+    if (!diag_short_line(compiler.source_name, source_name_length(), line, kind, "", 0, shown, len, "", 0))
+        diag_text(compiler.source_name, line, kind, shown);
     if (kind == DIAG_ERROR)
-        error_count++;
+        compiler.error_count++;
     else
-        warning_count++;
+        compiler.warning_count++;
 }
 
 }  // namespace
-
-void errors_reset() {
-    console_line_number = DecimalCache{};
-    measured_name = nullptr;
-    cursor_pos = 0;
-    cursor_line = 1;
-    for (bool& b : once_done) b = false;
-}
 
 uint32_t count_line_feeds(const uint8_t* p, uint32_t n) {
     // Eight bytes at a time: a byte equal to LF becomes 0x01 in `hits`,
@@ -120,20 +100,20 @@ uint32_t count_line_feeds(const uint8_t* p, uint32_t n) {
 }
 
 uint32_t source_line(uint32_t pos) {
-    if (pos > source_size) pos = source_size;
-    if (source_handle == 0) return cursor_line;
-    if (cursor_pos < pos)
-        cursor_line += line_feeds(cursor_pos, pos);
+    if (pos > compiler.source_size) pos = compiler.source_size;
+    if (compiler.source_handle == 0) return compiler.line_cursor_line;
+    if (compiler.line_cursor_pos < pos)
+        compiler.line_cursor_line += line_feeds(compiler.line_cursor_pos, pos);
     else
-        cursor_line -= line_feeds(pos, cursor_pos);
-    cursor_pos = pos;
-    return cursor_line;
+        compiler.line_cursor_line -= line_feeds(pos, compiler.line_cursor_pos);
+    compiler.line_cursor_pos = pos;
+    return compiler.line_cursor_line;
 }
 
 void report_error(const char* fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
-    vreport(source_pos, DIAG_ERROR, fmt, ap);
+    vreport(compiler.source_pos, DIAG_ERROR, fmt, ap);
     va_end(ap);
 }
 
@@ -152,11 +132,11 @@ void report_warning_at(uint32_t pos, const char* fmt, ...) {
 }
 
 void report_once(OnceId id, const char* fmt, ...) {
-    if (once_done[id]) return;
-    once_done[id] = true;
+    if (compiler.once_done[id]) return;
+    compiler.once_done[id] = true;
     va_list ap;
     va_start(ap, fmt);
-    vreport(source_pos, DIAG_ERROR, fmt, ap);
+    vreport(compiler.source_pos, DIAG_ERROR, fmt, ap);
     va_end(ap);
 }
 
@@ -172,17 +152,17 @@ void report_undefined(uint32_t pos, const char* name) {
     // The text as it was always cut: 71 bytes at most.
     constexpr size_t TEXT_MAX = NAME_BUFFER + 40 - 1, HEAD = 18;
     bool whole = HEAD + n + 1 <= TEXT_MAX;
-    diag_text_joined(source_name, source_name_length(), source_line(pos), DIAG_ERROR, "undefined symbol '", HEAD, name,
+    diag_text_joined(compiler.source_name, source_name_length(), source_line(pos), DIAG_ERROR, "undefined symbol '", HEAD, name,
                      whole ? n : TEXT_MAX - HEAD, "'", whole ? 1 : 0);
-    error_count++;
+    compiler.error_count++;
 }
 
 void report_missing_label(uint32_t line, const char* name, uint16_t goto_index) {
     std::printf("Error Can't find label (%s) [%d:%d]\n", name, goto_index / 512, goto_index % 512);
     char text[NAME_BUFFER + 40];
     std::snprintf(text, sizeof text, "can't find label '%s'", name);
-    diag_text(source_name, line, DIAG_ERROR, text);
-    error_count++;
+    diag_text(compiler.source_name, line, DIAG_ERROR, text);
+    compiler.error_count++;
 }
 
 void report_file_problem(const char* file, const char* text) { diag(file, 0, DIAG_ERROR, "%s", text); }

@@ -14,38 +14,38 @@ constexpr uint8_t SHIFT_RIGHT = '>' + 128;  // ">>"
 
 // An operand is reported at the line where it was read, an assignment's
 // target at the line where its statement begins.
-void undefined_symbol(const char* text) { report_undefined(operand_pos, text); }
-void undefined_target(const char* text) { report_undefined(statement_start, text); }
+void undefined_symbol(const char* text) { report_undefined(compiler.operand_pos, text); }
+void undefined_target(const char* text) { report_undefined(compiler.statement_start, text); }
 
 // The literal's characters up to the closing quote go into the string pool;
 // t2 receives its address. False when the source ended inside it.
 bool read_string_literal() {
-    if (block_depth == 0) report_error("string literal outside a procedure");
-    bool has_slot = string_count < STRING_ROOM;
+    if (compiler.block_depth == 0) report_error("string literal outside a procedure");
+    bool has_slot = compiler.string_count < STRING_ROOM;
     if (!has_slot) report_once(ONCE_STRINGS, "more than %d string literals", STRING_ROOM);
-    uint32_t start = string_pool_length;
-    if (has_slot) string_table[string_count] = {next_word_pos(), start};
+    uint32_t start = compiler.string_pool_length;
+    if (has_slot) compiler.string_table[compiler.string_count] = {next_word_pos(), start};
     uint32_t length = 0;
     for (;;) {
         uint8_t c = next_char();
-        if (end_of_source) {
+        if (compiler.end_of_source) {
             report_end_of_source("inside a string literal");
             return false;
         }
         if (c == '"') break;
-        if (start + length < STRING_POOL_SIZE) string_pool[start + length] = c;
+        if (start + length < STRING_POOL_SIZE) compiler.string_pool[start + length] = c;
         length++;
     }
     // The pool is rounded up by 1 to 4 bytes when it is placed, so its
     // strings and NULs may take at most 16,383 bytes.
     if (start + length + 1 > STRING_POOL_SIZE - 1) {
-        if (!pool_reported) report_error("more than %u bytes of strings in one procedure", static_cast<unsigned>(STRING_POOL_SIZE));
-        pool_reported = true;
+        if (!compiler.pool_reported) report_error("more than %u bytes of strings in one procedure", static_cast<unsigned>(STRING_POOL_SIZE));
+        compiler.pool_reported = true;
     } else {
-        string_pool[start + length] = 0;
-        string_pool_length = start + length + 1;
+        compiler.string_pool[start + length] = 0;
+        compiler.string_pool_length = start + length + 1;
     }
-    if (has_slot) string_count++;
+    if (has_slot) compiler.string_count++;
     emit_var_address(REG_T2);
     return true;
 }
@@ -53,19 +53,19 @@ bool read_string_literal() {
 // The store that ends an assignment (value in t0); a compound assignment
 // first combines the target's current value with it.
 void store_assignment() {
-    const char* name = statement_token;
-    if (compound_op != 0) {
+    const char* name = compiler.statement_token;
+    if (compiler.compound_op != 0) {
         if (!find_var(name, 0)) {
             undefined_target(name);
-            target_reported = true;
+            compiler.target_reported = true;
         }
-        if (indexed_target) emit_add(REG_V0, REG_V1, REG_ZERO);
+        if (compiler.indexed_target) emit_add(REG_V0, REG_V1, REG_ZERO);
         add_seek(name, next_word_pos());
-        if (indexed_target)
+        if (compiler.indexed_target)
             emit_load_var_indexed(REG_T2);
         else
             emit_load_var(REG_T2);
-        switch (compound_op) {
+        switch (compiler.compound_op) {
             case '+': emit_add(REG_T0, REG_T2, REG_T0); break;
             case '-': emit_sub(REG_T0, REG_T2, REG_T0); break;
             case '*': emit_mul(REG_T0, REG_T2, REG_T0); break;
@@ -73,16 +73,16 @@ void store_assignment() {
         }
     }
     uint32_t position = next_word_pos();
-    if (!find_var(name, 0) && !target_reported) undefined_target(name);
+    if (!find_var(name, 0) && !compiler.target_reported) undefined_target(name);
     add_seek(name, position);
-    if (indexed_target)
+    if (compiler.indexed_target)
         emit_store_var_indexed(REG_T0);
     else
         emit_store_var(REG_T0);
 }
 
 bool ends_expression(uint8_t c) {
-    switch (expr_mode) {
+    switch (compiler.expr_mode) {
         case 0: return c == ';';
         case 1: return c == ')';
         case 2: return c == ']';
@@ -98,8 +98,8 @@ void combine(uint8_t previous, const char* text, bool loaded) {
     };
     switch (previous) {
         case 0: load(); emit_add(REG_T1, REG_ZERO, REG_T2); break;
-        case '+': emit_add(target_reg, target_reg, REG_T1); load(); emit_add(REG_T1, REG_ZERO, REG_T2); break;
-        case '-': emit_add(target_reg, target_reg, REG_T1); load(); emit_sub(REG_T1, REG_ZERO, REG_T2); break;
+        case '+': emit_add(compiler.target_reg, compiler.target_reg, REG_T1); load(); emit_add(REG_T1, REG_ZERO, REG_T2); break;
+        case '-': emit_add(compiler.target_reg, compiler.target_reg, REG_T1); load(); emit_sub(REG_T1, REG_ZERO, REG_T2); break;
         case '*': load(); emit_mul(REG_T1, REG_T1, REG_T2); break;
         case '/': load(); emit_div(REG_T1, REG_T1, REG_T2); break;
         case '<': load(); emit_slt(REG_T1, REG_T1, REG_T2); break;
@@ -109,14 +109,14 @@ void combine(uint8_t previous, const char* text, bool loaded) {
         case '^': load(); emit_xor(REG_T1, REG_T1, REG_T2); break;
         case SHIFT_RIGHT: load(); emit_srlv(REG_T1, REG_T1, REG_T2); break;
         case SHIFT_LEFT: load(); emit_sllv(REG_T1, REG_T1, REG_T2); break;
-        default: dropped_operand(operand_pos, previous, text); break;  // no code, and the operand is not loaded
+        default: dropped_operand(compiler.operand_pos, previous, text); break;  // no code, and the operand is not loaded
     }
 }
 
 }  // namespace
 
 void compile_expression() {
-    emit_add(target_reg, REG_ZERO, REG_ZERO);
+    emit_add(compiler.target_reg, REG_ZERO, REG_ZERO);
     char text[OPERAND_MAX + 1];
     int n = 0;
     uint8_t previous = 0;
@@ -128,18 +128,18 @@ void compile_expression() {
         if (n > 0 && !string_loaded)
             n += static_cast<int>(take_plain_bytes(BYTE_BLANK | BYTE_OPERATOR, text + n, static_cast<uint32_t>(OPERAND_MAX - n)));
         uint8_t c = next_char();
-        if (end_of_source) {
+        if (compiler.end_of_source) {
             report_end_of_source("inside an expression");
             return;
         }
         if (c <= 32) continue;
         if (c == '/') {
             uint8_t d = next_char();
-            if (!end_of_source && d == '/') {
+            if (!compiler.end_of_source && d == '/') {
                 skip_line_comment();
                 continue;
             }
-            if (!end_of_source && d == '*') {
+            if (!compiler.end_of_source && d == '*') {
                 skip_block_comment();
                 continue;
             }
@@ -154,13 +154,13 @@ void compile_expression() {
                 continue;
             }
         } else if (n == 0) {
-            text_pos = source_pos - 1;  // c is above 32: a byte of the file, not a CR read for an LF
+            text_pos = compiler.source_pos - 1;  // c is above 32: a byte of the file, not a CR read for an LF
             text[n++] = static_cast<char>(c);  // the first character is never an operator
             if (c != '"') continue;
             if (!read_string_literal()) return;
             string_loaded = true;
             c = next_char();
-            if (end_of_source) {
+            if (compiler.end_of_source) {
                 report_end_of_source("inside an expression");
                 return;
             }
@@ -183,13 +183,13 @@ void compile_expression() {
         text[n] = 0;
 
         // c ends the operand.
-        if (c == '[' && index_nesting >= INDEX_NESTING_MAX) {
+        if (c == '[' && compiler.index_nesting >= INDEX_NESTING_MAX) {
             // Each level is a nested call here; a deeper chain would only
             // exhaust the stack. This index is skipped up to its "]".
             report_once(ONCE_NESTING, "indexes nested more than %d deep", INDEX_NESTING_MAX);
             for (int depth = 1; depth > 0;) {
                 c = next_char();
-                if (end_of_source) {
+                if (compiler.end_of_source) {
                     report_end_of_source("inside an expression");
                     return;
                 }
@@ -197,29 +197,29 @@ void compile_expression() {
                 if (c == ']') depth--;
             }
             do c = next_char();
-            while (c == ' ' && !end_of_source);
-            if (end_of_source) {
+            while (c == ' ' && !compiler.end_of_source);
+            if (compiler.end_of_source) {
                 report_end_of_source("inside an expression");
                 return;
             }
-            indexed_operand = false;
+            compiler.indexed_operand = false;
         } else if (c == '[') {
             // An array element: the index goes to t0 while t0 to t2 wait on the stack.
-            uint8_t saved_mode = expr_mode;
-            uint8_t saved_reg = target_reg;
-            uint16_t saved_offset = arg_offset;
+            uint8_t saved_mode = compiler.expr_mode;
+            uint8_t saved_reg = compiler.target_reg;
+            uint16_t saved_offset = compiler.arg_offset;
             emit_push(REG_T0);
             emit_push(REG_T1);
             emit_push(REG_T2);
-            expr_mode = 2;
-            target_reg = REG_T0;
-            index_nesting++;
+            compiler.expr_mode = 2;
+            compiler.target_reg = REG_T0;
+            compiler.index_nesting++;
             compile_expression();
-            index_nesting--;
-            if (end_of_source) return;
+            compiler.index_nesting--;
+            if (compiler.end_of_source) return;
             do c = next_char();
-            while (c == ' ' && !end_of_source);
-            if (end_of_source) {
+            while (c == ' ' && !compiler.end_of_source);
+            if (compiler.end_of_source) {
                 report_end_of_source("inside an expression");
                 return;
             }
@@ -231,39 +231,39 @@ void compile_expression() {
             emit_pop(REG_T2);
             emit_pop(REG_T1);
             emit_pop(REG_T0);
-            expr_mode = saved_mode;
-            target_reg = saved_reg;
-            arg_offset = saved_offset;
-            indexed_operand = true;
+            compiler.expr_mode = saved_mode;
+            compiler.target_reg = saved_reg;
+            compiler.arg_offset = saved_offset;
+            compiler.indexed_operand = true;
         } else {
-            indexed_operand = false;
+            compiler.indexed_operand = false;
         }
         // A doubled operator takes the second character; anything else is
         // looked at in the shown page without being read.
-        uint32_t at = source_pos - source_shown_start;
-        if (at < source_shown_length && !cr_presented && source_shown_bytes[at] != 10) {
-            end_of_source = false;
-            if (source_shown_bytes[at] == c) {
-                source_pos++;
+        uint32_t at = compiler.source_pos - compiler.source_shown_start;
+        if (at < compiler.source_shown_length && !compiler.cr_presented && compiler.source_shown_bytes[at] != 10) {
+            compiler.end_of_source = false;
+            if (compiler.source_shown_bytes[at] == c) {
+                compiler.source_pos++;
                 c = static_cast<uint8_t>(c + 128);
             }
         } else {
             uint8_t d = next_char();
-            if (!end_of_source && d == c)
+            if (!compiler.end_of_source && d == c)
                 c = static_cast<uint8_t>(c + 128);  // a doubled operator
             else
                 unread_char();
         }
 
-        operand_pos = text_pos;
+        compiler.operand_pos = text_pos;
         combine(previous, text, string_loaded);
 
         if (ends_expression(c)) {
-            emit_add(target_reg, target_reg, REG_T1);
-            if (expr_mode == 0) store_assignment();
-            if (expr_mode == 3) {
-                if (target_reg == REG_S0) emit_sw(REG_S0, arg_offset, REG_SP);
-                last_arg = c == ')';
+            emit_add(compiler.target_reg, compiler.target_reg, REG_T1);
+            if (compiler.expr_mode == 0) store_assignment();
+            if (compiler.expr_mode == 3) {
+                if (compiler.target_reg == REG_S0) emit_sw(REG_S0, compiler.arg_offset, REG_SP);
+                compiler.last_arg = c == ')';
             }
             return;
         }
@@ -285,7 +285,7 @@ void load_operand(const char* text) {
             emit_li(REG_T2, value);
             return;
         }
-        check_number(operand_pos, text);
+        check_number(compiler.operand_pos, text);
         emit_li(REG_T2, static_cast<uint32_t>(parse_decimal(text, 0)));
         return;
     }
@@ -293,19 +293,19 @@ void load_operand(const char* text) {
     if (text[0] == '&') {
         if (!find_var(text, 1)) undefined_symbol(text);
         add_seek(text + 1, position);
-        if (indexed_operand)
+        if (compiler.indexed_operand)
             emit_var_address_indexed(REG_T2);
         else
             emit_var_address(REG_T2);
         return;
     }
     if (find_param(text)) {
-        emit_lw(REG_T2, static_cast<uint16_t>(FRAME_SIZE + 4 * found_index), REG_SP);
+        emit_lw(REG_T2, static_cast<uint16_t>(FRAME_SIZE + 4 * compiler.found_index), REG_SP);
         return;
     }
     if (!find_var(text, 0)) undefined_symbol(text);
     add_seek(text, position);
-    if (indexed_operand)
+    if (compiler.indexed_operand)
         emit_load_var_indexed(REG_T2);
     else
         emit_load_var(REG_T2);

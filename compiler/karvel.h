@@ -2,16 +2,18 @@
 //
 // One pass over the source generates R4300 code directly into the code
 // store; gotos are resolved at the end and the object file is written only
-// when no error was counted. All state lives in plain globals (state.cpp) so
-// that tests can reset it with karvel_reset().
+// when no error was counted. A run's state lives in one struct, `compiler`
+// (state.cpp), which karvel_reset() returns to program start for tests.
 #pragma once
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "diagnostics.h"
 #include "listing.h"
 #include "objfmt.h"
 #include "page_store.h"
@@ -72,79 +74,146 @@ constexpr uint32_t REG_ZERO = 0, REG_AT = 1, REG_V0 = 2, REG_V1 = 3, REG_A0 = 4,
                    REG_T2 = 10, REG_S0 = 16, REG_SP = 29, REG_RA = 31;
 constexpr uint32_t FRAME_SIZE = 40;
 
-// ---- Global state (state.cpp) ---------------------------------------------
+// ---- Compiler state (state.cpp) --------------------------------------------
 
-extern EmsHandle source_handle, code_handle, table_handle;
-extern PageWindow source_window, code_window, table_window;
+// The last variable find_var found, as the two words of its name's first
+// 16 bytes (zero from its NUL on), and its value. An assignment looks its
+// target up again right behind its operands, a compound one twice, and an
+// operand is often the name just used. A name keeps the record of its
+// first addition, so what was found stays right until the index is
+// emptied. Every name find_var is given stands in a buffer of at least 16
+// bytes (a statement head, an operand, or an operand behind its '&').
+struct FoundVar {
+    uint64_t words[2];
+    uint32_t value;  // as var_index holds it: type and record
+    bool valid;
+};
 
-extern KeywordEntry keyword_table[KEYWORD_ROOM];
-extern ParamSlot param_table[PARAM_ROOM];
-extern uint32_t if_stack[IF_STACK_ROOM];
-extern StringEntry string_table[STRING_ROOM];
-extern uint8_t string_pool[STRING_POOL_SIZE];
-extern char statement_token[NAME_BUFFER + 1];  // one spare byte for the NUL behind 32 characters
-
-extern const char* source_name;  // the source file as named on the command line
-extern uint32_t source_size, source_pos;
-extern bool end_of_source;
-extern bool cr_presented;  // a CR was handed out for the lone LF at source_pos
-extern uint32_t statement_start;  // source position of the current statement's first character
-// --listing: where each statement's code starts (listing_enabled when asked).
-extern bool listing_enabled;
-extern std::vector<ListingMark> listing_marks;
-extern uint32_t code_pos;
-// Where emit_word may store straight into window 1: positions from
-// code_fast_start on, while (code_pos - code_fast_start) < code_fast_room
-// (0 when it may not), at code_fast_bytes. Set where the emitters map a code
-// page; cleared wherever window 1, the word boundary, the room or the
-// listing may change otherwise.
-extern uint8_t* code_fast_bytes;
-extern uint32_t code_fast_start, code_fast_room;
-extern bool code_full;  // the code outgrew its store; nothing more is stored
-extern uint16_t pending_bytes;
-extern uint8_t object_kind;
-extern uint16_t keyword_count;
-extern uint16_t table_count[TABLE_COUNT];  // records in each table
-extern RecordTable record_tables[TABLE_COUNT];  // the tables over the table store (tables.cpp)
-extern uint16_t &label_count, &goto_count, &proc_count, &call_count, &var_count, &seek_count;
-extern uint16_t param_count, saved_param_count;
-extern uint16_t string_count, first_function_string;
-extern uint32_t string_pool_length;
-extern uint32_t line_count, error_count, warning_count;  // whole counts: a wrapped error count would hide errors
-extern uint32_t code_size;
-extern uint16_t found_index;
-extern uint16_t current_type;
-
-// Expression and statement state.
-extern uint8_t expr_mode, target_reg;
-extern uint16_t arg_offset;
-extern bool last_arg, has_params, indexed_target, indexed_operand;
-extern uint8_t compound_op;  // '+', '-', '*', '/' for a compound assignment, else 0
-extern bool target_reported;  // the assignment target was already reported undefined
-extern uint32_t block_depth;
-extern int index_nesting;  // index expressions being compiled inside one another
 // PASSED: opened by another dialect's statement (PASSED_DO by "do").
 enum BlockKind : uint8_t { BLOCK_PROCEDURE, BLOCK_IF, BLOCK_PASSED, BLOCK_PASSED_DO };
-extern BlockKind block_kind[IF_STACK_ROOM];  // what each if_stack entry opened
-extern bool do_block_closed;  // the last statement closed a "do" block: a "while" behind it belongs to it
-extern bool do_tail;          // the current statement stands right behind such a block
-extern bool pool_reported;                   // the string pool overflow of this procedure was reported
-extern uint32_t saved_source_pos;
 
-// Upper halves of goto positions (the LabelSlot keeps 16 bits; label_index
-// keeps labels' positions whole), and the source position behind each goto,
-// whose line a problem line names (counted only then).
-extern uint16_t goto_pos_high[16384];
-extern uint32_t goto_source_pos[16384];
-// A goto to a label defined before it is patched when it is emitted.
-extern bool goto_resolved[16384];
+// Problems reported once per run, one for each limit (further overflows are silent).
+enum OnceId { ONCE_EOS, ONCE_CODE, ONCE_STRINGS, ONCE_NESTING, ONCE_TABLE_FIRST, ONCE_COUNT = ONCE_TABLE_FIRST + TABLE_COUNT };
 
-// Indexes over the append-only tables: the first record of each name, so
-// look-ups keep first-match results without a linear search. var_index maps
-// a name to its VARS record (low 16 bits) and that record's type (high 16);
-// label_index maps a label name to its position.
-extern NameIndex var_index;
-extern NameIndex label_index;
+constexpr uint32_t OBJECT_BLOCK_SIZE = 8192;
+
+// Everything a run touches lives here, and karvel_reset() returns it to
+// program start, so that tests and fuzz targets can run the compiler again
+// in one process.
+struct CompilerState {
+    EmsHandle source_handle, code_handle, table_handle;
+    PageWindow source_window, code_window, table_window;
+
+    KeywordEntry keyword_table[KEYWORD_ROOM];
+    ParamSlot param_table[PARAM_ROOM];
+    uint32_t if_stack[IF_STACK_ROOM];
+    StringEntry string_table[STRING_ROOM];
+    uint8_t string_pool[STRING_POOL_SIZE];
+    char statement_token[NAME_BUFFER + 1];  // one spare byte for the NUL behind 32 characters
+
+    const char* source_name = "";  // the source file as named on the command line
+    uint32_t source_size, source_pos;
+    bool end_of_source;
+    bool cr_presented;  // a CR was handed out for the lone LF at source_pos
+    uint32_t statement_start;  // source position of the current statement's first character
+    // The source page the scanner last took: the source bytes from
+    // source_shown_start on, source_shown_length of them (0 when none is
+    // taken), at source_shown_bytes, where the source store keeps them.
+    // Whatever shows source pages in a window (the listing) clears this.
+    const uint8_t* source_shown_bytes;
+    uint32_t source_shown_start, source_shown_length;
+    // --listing: where each statement's code starts (listing_enabled when asked).
+    bool listing_enabled;
+    std::vector<ListingMark> listing_marks;
+    uint32_t code_pos;
+    // Where emit_word may store straight into window 1: positions from
+    // code_fast_start on, while (code_pos - code_fast_start) < code_fast_room
+    // (0 when it may not), at code_fast_bytes. Set where the emitters map a code
+    // page; cleared wherever window 1, the word boundary, the room or the
+    // listing may change otherwise.
+    uint8_t* code_fast_bytes;
+    uint32_t code_fast_start, code_fast_room;
+    bool code_full;  // the code outgrew its store; nothing more is stored
+    // Zero fill in front of a word belongs to the code before it, not to the
+    // statement of the word: it makes no listing mark.
+    bool padding;
+    uint16_t pending_bytes;
+    uint8_t object_kind;
+    uint16_t keyword_count;
+    // Which type words begin with each byte, and which have each byte second
+    // (NUL for a word of one byte), one bit per entry of keyword_table: a word
+    // is compared only with the entries both bits name, in table order, so
+    // that a name (most words asked about) costs two look-ups and no search.
+    // Bits of entries given up with the table only add entries to compare.
+    uint16_t keywords_by_first[256];
+    uint16_t keywords_by_second[256];
+    uint16_t table_count[TABLE_COUNT];  // records in each table
+    RecordTable record_tables[TABLE_COUNT];  // the tables over the table store (tables.cpp)
+    uint16_t param_count, saved_param_count;
+    uint16_t string_count, first_function_string;
+    uint32_t string_pool_length;
+    uint32_t line_count, error_count, warning_count;  // whole counts: a wrapped error count would hide errors
+    uint32_t code_size;
+    uint16_t found_index;
+    uint16_t current_type;
+
+    // Expression and statement state.
+    uint8_t expr_mode, target_reg;
+    uint16_t arg_offset;
+    bool last_arg, has_params, indexed_target, indexed_operand;
+    uint8_t compound_op;  // '+', '-', '*', '/' for a compound assignment, else 0
+    bool target_reported;  // the assignment target was already reported undefined
+    uint32_t block_depth;
+    int index_nesting;  // index expressions being compiled inside one another
+    BlockKind block_kind[IF_STACK_ROOM];  // what each if_stack entry opened
+    bool do_block_closed;  // the last statement closed a "do" block: a "while" behind it belongs to it
+    bool do_tail;          // the current statement stands right behind such a block
+    bool pool_reported;    // the string pool overflow of this procedure was reported
+    uint32_t saved_source_pos;
+    // Statements that compile nothing are reported once up to the next ';':
+    // rest_quiet asks that of the statements behind the current one, and
+    // statement_quiet holds it for the current statement.
+    bool rest_quiet, statement_quiet;
+    uint32_t operand_pos;  // source position of the operand being loaded
+
+    // Upper halves of goto positions (the LabelSlot keeps 16 bits; label_index
+    // keeps labels' positions whole), and the source position behind each goto,
+    // whose line a problem line names (counted only then). Each entry is set
+    // when its goto is appended, before anything reads it.
+    uint16_t goto_pos_high[16384];
+    uint32_t goto_source_pos[16384];
+    // A goto to a label defined before it is patched when it is emitted.
+    bool goto_resolved[16384];
+
+    // Indexes over the append-only tables: the first record of each name, so
+    // look-ups keep first-match results without a linear search. var_index maps
+    // a name to its VARS record (low 16 bits) and that record's type (high 16);
+    // label_index maps a label name to its position.
+    NameIndex var_index;
+    NameIndex label_index;
+    FoundVar last_found;
+
+    // Problem lines (errors.cpp). Error positions mostly move forward, so
+    // the line of a position is counted on from the last one asked for:
+    // line_cursor_line is the line of line_cursor_pos.
+    uint32_t line_cursor_pos;
+    uint32_t line_cursor_line = 1;
+    bool once_done[ONCE_COUNT];
+    DecimalCache console_line_number;  // the line number of the last console problem line
+    // The source's name and its length, measured once for the name it is.
+    const char* measured_name;
+    size_t measured_length;
+
+    // The object file being written (object_writer.cpp), in blocks.
+    uint8_t object_block[OBJECT_BLOCK_SIZE];
+    size_t object_block_used;
+    FILE* object_file;
+};
+extern CompilerState compiler;
+
+// Program-start state of everything above (and of the name indexes).
+void karvel_reset();
+
 // Starts loading the index slot where the name's addition will look first
 // (the name's first max bytes up to a NUL, as the addition hashes it): a
 // new name lands on a slot that nothing touched for long, and the addition
@@ -155,8 +224,6 @@ inline void prefetch_index_slot(const NameIndex& ix, const char* name, size_t ma
     if (!ix.slots.empty()) __builtin_prefetch(ix.slots.data() + (h & ix.mask), 1);
 }
 
-// Program-start state of everything above (and of the name indexes).
-void karvel_reset();
 
 // ---- Driver (driver.cpp) ---------------------------------------------------
 
@@ -185,17 +252,11 @@ void report_missing_label(uint32_t line, const char* name, uint16_t goto_index);
 // "FILE: error: TEXT" on stderr for a problem of a whole file.
 void report_file_problem(const char* file, const char* text);
 // As report_error, once per run for each limit (further overflows are silent).
-enum OnceId { ONCE_EOS, ONCE_CODE, ONCE_STRINGS, ONCE_NESTING, ONCE_TABLE_FIRST, ONCE_COUNT = ONCE_TABLE_FIRST + TABLE_COUNT };
 void report_once(OnceId id, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 void report_end_of_source(const char* where);
 
 // ---- Warnings (warnings.cpp) ------------------------------------------------
 
-// Statements that compile nothing are reported once up to the next ';':
-// rest_quiet asks that of the statements behind the current one, and
-// statement_quiet holds it for the current statement.
-extern bool rest_quiet, statement_quiet;
-extern uint32_t operand_pos;  // source position of the operand being loaded
 void check_number(uint32_t pos, const char* text);
 void check_array_size(const char* text, int64_t count);
 void check_declared_name(const char* name);
@@ -208,12 +269,6 @@ void dropped_operand(uint32_t pos, uint8_t op, const char* text);
 
 // ---- Scanner, declarations, symbols (scanner.cpp) ---------------------------
 
-// The source page the scanner last took: the source bytes from
-// source_shown_start on, source_shown_length of them (0 when none is
-// taken), at source_shown_bytes, where the source store keeps them.
-// Whatever shows source pages in a window (the listing) clears this.
-extern const uint8_t* source_shown_bytes;
-extern uint32_t source_shown_start, source_shown_length;
 // Takes the source page holding pos, for reading at source_shown_bytes.
 void show_source_page(uint32_t pos);
 
@@ -233,15 +288,15 @@ inline bool is_operator(uint8_t c) { return byte_class[c] & BYTE_OPERATOR; }
 // hand them out one by one; returns how many. stop always holds
 // BYTE_BLANK, so an LF (or the LF behind a CR handed out) ends the run.
 inline uint32_t take_plain_bytes(uint8_t stop, char* out, uint32_t room) {
-    uint32_t at = source_pos - source_shown_start;
-    if (at >= source_shown_length) return 0;
-    uint32_t end = source_shown_length - at < room ? source_shown_length : at + room;
+    uint32_t at = compiler.source_pos - compiler.source_shown_start;
+    if (at >= compiler.source_shown_length) return 0;
+    uint32_t end = compiler.source_shown_length - at < room ? compiler.source_shown_length : at + room;
     uint32_t from = at;
-    const uint8_t* bytes = source_shown_bytes;
+    const uint8_t* bytes = compiler.source_shown_bytes;
     while (at < end && !(byte_class[bytes[at]] & stop)) *out++ = static_cast<char>(bytes[at++]);
     if (at == from) return 0;
-    source_pos += at - from;
-    end_of_source = false;
+    compiler.source_pos += at - from;
+    compiler.end_of_source = false;
     return at - from;
 }
 
@@ -250,23 +305,23 @@ uint8_t next_char_slow();
 // end). Inline for the common cases: a byte other than LF in the source
 // page taken last, or an LF there with the byte before it.
 inline uint8_t next_char() {
-    uint32_t at = source_pos - source_shown_start;
-    if (at < source_shown_length) {
-        uint8_t c = source_shown_bytes[at];
+    uint32_t at = compiler.source_pos - compiler.source_shown_start;
+    if (at < compiler.source_shown_length) {
+        uint8_t c = compiler.source_shown_bytes[at];
         if (c != 10) {
-            end_of_source = false;
-            cr_presented = false;
-            source_pos++;
+            compiler.end_of_source = false;
+            compiler.cr_presented = false;
+            compiler.source_pos++;
             return c;
         }
         if (at != 0) {  // an LF with the byte before it in the page: a lone one reads as CR first
-            end_of_source = false;
-            if (!cr_presented && source_shown_bytes[at - 1] != 13) {
-                cr_presented = true;
+            compiler.end_of_source = false;
+            if (!compiler.cr_presented && compiler.source_shown_bytes[at - 1] != 13) {
+                compiler.cr_presented = true;
                 return 13;
             }
-            cr_presented = false;
-            source_pos++;
+            compiler.cr_presented = false;
+            compiler.source_pos++;
             return 10;
         }
     }
@@ -276,10 +331,10 @@ void unread_char_slow();
 // Steps back over the character just read. Inline when that is a byte
 // other than LF in the shown page (no CR was handed out for it).
 inline void unread_char() {
-    uint32_t at = source_pos - 1 - source_shown_start;
-    if (!cr_presented && at < source_shown_length && source_shown_bytes[at] != 10) {
-        end_of_source = false;
-        source_pos--;
+    uint32_t at = compiler.source_pos - 1 - compiler.source_shown_start;
+    if (!compiler.cr_presented && at < compiler.source_shown_length && compiler.source_shown_bytes[at] != 10) {
+        compiler.end_of_source = false;
+        compiler.source_pos--;
         return;
     }
     unread_char_slow();
@@ -346,22 +401,22 @@ void emit_word_slow(uint32_t v);
 // lands in the code page window 1 was last mapped to by the emitters
 // (code_fast_*, emit.cpp), on a word boundary, with no listing.
 inline void emit_word(uint32_t v) {
-    uint32_t at = code_pos - code_fast_start;
-    if (at < code_fast_room) {
+    uint32_t at = compiler.code_pos - compiler.code_fast_start;
+    if (at < compiler.code_fast_room) {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
         uint32_t be = __builtin_bswap32(v);
-        std::memcpy(code_fast_bytes + at, &be, 4);
+        std::memcpy(compiler.code_fast_bytes + at, &be, 4);
 #else
-        store_be32(code_fast_bytes + at, v);
+        store_be32(compiler.code_fast_bytes + at, v);
 #endif
-        code_pos += 4;
+        compiler.code_pos += 4;
         return;
     }
     emit_word_slow(v);
 }
 void emit_byte(uint8_t b);
 void emit_zero_bytes(uint32_t count);
-inline uint32_t next_word_pos() { return pending_bytes == 0 ? code_pos : code_pos + 4 - pending_bytes; }
+inline uint32_t next_word_pos() { return compiler.pending_bytes == 0 ? compiler.code_pos : compiler.code_pos + 4 - compiler.pending_bytes; }
 void pad_to_word();
 void patch_if_branch(uint32_t a);
 uint32_t code_word_at(uint32_t pos);

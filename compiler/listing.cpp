@@ -4,8 +4,8 @@
 #include "listing.h"
 
 bool write_listing(const char* path, const char* object_name) {
-    code_fast_room = 0;  // windows 0 and 1 show the pages the listing reads
-    source_shown_length = 0;
-    return write_listing_file(path, source_name, object_name, listing_store_bytes(source_handle, 0, source_size), listing_marks,
-                              listing_store_bytes(code_handle, 1, code_size));
+    compiler.code_fast_room = 0;  // windows 0 and 1 show the pages the listing reads
+    compiler.source_shown_length = 0;
+    return write_listing_file(path, compiler.source_name, object_name, listing_store_bytes(compiler.source_handle, 0, compiler.source_size), compiler.listing_marks,
+                              listing_store_bytes(compiler.code_handle, 1, compiler.code_size));
 }

@@ -13,20 +13,15 @@
 
 namespace {
 
-constexpr size_t BLOCK_SIZE = 8192;
-uint8_t block[BLOCK_SIZE];
-size_t block_used;
-FILE* block_file;
-
 void put_bytes(const uint8_t* bytes, size_t n) {
     while (n > 0) {
-        if (block_used == BLOCK_SIZE) {
-            std::fwrite(block, 1, BLOCK_SIZE, block_file);
-            block_used = 0;
+        if (compiler.object_block_used == OBJECT_BLOCK_SIZE) {
+            std::fwrite(compiler.object_block, 1, OBJECT_BLOCK_SIZE, compiler.object_file);
+            compiler.object_block_used = 0;
         }
-        size_t k = n < BLOCK_SIZE - block_used ? n : BLOCK_SIZE - block_used;
-        std::memcpy(block + block_used, bytes, k);
-        block_used += k;
+        size_t k = n < OBJECT_BLOCK_SIZE - compiler.object_block_used ? n : OBJECT_BLOCK_SIZE - compiler.object_block_used;
+        std::memcpy(compiler.object_block + compiler.object_block_used, bytes, k);
+        compiler.object_block_used += k;
         bytes += k;
         n -= k;
     }
@@ -67,17 +62,17 @@ size_t field_length(const uint8_t* r, size_t field) {
 // record's 32 bytes are copied whole and the NUL and value laid over them,
 // so the block keeps room for a whole record and one more byte.
 void put_link_record(TableId table, const uint8_t* r) {
-    if (BLOCK_SIZE - block_used < RECORD_SIZE + 1) {
-        std::fwrite(block, 1, block_used, block_file);
-        block_used = 0;
+    if (OBJECT_BLOCK_SIZE - compiler.object_block_used < RECORD_SIZE + 1) {
+        std::fwrite(compiler.object_block, 1, compiler.object_block_used, compiler.object_file);
+        compiler.object_block_used = 0;
     }
     size_t field = table == TABLE_VARS ? VAR_NAME_BYTES : SYMBOL_NAME_BYTES;
-    uint8_t* out = block + block_used;
+    uint8_t* out = compiler.object_block + compiler.object_block_used;
     size_t n = field_length(r, field);
     std::memcpy(out, r, RECORD_SIZE);
     out[n] = 0;
     std::memcpy(out + n + 1, r + (table == TABLE_VARS ? 26 : 28), 4);
-    block_used += n + 5;
+    compiler.object_block_used += n + 5;
 }
 
 bool exported(const uint8_t* var_record) { return load_be32(var_record + 26) != EXTERN_VALUE; }
@@ -86,17 +81,17 @@ bool exported(const uint8_t* var_record) { return load_be32(var_record + 26) != 
 // side by side, so each page is looked up once.
 template <typename F>
 void each_record(TableId table, F f) {
-    for (uint32_t i = 0; i < table_count[table];) {
+    for (uint32_t i = 0; i < compiler.table_count[table];) {
         const uint8_t* r = table_record(table, static_cast<uint16_t>(i));
         uint32_t in_page = RECORDS_PER_PAGE - i % RECORDS_PER_PAGE;
-        uint32_t n = table_count[table] - i < in_page ? table_count[table] - i : in_page;
+        uint32_t n = compiler.table_count[table] - i < in_page ? compiler.table_count[table] - i : in_page;
         for (uint32_t k = 0; k < n; k++) f(r + k * RECORD_SIZE);
         i += n;
     }
 }
 
 void put_table(TableId table) {
-    put_u16(table_count[table]);
+    put_u16(compiler.table_count[table]);
     each_record(table, [table](const uint8_t* r) { put_link_record(table, r); });
 }
 
@@ -111,9 +106,9 @@ uint16_t count_exported_vars() {
 int write_object(const char* path) {
     FILE* f = output_open(path);
     if (!f) return 1;
-    block_file = f;
-    block_used = 0;
-    put_bytes(&object_kind, 1);
+    compiler.object_file = f;
+    compiler.object_block_used = 0;
+    put_bytes(&compiler.object_kind, 1);
     put_table(TABLE_PROCS);
     put_table(TABLE_CALLS);
     put_u16(count_exported_vars());
@@ -121,15 +116,15 @@ int write_object(const char* path) {
         if (exported(r)) put_link_record(TABLE_VARS, r);
     });
     put_table(TABLE_SEEKS);
-    put_u16(string_count);
-    for (uint16_t i = 0; i < string_count; i++) {
-        put_u32(string_table[i].pair_pos);
-        put_u32(string_table[i].target);
+    put_u16(compiler.string_count);
+    for (uint16_t i = 0; i < compiler.string_count; i++) {
+        put_u32(compiler.string_table[i].pair_pos);
+        put_u32(compiler.string_table[i].target);
     }
-    code_size = code_pos;
-    code_fast_room = 0;  // window 1 now shows code pages for reading only
-    put_u32(code_size);
-    std::fwrite(block, 1, block_used, f);
+    compiler.code_size = compiler.code_pos;
+    compiler.code_fast_room = 0;  // window 1 now shows code pages for reading only
+    put_u32(compiler.code_size);
+    std::fwrite(compiler.object_block, 1, compiler.object_block_used, f);
     // The code goes out four pages at a time straight from the frame to the
     // file's descriptor, once the stream has passed on what it holds: page
     // k shown in window k % 4, the four windows side by side (the stream
@@ -138,13 +133,13 @@ int write_object(const char* path) {
     // it may hold the last code page, written but not yet stored, which
     // must be stored before another window shows it.
     bool written = std::fflush(f) == 0;
-    source_shown_length = 0;  // window 0 shows code pages from here on
-    for (uint32_t pos = 0; written && pos < code_size; pos += 4 * EMS_PAGE_SIZE) {
-        uint32_t chunk = code_size - pos < 4 * EMS_PAGE_SIZE ? code_size - pos : 4 * EMS_PAGE_SIZE;
+    compiler.source_shown_length = 0;  // window 0 shows code pages from here on
+    for (uint32_t pos = 0; written && pos < compiler.code_size; pos += 4 * EMS_PAGE_SIZE) {
+        uint32_t chunk = compiler.code_size - pos < 4 * EMS_PAGE_SIZE ? compiler.code_size - pos : 4 * EMS_PAGE_SIZE;
         uint16_t first = static_cast<uint16_t>(pos >> 14);
-        ems_map_read(1, static_cast<uint16_t>(first + 1), code_handle);
+        ems_map_read(1, static_cast<uint16_t>(first + 1), compiler.code_handle);
         for (uint16_t w = 0; w < 4; w++)
-            if (w != 1 && static_cast<uint32_t>(w) * EMS_PAGE_SIZE < chunk) ems_map_read(w, static_cast<uint16_t>(first + w), code_handle);
+            if (w != 1 && static_cast<uint32_t>(w) * EMS_PAGE_SIZE < chunk) ems_map_read(w, static_cast<uint16_t>(first + w), compiler.code_handle);
         written = write_all(fileno(f), ems_frame(), chunk);
     }
     if (!written) {

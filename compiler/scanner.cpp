@@ -31,7 +31,7 @@ void comment_step(uint8_t c, int* slashes) {
 bool skip_blanks() {
     for (;;) {
         uint8_t c = next_char();
-        if (end_of_source) return false;
+        if (compiler.end_of_source) return false;
         if (c > 32) {
             unread_char();
             return true;
@@ -41,14 +41,14 @@ bool skip_blanks() {
 
 // The next character above 32, without reading past it.
 uint8_t peek_nonblank() {
-    uint32_t pos = source_pos;
-    bool presented = cr_presented;
+    uint32_t pos = compiler.source_pos;
+    bool presented = compiler.cr_presented;
     uint8_t c;
     do c = next_char();
-    while (!end_of_source && c <= 32);
-    source_pos = pos;
-    cr_presented = presented;
-    end_of_source = false;
+    while (!compiler.end_of_source && c <= 32);
+    compiler.source_pos = pos;
+    compiler.cr_presented = presented;
+    compiler.end_of_source = false;
     return c;
 }
 
@@ -109,78 +109,78 @@ constexpr std::array<uint8_t, 256> class_table() {
 constexpr std::array<uint8_t, 256> byte_class = class_table();
 
 void show_source_page(uint32_t pos) {
-    source_shown_start = pos & ~0x3FFFu;
+    compiler.source_shown_start = pos & ~0x3FFFu;
     // The page where the store keeps it: no window shows a source page while
     // it is read (the listing shows them in window 0 afterwards), so those
     // bytes stay the page's until the store is freed. A page outside the
     // store is shown in window 0, where it reads as zero.
-    source_shown_bytes = ems_page_view(source_handle, static_cast<uint16_t>(pos >> 14));
-    if (!source_shown_bytes) {
-        ems_map_read(0, static_cast<uint16_t>(pos >> 14), source_handle);
-        source_shown_bytes = source_window;
+    compiler.source_shown_bytes = ems_page_view(compiler.source_handle, static_cast<uint16_t>(pos >> 14));
+    if (!compiler.source_shown_bytes) {
+        ems_map_read(0, static_cast<uint16_t>(pos >> 14), compiler.source_handle);
+        compiler.source_shown_bytes = compiler.source_window;
     }
-    source_shown_length = source_shown_start < source_size ? source_size - source_shown_start : 0;
-    if (source_shown_length > EMS_PAGE_SIZE) source_shown_length = EMS_PAGE_SIZE;
+    compiler.source_shown_length = compiler.source_shown_start < compiler.source_size ? compiler.source_size - compiler.source_shown_start : 0;
+    if (compiler.source_shown_length > EMS_PAGE_SIZE) compiler.source_shown_length = EMS_PAGE_SIZE;
 }
 
 namespace {
 
 uint8_t stored_byte(uint32_t pos) {
     show_source_page(pos);
-    return source_shown_bytes[pos & 0x3FFF];
+    return compiler.source_shown_bytes[pos & 0x3FFF];
 }
 
 // A line feed with no carriage return before it is read as CR LF, so both
 // line-end forms scan alike while the store holds the file's own bytes.
 bool lone_line_feed(uint32_t pos) {
-    return pos < source_size && stored_byte(pos) == 10 && (pos == 0 || stored_byte(pos - 1) != 13);
+    return pos < compiler.source_size && stored_byte(pos) == 10 && (pos == 0 || stored_byte(pos - 1) != 13);
 }
 
 // Whether the byte at pos is a lone LF, when it and the byte before it lie
 // in the shown page; -1 when that is not known from it.
 int lone_in_shown_page(uint32_t pos) {
-    uint32_t at = pos - source_shown_start;
-    if (at == 0 || at >= source_shown_length) return -1;
-    return source_shown_bytes[at] == 10 && source_shown_bytes[at - 1] != 13;
+    uint32_t at = pos - compiler.source_shown_start;
+    if (at == 0 || at >= compiler.source_shown_length) return -1;
+    return compiler.source_shown_bytes[at] == 10 && compiler.source_shown_bytes[at - 1] != 13;
 }
 
 }  // namespace
 
 uint8_t next_char_slow() {
-    end_of_source = false;
-    uint32_t pos = source_pos;
-    if (pos >= source_size) {
-        source_pos++;
-        end_of_source = true;  // nothing beyond the source is read
+    compiler.end_of_source = false;
+    uint32_t pos = compiler.source_pos;
+    if (pos >= compiler.source_size) {
+        compiler.source_pos++;
+        compiler.end_of_source = true;  // nothing beyond the source is read
         return 0;
     }
     uint8_t c = stored_byte(pos);
-    if (c == 10 && !cr_presented && lone_line_feed(pos)) {
-        cr_presented = true;  // the line feed itself follows with the next read
+    if (c == 10 && !compiler.cr_presented && lone_line_feed(pos)) {
+        compiler.cr_presented = true;  // the line feed itself follows with the next read
         return 13;
     }
-    cr_presented = false;
-    source_pos++;
+    compiler.cr_presented = false;
+    compiler.source_pos++;
     return c;
 }
 
 // A character given back has not been passed: a look-ahead that met the end
 // of the source must not make the caller think the source ended inside it.
 void unread_char_slow() {
-    end_of_source = false;
-    if (cr_presented) {
-        cr_presented = false;
+    compiler.end_of_source = false;
+    if (compiler.cr_presented) {
+        compiler.cr_presented = false;
         return;
     }
-    source_pos--;
+    compiler.source_pos--;
     // Its CR was read before it: told from the shown page where it can be.
-    int lone = source_pos < source_size ? lone_in_shown_page(source_pos) : -1;
-    cr_presented = lone >= 0 ? lone != 0 : lone_line_feed(source_pos);
+    int lone = compiler.source_pos < compiler.source_size ? lone_in_shown_page(compiler.source_pos) : -1;
+    compiler.cr_presented = lone >= 0 ? lone != 0 : lone_line_feed(compiler.source_pos);
 }
 
 void set_source_pos(uint32_t pos) {
-    source_pos = pos;
-    cr_presented = false;
+    compiler.source_pos = pos;
+    compiler.cr_presented = false;
 }
 
 
@@ -191,9 +191,9 @@ namespace {
 // pointer.
 const uint8_t* page_bytes_from(uint32_t pos, uint32_t* count) {
     show_source_page(pos);
-    uint32_t end = (pos | 0x3FFF) + 1 < source_size ? (pos | 0x3FFF) + 1 : source_size;
+    uint32_t end = (pos | 0x3FFF) + 1 < compiler.source_size ? (pos | 0x3FFF) + 1 : compiler.source_size;
     *count = end - pos;
-    return source_shown_bytes + (pos & 0x3FFF);
+    return compiler.source_shown_bytes + (pos & 0x3FFF);
 }
 
 }  // namespace
@@ -202,40 +202,40 @@ const uint8_t* page_bytes_from(uint32_t pos, uint32_t* count) {
 // LF reads as CR LF, but neither CR nor LF can end a block comment, and a
 // line comment ends behind the LF either way, so the bytes as stored decide.
 void skip_line_comment() {
-    if (!cr_presented) {
-        while (source_pos < source_size) {
+    if (!compiler.cr_presented) {
+        while (compiler.source_pos < compiler.source_size) {
             uint32_t n;
-            const uint8_t* p = page_bytes_from(source_pos, &n);
+            const uint8_t* p = page_bytes_from(compiler.source_pos, &n);
             if (const void* lf = std::memchr(p, 10, n)) {
-                source_pos += static_cast<uint32_t>(static_cast<const uint8_t*>(lf) - p) + 1;
-                end_of_source = false;
+                compiler.source_pos += static_cast<uint32_t>(static_cast<const uint8_t*>(lf) - p) + 1;
+                compiler.end_of_source = false;
                 return;
             }
-            source_pos += n;
+            compiler.source_pos += n;
         }
     }
     for (;;) {
         uint8_t c = next_char();
-        if (end_of_source || c == 10) return;
+        if (compiler.end_of_source || c == 10) return;
     }
 }
 
 void skip_block_comment() {
     uint8_t prev = 0;  // the star of the opening "/*" does not count
-    if (!cr_presented) {
-        while (source_pos < source_size) {
+    if (!compiler.cr_presented) {
+        while (compiler.source_pos < compiler.source_size) {
             uint32_t n;
-            const uint8_t* p = page_bytes_from(source_pos, &n);
+            const uint8_t* p = page_bytes_from(compiler.source_pos, &n);
             const uint8_t* slash = static_cast<const uint8_t*>(std::memchr(p, '/', n));
             if (!slash) {
                 prev = p[n - 1];
-                source_pos += n;
+                compiler.source_pos += n;
                 continue;
             }
             uint8_t before = slash > p ? slash[-1] : prev;
-            source_pos += static_cast<uint32_t>(slash - p) + 1;
+            compiler.source_pos += static_cast<uint32_t>(slash - p) + 1;
             if (before == '*') {
-                end_of_source = false;
+                compiler.end_of_source = false;
                 return;
             }
             prev = '/';
@@ -244,7 +244,7 @@ void skip_block_comment() {
     for (;;) {
         uint8_t c = next_char();
         if (c == '/' && prev == '*') return;
-        if (end_of_source) {
+        if (compiler.end_of_source) {
             // An unclosed comment would silently drop the rest of the program.
             report_end_of_source("inside a comment");
             return;
@@ -257,7 +257,7 @@ bool skip_to_char(uint8_t c) {
     int slashes = 0;
     for (;;) {
         uint8_t d = next_char();
-        if (end_of_source) {
+        if (compiler.end_of_source) {
             char where[16];
             std::snprintf(where, sizeof where, "before '%c'", c);
             report_end_of_source(where);
@@ -271,24 +271,24 @@ bool skip_to_char(uint8_t c) {
 // ---- Statement structure -------------------------------------------------------
 
 ParenResult scan_parens() {
-    has_params = false;
+    compiler.has_params = false;
     int depth = 1;
     while (depth > 0) {
         // Bytes other than parentheses straight from the shown page: none
         // changes the depth, and a line end reads as white space either way.
-        uint32_t at = source_pos - source_shown_start;
-        if (at < source_shown_length && !cr_presented) {
+        uint32_t at = compiler.source_pos - compiler.source_shown_start;
+        if (at < compiler.source_shown_length && !compiler.cr_presented) {
             uint32_t from = at;
             bool text = false;
-            for (uint8_t b; at < source_shown_length && (b = source_shown_bytes[at]) != '(' && b != ')'; at++) text |= b > 32;
+            for (uint8_t b; at < compiler.source_shown_length && (b = compiler.source_shown_bytes[at]) != '(' && b != ')'; at++) text |= b > 32;
             if (at != from) {
-                has_params = has_params || text;
-                source_pos += at - from;
-                end_of_source = false;
+                compiler.has_params = compiler.has_params || text;
+                compiler.source_pos += at - from;
+                compiler.end_of_source = false;
             }
         }
         uint8_t c = next_char();
-        if (end_of_source) {
+        if (compiler.end_of_source) {
             report_end_of_source("before ')'");
             return PARENS_ENDED;
         }
@@ -297,12 +297,12 @@ ParenResult scan_parens() {
         else if (c == ')')
             depth--;
         else if (c > 32)
-            has_params = true;
+            compiler.has_params = true;
     }
     int slashes = 0;
     for (;;) {
         uint8_t c = next_char();
-        if (end_of_source) {
+        if (compiler.end_of_source) {
             report_end_of_source("before ';' or '{'");
             return PARENS_ENDED;
         }
@@ -313,7 +313,7 @@ ParenResult scan_parens() {
 }
 
 void parse_params() {
-    param_count = 0;
+    compiler.param_count = 0;
     bool too_many = false;
     for (;;) {
         if (!skip_blanks()) break;
@@ -321,21 +321,21 @@ void parse_params() {
         int n = 0;
         while (n < NAME_BUFFER) {
             uint8_t c = next_char();
-            if (end_of_source) break;
+            if (compiler.end_of_source) break;
             if (c <= 32 || c == ')') break;
             type_word[n++] = static_cast<char>(c);
         }
-        if (end_of_source) break;
+        if (compiler.end_of_source) break;
         type_word[n] = 0;
         if (!find_keyword(type_word)) {
             // After a comma the parameters read so far would go unsaved and
             // read as garbage: a missing type word there is an error.
-            if (param_count > 0)
+            if (compiler.param_count > 0)
                 report_error("unknown parameter type '%s'", type_word);
             else if (std::strcmp(type_word, "void") != 0)
-                report_warning_at(statement_start, "'%s' is not a type word, so the list ends there: no parameters", type_word);
+                report_warning_at(compiler.statement_start, "'%s' is not a type word, so the list ends there: no parameters", type_word);
             skip_to_char('{');
-            saved_param_count = 0;
+            compiler.saved_param_count = 0;
             return;
         }
         if (!skip_blanks()) break;
@@ -344,26 +344,26 @@ void parse_params() {
         uint8_t ending = 0;
         while (n < NAME_BUFFER) {
             uint8_t c = next_char();
-            if (end_of_source) break;
+            if (compiler.end_of_source) break;
             if (c <= 32 || c == ')' || c == ',') {
                 ending = c;
                 break;
             }
             name[n++] = static_cast<char>(c);
         }
-        if (end_of_source) break;
+        if (compiler.end_of_source) break;
         name[n] = 0;
-        if (param_count >= PARAM_ROOM) {
+        if (compiler.param_count >= PARAM_ROOM) {
             if (!too_many) report_error("more than %d parameters", PARAM_ROOM);
             too_many = true;
         } else {
             add_param(name);
         }
-        saved_param_count++;
+        compiler.saved_param_count++;
         if (ending <= 32 && ending != 0) {
             if (!skip_blanks()) break;
             if (next_char() == ',')
-                report_warning_at(statement_start, "a blank before ',' ends the parameter list after '%s'", name);
+                report_warning_at(compiler.statement_start, "a blank before ',' ends the parameter list after '%s'", name);
             unread_char();
         }
         if (ending != ',') {
@@ -382,10 +382,10 @@ namespace {
 // with an empty head, which compiles nothing, reports nothing and passes
 // the statement state on as any statement does.
 void pass_blanks_and_empty_statements(uint32_t* lines, int* slashes) {
-    uint32_t pos = source_pos;
-    if (cr_presented || pos - source_shown_start >= source_shown_length) return;
-    uint32_t end = source_shown_start + source_shown_length;
-    const uint8_t* page = source_shown_bytes - source_shown_start;
+    uint32_t pos = compiler.source_pos;
+    if (compiler.cr_presented || pos - compiler.source_shown_start >= compiler.source_shown_length) return;
+    uint32_t end = compiler.source_shown_start + compiler.source_shown_length;
+    const uint8_t* page = compiler.source_shown_bytes - compiler.source_shown_start;
     uint32_t feeds = 0, semicolons = 0, last_semicolon = 0;
     for (; pos < end; pos++) {
         uint8_t b = page[pos];
@@ -399,38 +399,38 @@ void pass_blanks_and_empty_statements(uint32_t* lines, int* slashes) {
         }
     }
     *lines += feeds;
-    source_pos = pos;
+    compiler.source_pos = pos;
     if (semicolons == 0) return;
     *slashes = 0;
-    statement_start = last_semicolon;
+    compiler.statement_start = last_semicolon;
     // The second of them already finds both flags cleared by the first.
-    statement_quiet = semicolons == 1 && rest_quiet;
-    do_tail = semicolons == 1 && do_block_closed;
-    rest_quiet = false;
-    do_block_closed = false;
-    std::memset(statement_token, 0, sizeof statement_token);
-    indexed_target = false;
-    compound_op = 0;
-    target_reported = false;
+    compiler.statement_quiet = semicolons == 1 && compiler.rest_quiet;
+    compiler.do_tail = semicolons == 1 && compiler.do_block_closed;
+    compiler.rest_quiet = false;
+    compiler.do_block_closed = false;
+    std::memset(compiler.statement_token, 0, sizeof compiler.statement_token);
+    compiler.indexed_target = false;
+    compiler.compound_op = 0;
+    compiler.target_reported = false;
 }
 
 }  // namespace
 
 void compile_pass() {
-    end_of_source = false;
-    block_depth = 0;
+    compiler.end_of_source = false;
+    compiler.block_depth = 0;
     uint32_t lines = 0;
     int slashes = 0;
     add_keyword("extern", 0, 1);
     add_keyword("u8", 1, 0);
     add_keyword("u16", 2, 0);
     add_keyword("u32", 4, 0);
-    string_count = 0;
+    compiler.string_count = 0;
 
     for (;;) {
         pass_blanks_and_empty_statements(&lines, &slashes);
         uint8_t c = next_char();
-        if (end_of_source) break;
+        if (compiler.end_of_source) break;
         if (c == 10) lines++;
         if (c <= 32) continue;  // white space keeps the slash counter
         if (c == '/') {
@@ -447,8 +447,8 @@ void compile_pass() {
         }
         slashes = 0;
         unread_char();
-        uint32_t start = source_pos;
-        statement_start = start;
+        uint32_t start = compiler.source_pos;
+        compiler.statement_start = start;
 
         // The word "void" and the character behind it are dropped. Reading
         // stops as soon as the word can no longer be "void", so a long run
@@ -459,7 +459,7 @@ void compile_pass() {
             bool is_void = false;
             for (;;) {
                 uint8_t d = next_char();
-                if (end_of_source || d <= 32) {
+                if (compiler.end_of_source || d <= 32) {
                     is_void = n == 4;
                     break;
                 }
@@ -470,10 +470,10 @@ void compile_pass() {
             set_source_pos(start);
         }
 
-        statement_quiet = rest_quiet;
-        rest_quiet = false;
-        do_tail = do_block_closed;
-        do_block_closed = false;
+        compiler.statement_quiet = compiler.rest_quiet;
+        compiler.rest_quiet = false;
+        compiler.do_tail = compiler.do_block_closed;
+        compiler.do_block_closed = false;
 
         if (c == '}') {
             // A head beginning with '}' is no dialect, goto or declaration
@@ -491,19 +491,19 @@ void compile_pass() {
         int i = 0;
         bool first_word = true;  // no space dropped yet
         Dialect dialect = DIALECT_NONE;
-        std::memset(statement_token, 0, sizeof statement_token);
+        std::memset(compiler.statement_token, 0, sizeof compiler.statement_token);
         while (i < NAME_BUFFER) {
             // The bytes no check below acts on, straight from the page.
-            i += static_cast<int>(take_plain_bytes(BYTE_BLANK | BYTE_HEAD_END | BYTE_WORD_END, statement_token + i,
+            i += static_cast<int>(take_plain_bytes(BYTE_BLANK | BYTE_HEAD_END | BYTE_WORD_END, compiler.statement_token + i,
                                                    static_cast<uint32_t>(NAME_BUFFER - i)));
             if (i == NAME_BUFFER) break;
             uint8_t d = next_char();
-            statement_token[i] = static_cast<char>(d);
-            if (end_of_source) break;
+            compiler.statement_token[i] = static_cast<char>(d);
+            if (compiler.end_of_source) break;
             if ((d <= 32 || d == '(' || d == '{') && kind == KIND_NONE && first_word && i >= 2 && i <= 6) {
-                statement_token[i] = 0;
-                dialect = dialect_head(statement_token, d);
-                statement_token[i] = static_cast<char>(d);
+                compiler.statement_token[i] = 0;
+                dialect = dialect_head(compiler.statement_token, d);
+                compiler.statement_token[i] = static_cast<char>(d);
                 if (dialect != DIALECT_NONE) {
                     kind = KIND_DIALECT;
                     break;
@@ -511,17 +511,17 @@ void compile_pass() {
             }
             if (d == ' ') {
                 first_word = false;
-                if (i == 4 && std::memcmp(statement_token, "goto", 4) == 0) {
+                if (i == 4 && std::memcmp(compiler.statement_token, "goto", 4) == 0) {
                     kind = KIND_GOTO;
                     i = 0;
                 } else {
-                    statement_token[i] = 0;
-                    if (find_keyword(statement_token)) {
+                    compiler.statement_token[i] = 0;
+                    if (find_keyword(compiler.statement_token)) {
                         kind = KIND_DECLARATION;
                         i = 0;
-                        type_size = keyword_table[found_index].value;
-                        current_type = found_index;
-                        if (keyword_table[found_index].flag != 0) extern_flag = keyword_table[found_index].flag;
+                        type_size = compiler.keyword_table[compiler.found_index].value;
+                        compiler.current_type = compiler.found_index;
+                        if (compiler.keyword_table[compiler.found_index].flag != 0) extern_flag = compiler.keyword_table[compiler.found_index].flag;
                     }
                 }
                 continue;
@@ -531,10 +531,10 @@ void compile_pass() {
         }
 
         if (kind == KIND_DIALECT) {
-            compile_dialect(dialect, static_cast<uint8_t>(statement_token[i]));
+            compile_dialect(dialect, static_cast<uint8_t>(compiler.statement_token[i]));
             continue;
         }
-        if (statement_token[0] == '}' && kind == KIND_NONE) {
+        if (compiler.statement_token[0] == '}' && kind == KIND_NONE) {
             // Only the brace counts; scanning goes on right behind it.
             set_source_pos(start + 1);
             close_block();
@@ -546,19 +546,19 @@ void compile_pass() {
             continue;
         }
         if (kind == KIND_GOTO) {
-            statement_token[i] = 0;
-            emit_goto(statement_token);
+            compiler.statement_token[i] = 0;
+            emit_goto(compiler.statement_token);
             continue;
         }
         if (kind == KIND_DECLARATION) {
             compile_declaration(i, type_size, extern_flag);
             continue;
         }
-        uint8_t op = static_cast<uint8_t>(statement_token[i]);
-        statement_token[i] = 0;
+        uint8_t op = static_cast<uint8_t>(compiler.statement_token[i]);
+        compiler.statement_token[i] = 0;
         compile_statement(op);
     }
     // A procedure without its closing brace would run off its end.
-    if (block_depth != 0) report_end_of_source("inside a block");
-    line_count = lines;
+    if (compiler.block_depth != 0) report_end_of_source("inside a block");
+    compiler.line_count = lines;
 }

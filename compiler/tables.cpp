@@ -14,11 +14,11 @@ std::string_view name_view(const char* name) { return std::string_view(name, nam
 // Table t over the table store, set up again when the stores or the counts
 // were set outside alloc_stores (as tests do).
 RecordTable& table_of(TableId table) {
-    RecordTable& t = record_tables[table];
-    if (t.handle != table_handle || t.count != table_count[table]) {
-        record_table_init(t, table_handle, 2, table_info[table].first_page, RECORD_SIZE, RECORDS_PER_PAGE,
+    RecordTable& t = compiler.record_tables[table];
+    if (t.handle != compiler.table_handle || t.count != compiler.table_count[table]) {
+        record_table_init(t, compiler.table_handle, 2, table_info[table].first_page, RECORD_SIZE, RECORDS_PER_PAGE,
                           table_info[table].capacity);
-        t.count = table_count[table];
+        t.count = compiler.table_count[table];
     }
     return t;
 }
@@ -68,39 +68,28 @@ bool names_equal(const char* a, const char* b) {
     return true;
 }
 
-namespace {
-
-// Which type words begin with each byte, and which have each byte second
-// (NUL for a word of one byte), one bit per entry of keyword_table: a word
-// is compared only with the entries both bits name, in table order, so
-// that a name (most words asked about) costs two look-ups and no search.
-// Bits of entries given up with the table only add entries to compare.
-uint16_t keywords_by_first[256];
-uint16_t keywords_by_second[256];
-
-}  // namespace
 
 void add_keyword(const char* name, uint32_t value, uint8_t flag) {
-    if (keyword_count >= KEYWORD_ROOM) return;
-    uint16_t bit = static_cast<uint16_t>(1u << keyword_count);
-    keywords_by_first[static_cast<uint8_t>(name[0])] |= bit;
-    keywords_by_second[name[0] == 0 ? 0 : static_cast<uint8_t>(name[1])] |= bit;
-    KeywordEntry& k = keyword_table[keyword_count];
+    if (compiler.keyword_count >= KEYWORD_ROOM) return;
+    uint16_t bit = static_cast<uint16_t>(1u << compiler.keyword_count);
+    compiler.keywords_by_first[static_cast<uint8_t>(name[0])] |= bit;
+    compiler.keywords_by_second[name[0] == 0 ? 0 : static_cast<uint8_t>(name[1])] |= bit;
+    KeywordEntry& k = compiler.keyword_table[compiler.keyword_count];
     std::memset(k.name, 0, sizeof k.name);
     std::strncpy(k.name, name, sizeof k.name - 1);
     k.value = value;
     k.flag = flag;
-    keyword_count++;
+    compiler.keyword_count++;
 }
 
 bool find_keyword(const char* word) {
     uint32_t second = word[0] == 0 ? 0 : static_cast<uint8_t>(word[1]);
-    uint32_t candidates = keywords_by_first[static_cast<uint8_t>(word[0])] & keywords_by_second[second];
-    candidates &= (1u << keyword_count) - 1;
+    uint32_t candidates = compiler.keywords_by_first[static_cast<uint8_t>(word[0])] & compiler.keywords_by_second[second];
+    candidates &= (1u << compiler.keyword_count) - 1;
     for (; candidates != 0; candidates &= candidates - 1) {
         uint16_t i = static_cast<uint16_t>(__builtin_ctz(candidates));
-        if (names_equal(keyword_table[i].name, word)) {
-            found_index = i;
+        if (names_equal(compiler.keyword_table[i].name, word)) {
+            compiler.found_index = i;
             return true;
         }
     }
@@ -108,23 +97,23 @@ bool find_keyword(const char* word) {
 }
 
 void add_param(const char* name) {
-    if (param_count >= PARAM_ROOM) return;  // reported by parse_params
+    if (compiler.param_count >= PARAM_ROOM) return;  // reported by parse_params
     if (name_longer_than(name, VAR_NAME_BYTES - 1))
         report_error("parameter name '%s' longer than %d characters", name, VAR_NAME_BYTES - 1);
-    ParamSlot& p = param_table[param_count];
+    ParamSlot& p = compiler.param_table[compiler.param_count];
     std::memset(&p, 0, sizeof p);
     std::memcpy(p.name, name, name_length(name, VAR_NAME_BYTES));
-    param_count++;
+    compiler.param_count++;
 }
 
 bool find_param(const char* name) {
-    for (uint16_t i = 0; i < param_count; i++) {
+    for (uint16_t i = 0; i < compiler.param_count; i++) {
         // A slot holds 26 bytes; compare within it (longer names were reported).
-        const char* p = param_table[i].name;
+        const char* p = compiler.param_table[i].name;
         int k = 0;
         while (k < VAR_NAME_BYTES && p[k] != 0 && p[k] == name[k]) k++;
         if ((k == VAR_NAME_BYTES || p[k] == 0) && name[k] == 0) {
-            found_index = i;
+            compiler.found_index = i;
             return true;
         }
     }
@@ -132,7 +121,7 @@ bool find_param(const char* name) {
 }
 
 void table_append(TableId table, const char* name, int name_bytes, uint32_t value, int value_at, uint16_t extra) {
-    uint16_t& count = table_count[table];
+    uint16_t& count = compiler.table_count[table];
     if (count >= table_info[table].capacity) {
         report_once(static_cast<OnceId>(static_cast<int>(ONCE_TABLE_FIRST) + static_cast<int>(table)), "too many %s (%u at most)", table_info[table].what,
                     static_cast<unsigned>(table_info[table].capacity));
@@ -171,11 +160,11 @@ void read_table_record(TableId table, uint16_t i, char name[NAME_BUFFER + 1], ui
 }
 
 void add_var(const char* name, uint32_t value, uint16_t type) {
-    uint16_t index = var_count;
+    uint16_t index = compiler.table_count[TABLE_VARS];
     table_append(TABLE_VARS, name, VAR_NAME_BYTES, value, 26, type);
-    if (var_count == index) return;  // table full (reported)
-    if (!name_index_add(var_index, name_view(name), static_cast<uint32_t>(type) << 16 | index))
-        report_warning_at(statement_start, "'%s' is declared again; every use refers to its first declaration", name);
+    if (compiler.table_count[TABLE_VARS] == index) return;  // table full (reported)
+    if (!name_index_add(compiler.var_index, name_view(name), static_cast<uint32_t>(type) << 16 | index))
+        report_warning_at(compiler.statement_start, "'%s' is declared again; every use refers to its first declaration", name);
 }
 
 void size_name_indexes(uint32_t source_bytes) {
@@ -187,60 +176,46 @@ void size_name_indexes(uint32_t source_bytes) {
         uint32_t capacity = table_info[table].capacity;
         return names < 256 ? 256 : names > capacity ? capacity : names;
     };
-    name_index_init(var_index, estimate(TABLE_VARS));
+    name_index_init(compiler.var_index, estimate(TABLE_VARS));
     forget_found_var();
-    name_index_init(label_index, estimate(TABLE_LABELS));
+    name_index_init(compiler.label_index, estimate(TABLE_LABELS));
 }
 
 namespace {
-
-// The last variable find_var found, as the two words of its name's first
-// 16 bytes (zero from its NUL on), and its value. An assignment looks its
-// target up again right behind its operands, a compound one twice, and an
-// operand is often the name just used. A name keeps the record of its
-// first addition, so what was found stays right until the index is
-// emptied. Every name find_var is given stands in a buffer of at least 16
-// bytes (a statement head, an operand, or an operand behind its '&').
-struct FoundVar {
-    uint64_t words[2];
-    uint32_t value;  // as var_index holds it: type and record
-    bool valid;
-};
-FoundVar last_found;
 
 // var_index's value for a name, through the memory of the last one found.
 const uint32_t* var_value(const char* name) {
     uint64_t words[2];
     bool short_name = short_name_words(name, words);
-    if (short_name && last_found.valid && words[0] == last_found.words[0] && words[1] == last_found.words[1])
-        return &last_found.value;
-    const uint32_t* it = name_index_find(var_index, name);
-    if (it && short_name) last_found = {{words[0], words[1]}, *it, true};
+    if (short_name && compiler.last_found.valid && words[0] == compiler.last_found.words[0] && words[1] == compiler.last_found.words[1])
+        return &compiler.last_found.value;
+    const uint32_t* it = name_index_find(compiler.var_index, name);
+    if (it && short_name) compiler.last_found = {{words[0], words[1]}, *it, true};
     return it;
 }
 
 }  // namespace
 
-void forget_found_var() { last_found.valid = false; }
+void forget_found_var() { compiler.last_found.valid = false; }
 
 bool find_var(const char* name, int skip) {
     const uint32_t* it = var_value(name + skip);
     if (!it) return false;
-    found_index = static_cast<uint16_t>(*it & 0xFFFF);
+    compiler.found_index = static_cast<uint16_t>(*it & 0xFFFF);
     return true;
 }
 
 int32_t variable_type(const char* name) {
     if (find_param(name)) return 0;
-    const uint32_t* it = name_index_find(var_index, name);
+    const uint32_t* it = name_index_find(compiler.var_index, name);
     if (!it) return -1;
-    found_index = static_cast<uint16_t>(*it & 0xFFFF);
+    compiler.found_index = static_cast<uint16_t>(*it & 0xFFFF);
     return static_cast<int32_t>(*it >> 16);
 }
 
 uint32_t element_size(const char* name) {
     int32_t type = variable_type(name);
-    if (type < 0 || type >= keyword_count) return 0;
-    return keyword_table[type].value;
+    if (type < 0 || type >= compiler.keyword_count) return 0;
+    return compiler.keyword_table[type].value;
 }
 

@@ -55,35 +55,35 @@ void check_array_size(const char* text, int64_t count) {
     while (*p == ' ') p++;
     if (*p == '-') return;  // a negative size is refused as storage out of range
     if (!all_digits(p))
-        report_warning_at(statement_start, "array size '%s' holds characters other than decimal digits; it counts as %lld",
+        report_warning_at(compiler.statement_start, "array size '%s' holds characters other than decimal digits; it counts as %lld",
                           text, static_cast<long long>(count));
 }
 
 void check_declared_name(const char* name) {
     if (*name == 0) {
-        report_warning_at(statement_start, "declaration without a name");
+        report_warning_at(compiler.statement_start, "declaration without a name");
         return;
     }
     char c = unwritable_char(name);
     if (c == ',')
-        report_warning_at(statement_start, "'%s' is one name holding ',', which no expression can name; declare one variable per statement", name);
+        report_warning_at(compiler.statement_start, "'%s' is one name holding ',', which no expression can name; declare one variable per statement", name);
     else if (c != 0)
-        report_warning_at(statement_start, "declared name '%s' holds '%c', which no expression can name", name, c);
+        report_warning_at(compiler.statement_start, "declared name '%s' holds '%c', which no expression can name", name, c);
     else if (is_digit(name[0]))
-        report_warning_at(statement_start, "declared name '%s' begins with a digit; an expression reads it as a number", name);
+        report_warning_at(compiler.statement_start, "declared name '%s' begins with a digit; an expression reads it as a number", name);
     else if (name[0] == '"')
-        report_warning_at(statement_start, "declared name '%s' begins with '\"'; an expression reads it as a string", name);
+        report_warning_at(compiler.statement_start, "declared name '%s' begins with '\"'; an expression reads it as a string", name);
 }
 
 void check_initialiser(const char* name) {
-    report_warning_at(statement_start, "a declaration takes no initial value: '%s' starts at 0 and the rest up to ';' compiles nothing", name);
-    rest_quiet = true;
+    report_warning_at(compiler.statement_start, "a declaration takes no initial value: '%s' starts at 0 and the rest up to ';' compiles nothing", name);
+    compiler.rest_quiet = true;
 }
 
 void nothing_statement(const char* name, uint8_t op, uint8_t consumed) {
     bool ended = op == ';' || consumed == ';';
-    bool quiet = statement_quiet;
-    rest_quiet = !ended;
+    bool quiet = compiler.statement_quiet;
+    compiler.rest_quiet = !ended;
     if (quiet || (op == ';' && *name == 0)) return;  // a lone ';' is harmless
     // Blanks kept at the end of a head ("return" and a line end) are not shown.
     char shown[NAME_BUFFER + 4];
@@ -92,13 +92,13 @@ void nothing_statement(const char* name, uint8_t op, uint8_t consumed) {
     std::memcpy(shown, name, n);
     shown[n] = 0;
     if (std::strcmp(shown, "return") == 0) {
-        report_warning_at(statement_start, "'return' compiles nothing: a procedure returns at its closing brace");
+        report_warning_at(compiler.statement_start, "'return' compiles nothing: a procedure returns at its closing brace");
         return;
     }
     if (op != 0) shown[n++] = static_cast<char>(op);
     if (consumed > 32) shown[n++] = static_cast<char>(consumed);
     shown[n] = 0;
-    report_warning_at(statement_start, "statement '%s' compiles nothing", shown);
+    report_warning_at(compiler.statement_start, "statement '%s' compiles nothing", shown);
 }
 
 void dropped_operand(uint32_t pos, uint8_t op, const char* text) {
