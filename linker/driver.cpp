@@ -155,13 +155,16 @@ bool run_link(int argc, char** argv, int main_index) {
 }
 
 const char* const HELP =
-    "Usage: vantor [--map FILE] MAIN.OBJ SUB.OBJ ...\n"
+    "Usage: vantor [--map FILE] [--elf FILE] MAIN.OBJ SUB.OBJ ...\n"
     "Links object files into a cartridge image in V64 byte order, named after\n"
     "the MAIN object (GAME.OBJ gives GAME.V64, beside it), behind the boot\n"
     "image START.V64 from the linker's own directory.\n"
     "\n"
     "  --map FILE  also write a map of where every object, procedure and\n"
     "              variable landed\n"
+    "  --elf FILE  also write an ELF file of the image for gdb and binutils:\n"
+    "              code at its run addresses, symbols, and the line tables\n"
+    "              of objects translated with -g\n"
     "  MAIN.OBJ    the MAIN object file (in any position; exactly one is MAIN)\n"
     "  SUB.OBJ     any number of SUB object files, loaded in the order given\n"
     "  --help      show this text and exit\n"
@@ -172,8 +175,8 @@ const char* const HELP =
     "\n"
     "Exit status: 0 when the image was written; 1 without object files, for an\n"
     "object file that cannot be read or is faulty, no MAIN object or several,\n"
-    "a name that cannot be resolved, a missing boot image, or an image or map\n"
-    "file that cannot be written.\n";
+    "a name that cannot be resolved, a missing boot image, or an image, map or\n"
+    "ELF file that cannot be written.\n";
 
 }  // namespace
 
@@ -238,7 +241,9 @@ std::string find_boot_image_path(const char* argv0) {
 int vantor_main(int argc, char** argv) {
     if (standard_option(argc, argv, "vantor", HELP)) return 0;
     const char* map_path;
+    const char* elf_path;
     take_option(argc, argv, "--map", &map_path);
+    take_option(argc, argv, "--elf", &elf_path);
     support_startup();
     set_timer_rate(LINKER_TICK_RATE);
     std::printf("VANTOR Ver 1.00\n");
@@ -260,9 +265,10 @@ int vantor_main(int argc, char** argv) {
     }
 
     link_begin();
-    map_symbols_wanted = map_path != nullptr;
+    map_symbols_wanted = map_path != nullptr || elf_path != nullptr;
     bool ok = run_link(argc, argv, main_index);
     if (ok && map_path) ok = write_link_map(map_path, make_output_name(argv[main_index]));
+    if (ok && elf_path) ok = write_elf_file(elf_path, make_output_name(argv[main_index]), map_path);
     link_end();
     release_kept_objects();
     support_shutdown();

@@ -262,6 +262,23 @@ void connect_seeks();
 // image.
 bool write_link_map(const char* path, const std::string& image_name);
 
+// elf_output.cpp
+// Sections of debugging information for the ELF file, each its name and
+// its bytes, and the files they were read from (which the ELF file must
+// not replace).
+struct DebugSection {
+    std::string name;
+    std::vector<uint8_t> bytes;
+};
+struct DebugSections {
+    std::vector<DebugSection> sections;
+    std::vector<std::string> inputs;
+};
+// Writes the ELF file of the link just made to path; false (after one error
+// line on stderr) when it cannot be written or would replace an input, the
+// image or the map.
+bool write_elf_file(const char* path, const std::string& image_name, const char* map_path);
+
 // rom_image.cpp
 // Reads the first 4096 bytes of boot_image_path; false (after printing one
 // error line) when it is missing or shorter.
