@@ -84,7 +84,10 @@ const char* const HELP =
 }  // namespace
 
 int karvel_main(int argc, char** argv) {
+    // The general path alone, when the caller or the environment asks for it.
+    bool general_only = compiler.general_only || general_only_requested();
     karvel_reset();
+    compiler.general_only = general_only;
     if (standard_option(argc, argv, "karvel", HELP)) return 0;
     const char* listing_name;
     compiler.listing_enabled = take_option(argc, argv, "--listing", &listing_name);

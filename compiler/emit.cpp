@@ -9,7 +9,7 @@ uint8_t* code_byte(uint32_t pos) {
     ems_map(1, static_cast<uint16_t>(pos >> 14), compiler.code_handle);
     // The page stays mapped for writing until the window moves on; whole
     // words may go straight into it while they start on a word boundary.
-    bool words_fit = compiler.pending_bytes == 0 && !compiler.code_full && !compiler.listing_enabled;
+    bool words_fit = compiler.pending_bytes == 0 && !compiler.code_full && !compiler.listing_enabled && !compiler.general_only;
     compiler.code_fast_bytes = compiler.code_window;
     compiler.code_fast_start = pos & ~0x3FFFu;
     compiler.code_fast_room = words_fit ? EMS_PAGE_SIZE - 3 : 0;

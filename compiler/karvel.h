@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "diagnostics.h"
+#include "general_only.h"
 #include "listing.h"
 #include "objfmt.h"
 #include "page_store.h"
@@ -101,6 +102,11 @@ constexpr uint32_t OBJECT_BLOCK_SIZE = 8192;
 // program start, so that tests and fuzz targets can run the compiler again
 // in one process.
 struct CompilerState {
+    // Every fast path off, the general path alone: set by tests and fuzz
+    // targets before karvel_main, or by N64CART_GENERAL_ONLY=1 for the
+    // program, so that the two can be compared (docs/performance.md).
+    bool general_only;
+
     EmsHandle source_handle, code_handle, table_handle;
     PageWindow source_window, code_window, table_window;
 
@@ -120,6 +126,8 @@ struct CompilerState {
     // source_shown_start on, source_shown_length of them (0 when none is
     // taken), at source_shown_bytes, where the source store keeps them.
     // Whatever shows source pages in a window (the listing) clears this.
+    // With general_only the length stays 0, so that every reader that
+    // takes bytes straight from the page reads them one by one instead.
     const uint8_t* source_shown_bytes;
     uint32_t source_shown_start, source_shown_length;
     // --listing: where each statement's code starts (listing_enabled when asked).

@@ -52,7 +52,7 @@ void emit_goto(const char* name) {
         // within range, the branch gets its offset now and its code page
         // need not be shown again.
         uint32_t label;
-        compiler.goto_resolved[index] = name_length(name, LABEL_NAME_BYTES + 1) <= LABEL_NAME_BYTES && find_label(name, &label) &&
+        compiler.goto_resolved[index] = !compiler.general_only && name_length(name, LABEL_NAME_BYTES + 1) <= LABEL_NAME_BYTES && find_label(name, &label) &&
                                branch_field(label, position, &field);
     }
     emit_goto_branch(field);

@@ -121,6 +121,7 @@ void show_source_page(uint32_t pos) {
     }
     compiler.source_shown_length = compiler.source_shown_start < compiler.source_size ? compiler.source_size - compiler.source_shown_start : 0;
     if (compiler.source_shown_length > EMS_PAGE_SIZE) compiler.source_shown_length = EMS_PAGE_SIZE;
+    if (compiler.general_only) compiler.source_shown_length = 0;
 }
 
 namespace {
@@ -202,7 +203,7 @@ const uint8_t* page_bytes_from(uint32_t pos, uint32_t* count) {
 // LF reads as CR LF, but neither CR nor LF can end a block comment, and a
 // line comment ends behind the LF either way, so the bytes as stored decide.
 void skip_line_comment() {
-    if (!compiler.cr_presented) {
+    if (!compiler.cr_presented && !compiler.general_only) {
         while (compiler.source_pos < compiler.source_size) {
             uint32_t n;
             const uint8_t* p = page_bytes_from(compiler.source_pos, &n);
@@ -222,7 +223,7 @@ void skip_line_comment() {
 
 void skip_block_comment() {
     uint8_t prev = 0;  // the star of the opening "/*" does not count
-    if (!compiler.cr_presented) {
+    if (!compiler.cr_presented && !compiler.general_only) {
         while (compiler.source_pos < compiler.source_size) {
             uint32_t n;
             const uint8_t* p = page_bytes_from(compiler.source_pos, &n);

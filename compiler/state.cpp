@@ -39,6 +39,7 @@ void karvel_reset() {
         std::memset(c.keywords_by_second, 0, sizeof c.keywords_by_second);
     }
     state_used = true;
+    c.general_only = false;
     c.source_name = "";
     c.source_size = c.source_pos = 0;
     c.end_of_source = false;

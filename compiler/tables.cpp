@@ -83,6 +83,14 @@ void add_keyword(const char* name, uint32_t value, uint8_t flag) {
 }
 
 bool find_keyword(const char* word) {
+    if (compiler.general_only) {
+        for (uint16_t i = 0; i < compiler.keyword_count; i++)
+            if (names_equal(compiler.keyword_table[i].name, word)) {
+                compiler.found_index = i;
+                return true;
+            }
+        return false;
+    }
     uint32_t second = word[0] == 0 ? 0 : static_cast<uint8_t>(word[1]);
     uint32_t candidates = compiler.keywords_by_first[static_cast<uint8_t>(word[0])] & compiler.keywords_by_second[second];
     candidates &= (1u << compiler.keyword_count) - 1;
@@ -187,7 +195,7 @@ namespace {
 const uint32_t* var_value(const char* name) {
     uint64_t words[2];
     bool short_name = short_name_words(name, words);
-    if (short_name && compiler.last_found.valid && words[0] == compiler.last_found.words[0] && words[1] == compiler.last_found.words[1])
+    if (short_name && compiler.last_found.valid && !compiler.general_only && words[0] == compiler.last_found.words[0] && words[1] == compiler.last_found.words[1])
         return &compiler.last_found.value;
     const uint32_t* it = name_index_find(compiler.var_index, name);
     if (it && short_name) compiler.last_found = {{words[0], words[1]}, *it, true};

@@ -31,8 +31,8 @@ bool read_kind_byte(const char* path, int* c, bool* failed) {
         ssize_t n = pread(fd, &byte, 1, 0);
         *failed = n < 0;
         *c = n == 1 ? byte : EOF;
-        if (!*failed && kept_objects.size() < KEPT_OBJECTS_MAX)
-            kept_objects.push_back(KeptObject{path, fd});
+        if (!*failed && linker.kept_objects.size() < KEPT_OBJECTS_MAX)
+            linker.kept_objects.push_back(KeptObject{path, fd});
         else
             close(fd);
         return true;
@@ -105,7 +105,7 @@ bool image_replaces_an_input(const std::string& name, int argc, char** argv) {
             struct stat other;
             return stat(path, &other) == 0 && other.st_dev == image.st_dev && other.st_ino == image.st_ino;
         };
-        clash = same(boot_image_path.c_str());
+        clash = same(linker.boot_image_path.c_str());
         for (int i = 1; i < argc && !clash; i++) clash = same(argv[i]);
     }
     if (clash) {
@@ -122,25 +122,25 @@ void print_kind_hints() {
 
 // Loads every object, resolves, and writes the image; false on any error.
 bool run_link(int argc, char** argv, int main_index) {
-    image_pos = 0;
+    linker.image_pos = 0;
     write_start_stub();
     if (!load_object(argv[main_index])) return false;
     for (int i = 1; i < argc; i++)
         if (i != main_index && !load_object(argv[i])) return false;
-    image_size = image_pos;
-    error_count = 0;
+    linker.image_size = linker.image_pos;
+    linker.error_count = 0;
 
-    std::printf("%d PROCS & %d CALLS\n", proc_count, call_count);
-    std::printf("%d VARS & %d SEEKS\n", var_count, seek_count);
-    std::printf("[Size:%lu]\n", static_cast<unsigned long>(image_size));
+    std::printf("%d PROCS & %d CALLS\n", linker.proc_count, linker.call_count);
+    std::printf("%d VARS & %d SEEKS\n", linker.var_count, linker.seek_count);
+    std::printf("[Size:%lu]\n", static_cast<unsigned long>(linker.image_size));
     std::printf("Connecting PROCS & CALLS:");
     connect_calls();
     std::printf("Done\n");
     std::printf("Connecting VARS & SEEKS:");
     connect_seeks();
     std::printf("Done\n");
-    std::printf("\n%lu error(s)\n", static_cast<unsigned long>(error_count));
-    if (error_count != 0) return false;
+    std::printf("\n%lu error(s)\n", static_cast<unsigned long>(linker.error_count));
+    if (linker.error_count != 0) return false;
 
     // The boot image is read before the image is named, so a missing one
     // is reported on a line of its own.
@@ -190,25 +190,25 @@ void link_problem(const char* file, const char* fmt, ...) {
 }
 
 void link_begin() {
-    image_handle = ems_alloc(IMAGE_PAGES);
-    table_handle = ems_alloc(TABLE_PAGES);
-    image_size = image_pos = 0;
-    object_count = 0;
-    proc_count = call_count = var_count = seek_count = 0;
-    object_tally.clear();
+    linker.image_handle = ems_alloc(IMAGE_PAGES);
+    linker.table_handle = ems_alloc(TABLE_PAGES);
+    linker.image_size = linker.image_pos = 0;
+    linker.object_count = 0;
+    linker.proc_count = linker.call_count = linker.var_count = linker.seek_count = 0;
+    linker.object_tally.clear();
     for (uint16_t t = 0; t < 4; t++)
-        record_table_init(link_tables[t], table_handle, TABLE_WINDOW, static_cast<uint16_t>(t * PAGES_PER_TABLE),
+        record_table_init(linker.link_tables[t], linker.table_handle, TABLE_WINDOW, static_cast<uint16_t>(t * PAGES_PER_TABLE),
                           sizeof(SymbolSlot), SLOTS_PER_PAGE, TABLE_CAPACITY);
-    link_index_init(proc_index, TABLE_CAPACITY);
-    link_index_init(var_index, TABLE_CAPACITY);
-    map_objects.clear();
-    map_symbols.clear();
+    link_index_init(linker.proc_index, TABLE_CAPACITY);
+    link_index_init(linker.var_index, TABLE_CAPACITY);
+    linker.map_objects.clear();
+    linker.map_symbols.clear();
 }
 
 void link_end() {
-    for (RecordTable& t : link_tables) t.handle = 0;
-    ems_free(image_handle);
-    ems_free(table_handle);
+    for (RecordTable& t : linker.link_tables) t.handle = 0;
+    ems_free(linker.image_handle);
+    ems_free(linker.table_handle);
 }
 
 std::string make_output_name(const std::string& arg) {
@@ -240,6 +240,7 @@ std::string find_boot_image_path(const char* argv0) {
 
 int vantor_main(int argc, char** argv) {
     if (standard_option(argc, argv, "vantor", HELP)) return 0;
+    if (general_only_requested()) linker.general_only = true;
     const char* map_path;
     const char* elf_path;
     take_option(argc, argv, "--map", &map_path);
@@ -247,7 +248,7 @@ int vantor_main(int argc, char** argv) {
     support_startup();
     set_timer_rate(LINKER_TICK_RATE);
     std::printf("VANTOR Ver 1.00\n");
-    boot_image_path = find_boot_image_path(argc > 0 ? argv[0] : nullptr);
+    linker.boot_image_path = find_boot_image_path(argc > 0 ? argv[0] : nullptr);
 
     if (argc < 2) {
         std::printf("\nUsage: %s [file1.obj] [file2.obj]...\n", argc > 0 ? argv[0] : "vantor");
@@ -265,7 +266,7 @@ int vantor_main(int argc, char** argv) {
     }
 
     link_begin();
-    map_symbols_wanted = map_path != nullptr || elf_path != nullptr;
+    linker.map_symbols_wanted = map_path != nullptr || elf_path != nullptr;
     bool ok = run_link(argc, argv, main_index);
     if (ok && map_path) ok = write_link_map(map_path, make_output_name(argv[main_index]));
     if (ok && elf_path) ok = write_elf_file(elf_path, make_output_name(argv[main_index]), map_path);

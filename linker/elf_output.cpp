@@ -45,9 +45,9 @@ struct PendingSymbol {
 };
 
 std::vector<uint8_t> image_bytes() {
-    std::vector<uint8_t> bytes(image_size);
-    for (uint32_t pos = 0; pos < image_size;) {
-        uint32_t n = std::min<uint32_t>(0x4000 - (pos & 0x3FFF), image_size - pos);
+    std::vector<uint8_t> bytes(linker.image_size);
+    for (uint32_t pos = 0; pos < linker.image_size;) {
+        uint32_t n = std::min<uint32_t>(0x4000 - (pos & 0x3FFF), linker.image_size - pos);
         const uint8_t* at = image_at(pos);
         if (at) std::memcpy(bytes.data() + pos, at, n);
         pos += n;
@@ -59,14 +59,14 @@ std::vector<uint8_t> image_bytes() {
 // the end of their own object; variables are one word.
 std::vector<PendingSymbol> collect_symbols() {
     std::vector<uint32_t> starts;
-    for (const MapSymbol& s : map_symbols)
+    for (const MapSymbol& s : linker.map_symbols)
         if (s.kind != 'A') starts.push_back(s.address);
     std::sort(starts.begin(), starts.end());
     std::vector<PendingSymbol> symbols;
     symbols.push_back({"_start", IMAGE_BASE, STUB_SIZE, STB_LOCAL, STT_FUNC, false});
     LinkIndex seen[2];
-    for (LinkIndex& names : seen) link_index_init(names, static_cast<uint32_t>(map_symbols.size()));
-    for (const MapSymbol& s : map_symbols) {
+    for (LinkIndex& names : seen) link_index_init(names, static_cast<uint32_t>(linker.map_symbols.size()));
+    for (const MapSymbol& s : linker.map_symbols) {
         LinkKey key = link_key(s.name);
         LinkIndex& names = seen[s.variable ? 1 : 0];
         bool shadowed = link_index_find(names, key) != nullptr;
@@ -74,7 +74,7 @@ std::vector<PendingSymbol> collect_symbols() {
         PendingSymbol p{s.name, s.address, 4, static_cast<unsigned char>(shadowed ? STB_LOCAL : STB_GLOBAL),
                         static_cast<unsigned char>(s.variable ? STT_OBJECT : STT_FUNC), s.kind == 'A'};
         if (!s.variable) {
-            const MapObject& o = map_objects[s.object];
+            const MapObject& o = linker.map_objects[s.object];
             uint32_t end = IMAGE_BASE + o.base + o.size;
             auto next = std::upper_bound(starts.begin(), starts.end(), s.address);
             if (next != starts.end() && *next < end) end = *next;
@@ -200,9 +200,9 @@ bool build_elf(int fd, const std::vector<uint8_t>& image, const DebugSections& d
 }  // namespace
 
 bool write_elf_file(const char* path, const std::string& image_name, const char* map_path) {
-    bool clash = same_file(path, image_name.c_str()) || same_file(path, boot_image_path.c_str()) ||
+    bool clash = same_file(path, image_name.c_str()) || same_file(path, linker.boot_image_path.c_str()) ||
                  (map_path && same_file(path, map_path));
-    for (const MapObject& o : map_objects) clash = clash || same_file(path, o.path.c_str());
+    for (const MapObject& o : linker.map_objects) clash = clash || same_file(path, o.path.c_str());
     DebugSections debug;
     if (clash) {
         diag(path, 0, DIAG_ERROR, "the ELF file would replace an input or the image; nothing written");

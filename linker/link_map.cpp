@@ -10,8 +10,8 @@
 #include "output_file.h"
 
 bool write_link_map(const char* path, const std::string& image_name) {
-    bool clash = same_file(path, image_name.c_str()) || same_file(path, boot_image_path.c_str());
-    for (const MapObject& o : map_objects) clash = clash || same_file(path, o.path.c_str());
+    bool clash = same_file(path, image_name.c_str()) || same_file(path, linker.boot_image_path.c_str());
+    for (const MapObject& o : linker.map_objects) clash = clash || same_file(path, o.path.c_str());
     if (clash) {
         diag(path, 0, DIAG_ERROR, "the map would replace an input or the image; nothing written");
         return false;
@@ -21,7 +21,7 @@ bool write_link_map(const char* path, const std::string& image_name) {
         diag(path, 0, DIAG_ERROR, "cannot create the map file");
         return false;
     }
-    for (const MapObject& o : map_objects)
+    for (const MapObject& o : linker.map_objects)
         std::fprintf(f, "%08X %08X %s\n", IMAGE_BASE + o.base, o.size, o.path.c_str());
     std::fputc('\n', f);
 
@@ -30,10 +30,10 @@ bool write_link_map(const char* path, const std::string& image_name) {
     // seen so far are kept in an index of their own, procedures and
     // variables apart.
     std::vector<std::pair<const MapSymbol*, bool>> lines;
-    lines.reserve(map_symbols.size());
+    lines.reserve(linker.map_symbols.size());
     LinkIndex seen[2];
-    for (LinkIndex& names : seen) link_index_init(names, static_cast<uint32_t>(map_symbols.size()));
-    for (const MapSymbol& s : map_symbols) {
+    for (LinkIndex& names : seen) link_index_init(names, static_cast<uint32_t>(linker.map_symbols.size()));
+    for (const MapSymbol& s : linker.map_symbols) {
         LinkKey key = link_key(s.name);
         LinkIndex& names = seen[s.variable ? 1 : 0];
         bool shadowed = link_index_find(names, key) != nullptr;
@@ -53,7 +53,7 @@ bool write_link_map(const char* path, const std::string& image_name) {
         line += ' ';
         line += s->name;
         line += ' ';
-        line += map_objects[s->object].path;
+        line += linker.map_objects[s->object].path;
         line += '\n';
         std::fwrite(line.data(), 1, line.size(), f);
     }

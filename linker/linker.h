@@ -3,8 +3,8 @@
 //
 // Stages, one source file each: the driver (driver.cpp), object loading and
 // the link tables (load_objects.cpp), name resolution (resolve_names.cpp) and
-// image output (rom_image.cpp). They share the link state below, kept in
-// link_state.cpp; link_reset() returns it to program start for tests.
+// image output (rom_image.cpp). They share the link state below, the struct
+// `linker` (link_state.cpp); link_reset() returns it to program start.
 #pragma once
 #include <bit>
 #include <cstdint>
@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "general_only.h"
 #include "large_blocks.h"
 #include "page_store.h"
 #include "record_table.h"
@@ -134,27 +135,6 @@ struct FixupEntry {
     uint32_t address;   // absolute address the pair must hold
 };
 
-// Link state.
-extern EmsHandle image_handle;
-extern EmsHandle table_handle;
-extern uint32_t image_pos;
-extern uint32_t image_size;
-extern uint16_t proc_count, call_count, var_count, seek_count;
-extern uint16_t object_count;
-extern uint32_t error_count;
-extern std::string boot_image_path;
-extern uint32_t found_value;
-extern std::vector<ObjectTally> object_tally;  // one per loaded object, no fixed limit
-extern FixupEntry fixup_list[FIXUP_CAPACITY];
-extern uint16_t fixup_count;
-// The four link tables over the table store, in LinkTable order.
-extern RecordTable link_tables[4];
-// First definition of each name (its first 28 bytes): name -> value. Keeps
-// look-ups linear in the number of references while the first definition
-// still wins (link_index.cpp).
-extern LinkIndex proc_index;
-extern LinkIndex var_index;
-
 // What the link map lists (link_map.cpp): every object loaded, with its
 // base and size, and every PROCS and VARS record as loaded, in load order.
 struct MapObject {
@@ -168,11 +148,6 @@ struct MapSymbol {
     std::string name;  // as the link table keeps it
     size_t object;     // index into map_objects
 };
-extern std::vector<MapObject> map_objects;
-extern std::vector<MapSymbol> map_symbols;
-// Whether loading collects map_symbols: only a link with --map needs them
-// (true after link_reset, so stage tests see them).
-extern bool map_symbols_wanted;
 
 // Object files the kind check opened and left open for loading, so that
 // each is opened once: the argument (by pointer) and its descriptor.
@@ -182,7 +157,59 @@ struct KeptObject {
     int fd;
 };
 constexpr size_t KEPT_OBJECTS_MAX = 256;
-extern std::vector<KeptObject> kept_objects;
+
+// The bytes of an image page where the store keeps them, the last page asked
+// for kept at hand: the image is written and patched in place, a word at a
+// time, without showing its pages in a window.
+struct ImagePage {
+    uint8_t* bytes = nullptr;
+    EmsHandle handle = 0;
+    uint32_t page = 0;
+    uint32_t epoch = 0;
+};
+
+// The link state: everything a run touches lives here, and link_reset()
+// returns it to program start, so that tests and fuzz targets can link
+// again in one process.
+struct LinkerState {
+    // Every fast path off, the general path alone: set by tests and fuzz
+    // targets before vantor_main, or by N64CART_GENERAL_ONLY=1 for the
+    // program, so that the two can be compared (docs/performance.md).
+    bool general_only = false;
+
+    EmsHandle image_handle;
+    EmsHandle table_handle;
+    uint32_t image_pos;
+    uint32_t image_size;
+    uint16_t proc_count, call_count, var_count, seek_count;
+    uint16_t object_count;
+    uint32_t error_count;
+    std::string boot_image_path;
+    uint32_t found_value;
+    std::vector<ObjectTally> object_tally;  // one per loaded object, no fixed limit
+    FixupEntry fixup_list[FIXUP_CAPACITY];
+    uint16_t fixup_count;
+    // The four link tables over the table store, in LinkTable order.
+    RecordTable link_tables[4];
+    // First definition of each name (its first 28 bytes): name -> value. Keeps
+    // look-ups linear in the number of references while the first definition
+    // still wins (link_index.cpp).
+    LinkIndex proc_index;
+    LinkIndex var_index;
+    std::vector<MapObject> map_objects;
+    std::vector<MapSymbol> map_symbols;
+    // Whether loading collects map_symbols: only a link with --map needs them
+    // (true after link_reset, so stage tests see them).
+    bool map_symbols_wanted = true;
+    std::vector<KeptObject> kept_objects;
+    ImagePage image_page_at_hand;
+    // The buffer each object file is read into, kept from object to object
+    // (load_objects.cpp).
+    uint8_t* object_data = nullptr;
+    size_t object_data_room = 0;
+};
+extern LinkerState linker;
+
 // The descriptor kept for this argument (no longer kept), or -1.
 int take_kept_object(const char* path);
 // Closes every descriptor still kept.
@@ -202,20 +229,10 @@ std::string make_output_name(const std::string& arg);
 std::string find_boot_image_path(const char* argv0);
 
 // load_objects.cpp
-// The bytes of an image page where the store keeps them, the last page asked
-// for kept at hand: the image is written and patched in place, a word at a
-// time, without showing its pages in a window.
-struct ImagePage {
-    uint8_t* bytes = nullptr;
-    EmsHandle handle = 0;
-    uint32_t page = 0;
-    uint32_t epoch = 0;
-};
-extern ImagePage image_page_at_hand;
 uint8_t* image_page_from_store(uint32_t page);
 inline uint8_t* image_page(uint32_t page) {
-    const ImagePage& p = image_page_at_hand;
-    if (p.bytes && p.page == page && p.handle == image_handle && p.epoch == ems_map_epoch) return p.bytes;
+    const ImagePage& p = linker.image_page_at_hand;
+    if (p.bytes && p.page == page && p.handle == linker.image_handle && p.epoch == ems_map_epoch) return p.bytes;
     return image_page_from_store(page);
 }
 // Points at image byte pos (nullptr beyond the store). Nothing beyond the

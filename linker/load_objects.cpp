@@ -11,11 +11,9 @@
 #include "linker.h"
 #include "objfmt.h"
 
-ImagePage image_page_at_hand;
-
 uint8_t* image_page_from_store(uint32_t page) {
-    uint8_t* bytes = ems_page_bytes(image_handle, static_cast<uint16_t>(page));
-    image_page_at_hand = ImagePage{bytes, image_handle, page, ems_map_epoch};
+    uint8_t* bytes = ems_page_bytes(linker.image_handle, static_cast<uint16_t>(page));
+    linker.image_page_at_hand = ImagePage{bytes, linker.image_handle, page, ems_map_epoch};
     return bytes;
 }
 
@@ -24,29 +22,29 @@ namespace {
 // Copies as many of the n bytes to image_pos on as its page takes, moves
 // image_pos past them and returns their number.
 uint32_t image_put_part(const uint8_t* bytes, uint32_t n) {
-    uint32_t offset = image_pos & 0x3FFF;
+    uint32_t offset = linker.image_pos & 0x3FFF;
     uint32_t room = EMS_PAGE_SIZE - offset;
     uint32_t part = n < room ? n : room;
-    if (uint8_t* p = image_at(image_pos)) std::memcpy(p, bytes, part);
-    image_pos += part;
+    if (uint8_t* p = image_at(linker.image_pos)) std::memcpy(p, bytes, part);
+    linker.image_pos += part;
     return part;
 }
 
 uint16_t* count_of(LinkTable table) {
     switch (table) {
-        case TABLE_PROCS: return &proc_count;
-        case TABLE_CALLS: return &call_count;
-        case TABLE_VARS: return &var_count;
-        default: return &seek_count;
+        case TABLE_PROCS: return &linker.proc_count;
+        case TABLE_CALLS: return &linker.call_count;
+        case TABLE_VARS: return &linker.var_count;
+        default: return &linker.seek_count;
     }
 }
 
 RecordTable& table_of(LinkTable table) {
-    RecordTable& t = link_tables[table];
+    RecordTable& t = linker.link_tables[table];
     uint16_t count = *count_of(table);
-    if (t.handle != table_handle || t.count != count) {
+    if (t.handle != linker.table_handle || t.count != count) {
         // Stores allocated, or counts set, outside link_begin.
-        record_table_init(t, table_handle, TABLE_WINDOW, static_cast<uint16_t>(table * PAGES_PER_TABLE),
+        record_table_init(t, linker.table_handle, TABLE_WINDOW, static_cast<uint16_t>(table * PAGES_PER_TABLE),
                           sizeof(SymbolSlot), SLOTS_PER_PAGE, TABLE_CAPACITY);
         t.count = count;
     }
@@ -59,7 +57,7 @@ RecordTable& table_of(LinkTable table) {
 void append_record(LinkTable table, RecordTable& t, const SymbolSlot& slot, const LinkKey& key) {
     record_table_append(t, reinterpret_cast<const uint8_t*>(&slot));
     if (table == TABLE_PROCS || table == TABLE_VARS)  // first wins
-        link_index_add(table == TABLE_PROCS ? proc_index : var_index, key, slot.value);
+        link_index_add(table == TABLE_PROCS ? linker.proc_index : linker.var_index, key, slot.value);
     *count_of(table) += 1;
 }
 
@@ -180,7 +178,7 @@ uint16_t load_records_in_place(ObjCursor& f, RecordTable& t, uint32_t base, uint
                 LinkKey key;
                 for (size_t j = 0; j < 4; j++) key.words[j] = m[j];
                 key.count = static_cast<uint32_t>((length + 7) / 8);
-                link_index_add(TABLE == TABLE_PROCS ? proc_index : var_index, key, value);
+                link_index_add(TABLE == TABLE_PROCS ? linker.proc_index : linker.var_index, key, value);
             }
         }
         record_table_added(t, k);
@@ -225,13 +223,13 @@ bool load_table(ObjCursor& f, const char* path, LinkTable table, uint32_t base, 
     RecordTable& t = table_of(table);
     uint16_t i = 0;
     if constexpr (std::endian::native == std::endian::little)
-        if (!map_symbols_wanted) i = load_records_in_place(f, table, t, base, n);
+        if (!linker.map_symbols_wanted && !linker.general_only) i = load_records_in_place(f, table, t, base, n);
     for (; i < n; i++) {
         SymbolSlot slot;
         LinkKey key;
         size_t length;
         uint32_t value;
-        if (f.size - f.pos >= static_cast<size_t>(OBJ_NAME_MAX) + 4) {
+        if (f.size - f.pos >= static_cast<size_t>(OBJ_NAME_MAX) + 4 && !linker.general_only) {
             f.pos += take_name(f.data + f.pos, &slot, &key, &length);
             value = load_be32(f.data + f.pos);
             f.pos += 4;
@@ -250,11 +248,11 @@ bool load_table(ObjCursor& f, const char* path, LinkTable table, uint32_t base, 
         value = rebase(table, value, base);
         slot.value = value;
         append_record(table, t, slot, key);
-        if (map_symbols_wanted && (table == TABLE_PROCS || table == TABLE_VARS)) {
+        if (linker.map_symbols_wanted && (table == TABLE_PROCS || table == TABLE_VARS)) {
             char kind = absolute ? 'A' : table == TABLE_PROCS ? 'T' : 'D';
             uint32_t address = absolute || table == TABLE_VARS ? value : value + IMAGE_BASE;
-            map_symbols.push_back(
-                MapSymbol{address, kind, table == TABLE_VARS, std::string(slot.name, length), map_objects.size() - 1});
+            linker.map_symbols.push_back(
+                MapSymbol{address, kind, table == TABLE_VARS, std::string(slot.name, length), linker.map_objects.size() - 1});
         }
     }
     return true;
@@ -263,19 +261,19 @@ bool load_table(ObjCursor& f, const char* path, LinkTable table, uint32_t base, 
 }  // namespace
 
 void image_put_byte(uint8_t byte) {
-    if (uint8_t* p = image_at(image_pos)) *p = byte;
-    image_pos += 1;
+    if (uint8_t* p = image_at(linker.image_pos)) *p = byte;
+    linker.image_pos += 1;
 }
 
 void image_put_word(uint32_t word) {
-    if (uint8_t* p = image_at(image_pos & ~3u)) store_be32(p, word);
-    image_pos += 4;
+    if (uint8_t* p = image_at(linker.image_pos & ~3u)) store_be32(p, word);
+    linker.image_pos += 4;
 }
 
 uint32_t image_get_word() {
     uint32_t word = 0;
-    if (uint8_t* p = image_at(image_pos & ~3u)) word = load_be32(p);
-    image_pos += 4;
+    if (uint8_t* p = image_at(linker.image_pos & ~3u)) word = load_be32(p);
+    linker.image_pos += 4;
     return word;
 }
 
@@ -312,7 +310,7 @@ void patch_pair(uint32_t position, uint32_t address, bool carry, bool gap) {
     uint32_t first = position & ~3u;
     if (uint8_t* p = image_at(first)) store_be32(p, (load_be32(p) & 0xFFFF0000u) | high);
     if (uint8_t* p = image_at(first + (gap ? 8 : 4))) store_be32(p, (load_be32(p) & 0xFFFF0000u) | low);
-    image_pos = position + (gap ? 12 : 8);
+    linker.image_pos = position + (gap ? 12 : 8);
 }
 
 void write_start_stub() {
@@ -349,22 +347,22 @@ bool read_object(ObjCursor& f, const char* path, uint32_t base) {
         !load_table(f, path, TABLE_VARS, base, &tally.vars) ||
         !load_table(f, path, TABLE_SEEKS, base, &tally.seeks))
         return false;
-    object_tally.push_back(tally);
+    linker.object_tally.push_back(tally);
 
-    if (!read_count(f, &fixup_count)) {
+    if (!read_count(f, &linker.fixup_count)) {
         report_truncated(path);
         return false;
     }
-    if (fixup_count > FIXUP_CAPACITY) {
+    if (linker.fixup_count > FIXUP_CAPACITY) {
         std::printf("\nError Too many FIXUPS in \"%s\" (%u, at most %u per object)\n", path,
-                    static_cast<unsigned>(fixup_count), static_cast<unsigned>(FIXUP_CAPACITY));
-        link_problem(path, "too many FIXUPS entries: %u, at most %u per object", static_cast<unsigned>(fixup_count),
+                    static_cast<unsigned>(linker.fixup_count), static_cast<unsigned>(FIXUP_CAPACITY));
+        link_problem(path, "too many FIXUPS entries: %u, at most %u per object", static_cast<unsigned>(linker.fixup_count),
                      static_cast<unsigned>(FIXUP_CAPACITY));
-        fixup_count = 0;
+        linker.fixup_count = 0;
         return false;
     }
     uint32_t raw_position[FIXUP_CAPACITY];  // as in the file, for the message
-    for (uint16_t i = 0; i < fixup_count; i++) {
+    for (uint16_t i = 0; i < linker.fixup_count; i++) {
         uint32_t position, target;
         if (!read_fixup(f, &position, &target)) {
             report_truncated(path);
@@ -374,8 +372,8 @@ bool read_object(ObjCursor& f, const char* path, uint32_t base) {
         // A position that wraps past 4 GiB lies outside any image; keep it
         // out of reach instead of letting it wrap into the image.
         uint64_t at = static_cast<uint64_t>(position) + base;
-        fixup_list[i].position = at > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(at);
-        fixup_list[i].address = target + base + IMAGE_BASE;
+        linker.fixup_list[i].position = at > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(at);
+        linker.fixup_list[i].address = target + base + IMAGE_BASE;
     }
 
     uint32_t length;
@@ -401,8 +399,8 @@ bool read_object(ObjCursor& f, const char* path, uint32_t base) {
     const uint32_t end = base + length;
 
     // Both words of every pair must lie inside this object's code.
-    for (uint16_t i = 0; i < fixup_count; i++) {
-        if (static_cast<uint64_t>(fixup_list[i].position & ~3u) + 8 > end) {
+    for (uint16_t i = 0; i < linker.fixup_count; i++) {
+        if (static_cast<uint64_t>(linker.fixup_list[i].position & ~3u) + 8 > end) {
             std::printf("\nError FIXUPS position outside the image in \"%s\" (entry %u at %lX)\n", path,
                         static_cast<unsigned>(i), static_cast<unsigned long>(raw_position[i]));
             link_problem(path, "FIXUPS entry %u (numbered from 0) at position 0x%lX lies outside the object's code",
@@ -411,6 +409,14 @@ bool read_object(ObjCursor& f, const char* path, uint32_t base) {
             return false;
         }
     }
+    if (linker.general_only) {
+        // Each pair patched where it lies once the whole code is in.
+        image_put_bytes(code, length);
+        for (uint16_t i = 0; i < linker.fixup_count; i++)
+            patch_pair(linker.fixup_list[i].position, linker.fixup_list[i].address, true, false);
+        linker.image_pos = end;
+        return true;
+    }
     // The code goes in a page at a time, and each page's pair words are
     // patched while the page is still shown, instead of mapping the pages
     // back in for the pairs afterwards. A pair sets the low halves of its
@@ -418,29 +424,29 @@ bool read_object(ObjCursor& f, const char* path, uint32_t base) {
     // list order page by page leaves every half as the last pair setting it
     // does. Every pair word lies wholly in the code's pages (from base & ~3,
     // in base's page, to end), and is complete once its page's part is in.
-    image_pos = base;
+    linker.image_pos = base;
     for (uint32_t done = 0; done < length;) {
-        uint32_t page_start = image_pos & ~0x3FFFu;
+        uint32_t page_start = linker.image_pos & ~0x3FFFu;
         done += image_put_part(code + done, length - done);
         uint8_t* page = image_page(page_start >> 14);
         if (!page) continue;
-        for (uint16_t i = 0; i < fixup_count; i++) {
-            uint32_t first = fixup_list[i].position & ~3u;
-            uint32_t address = fixup_list[i].address;
+        for (uint16_t i = 0; i < linker.fixup_count; i++) {
+            uint32_t first = linker.fixup_list[i].position & ~3u;
+            uint32_t address = linker.fixup_list[i].address;
             uint32_t high = address >> 16, low = address & 0xFFFF;
             if (low >= 0x8000) high = (high + 1) & 0xFFFF;  // the second instruction sign-extends low
             if ((first & ~0x3FFFu) == page_start) set_low_half(page, first & 0x3FFF, high);
             if (((first + 4) & ~0x3FFFu) == page_start) set_low_half(page, (first + 4) & 0x3FFF, low);
         }
     }
-    image_pos = end;
+    linker.image_pos = end;
     return true;
 }
 
 }  // namespace
 
 bool load_object(const char* path) {
-    image_size = image_pos;
+    linker.image_size = linker.image_pos;
     int fd = take_kept_object(path);
     if (fd < 0) fd = open_object(path);
     if (fd < 0) {
@@ -448,14 +454,14 @@ bool load_object(const char* path) {
         link_problem(path, "can't open object file");
         return false;
     }
-    map_objects.push_back(MapObject{path, image_size, 0});
+    linker.map_objects.push_back(MapObject{path, linker.image_size, 0});
     // The file is read into one buffer in large blocks (a read error ends
     // the data where it happened, as the end of the file would). The buffer
     // is kept for the next object, so it stays in the cache, and is never
     // filled with zeros first; reading costs less here than mapping each
     // file and taking the mapping down again.
-    static uint8_t* data = nullptr;
-    static size_t room = 0;
+    uint8_t*& data = linker.object_data;
+    size_t& room = linker.object_data_room;
     size_t size = 0;
     for (;;) {
         if (size == room) {
@@ -475,8 +481,8 @@ bool load_object(const char* path) {
     const uint8_t* bytes = data;
     close(fd);
     ObjCursor cursor{bytes, size, 0};
-    bool ok = read_object(cursor, path, image_size);
-    map_objects.back().size = image_pos - image_size;
-    if (ok) object_count += 1;
+    bool ok = read_object(cursor, path, linker.image_size);
+    linker.map_objects.back().size = linker.image_pos - linker.image_size;
+    if (ok) linker.object_count += 1;
     return ok;
 }

@@ -23,7 +23,7 @@ std::string key_of(const char* name) { return std::string(name, name_length(name
 bool find_in(LinkIndex& index, const LinkKey& key) {
     const uint32_t* value = link_index_find(index, key);
     if (!value) return false;
-    found_value = *value;
+    linker.found_value = *value;
     return true;
 }
 
@@ -49,10 +49,32 @@ struct RecordWalk {
     }
 };
 
+// The first record of a table whose name agrees with rec's over the 28
+// bytes a record keeps: the search the index stands for.
+bool find_first_record(LinkTable table, uint32_t count, const SymbolSlot& rec) {
+    RecordWalk walk{table};
+    for (uint32_t j = 0; j < count; j++) {
+        SymbolSlot p = walk.next(j);
+        if (std::strncmp(p.name, rec.name, SLOT_NAME_SIZE) == 0) {
+            linker.found_value = p.value;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The first definition of rec's name: through the index, or with
+// general_only by searching the table from its first record.
+bool find_definition(LinkTable table, const SymbolSlot& rec) {
+    if (linker.general_only)
+        return find_first_record(table, table == TABLE_PROCS ? linker.proc_count : linker.var_count, rec);
+    return find_in(table == TABLE_PROCS ? linker.proc_index : linker.var_index, index_key(rec));
+}
+
 // A reference position is usable when every word it touches lies wholly
 // inside the image.
 bool inside_image(uint32_t position, uint32_t bytes) {
-    return static_cast<uint64_t>(position & ~3u) + bytes <= image_size;
+    return static_cast<uint64_t>(position & ~3u) + bytes <= linker.image_size;
 }
 
 // Where a CALLS or SEEKS record came from: its object and the procedure
@@ -87,7 +109,8 @@ bool candidate(const SymbolSlot& p, uint32_t base) { return (p.value & 0xF000000
 // names that is the first record of the nearest position, which the sorted
 // candidates give at once.
 std::string procedure_at(OwnerLookup& look, size_t object, uint32_t base, uint32_t position) {
-    uint32_t first = look.proc_start[object], end = first + object_tally[object].procs;
+    uint32_t first = look.proc_start[object], end = first + linker.object_tally[object].procs;
+    if (look.prepared[object] == 0 && linker.general_only) look.prepared[object] = 2;
     if (look.prepared[object] == 0) {
         std::vector<std::pair<uint32_t, uint32_t>>& c = look.candidates[object];
         bool empty_name = false;
@@ -127,7 +150,7 @@ RecordOwner owner_of(OwnerLookup& look, uint32_t k, uint32_t position) {
         owner.start_stub = true;
         return owner;
     }
-    size_t objects = object_tally.size();
+    size_t objects = linker.object_tally.size();
     if (look.record_end.size() != objects) {
         look.record_end.assign(objects, 0);
         look.proc_start.assign(objects, 0);
@@ -135,10 +158,10 @@ RecordOwner owner_of(OwnerLookup& look, uint32_t k, uint32_t position) {
         look.prepared.assign(objects, 0);
         uint32_t records = look.table == TABLE_CALLS ? 1 : 0, procs = 0;
         for (size_t o = 0; o < objects; o++) {
-            records += look.table == TABLE_CALLS ? object_tally[o].calls : object_tally[o].seeks;
+            records += look.table == TABLE_CALLS ? linker.object_tally[o].calls : linker.object_tally[o].seeks;
             look.record_end[o] = records;
             look.proc_start[o] = procs;
-            procs += object_tally[o].procs;
+            procs += linker.object_tally[o].procs;
         }
     }
     // The first object whose records reach past k, or else the last one.
@@ -147,7 +170,7 @@ RecordOwner owner_of(OwnerLookup& look, uint32_t k, uint32_t position) {
                                        look.record_end.begin());
         owner.object = o < objects ? o : objects - 1;
     }
-    uint32_t base = owner.object < map_objects.size() ? map_objects[owner.object].base : 0;
+    uint32_t base = owner.object < linker.map_objects.size() ? linker.map_objects[owner.object].base : 0;
     owner.offset = position - base;
     if (owner.object < objects) owner.procedure = procedure_at(look, owner.object, base, position);
     return owner;
@@ -159,7 +182,7 @@ void record_problem(OwnerLookup& look, bool missing, const SymbolSlot& rec, uint
     LinkTable table = look.table;
     RecordOwner owner = owner_of(look, k, rec.value);
     std::string name = key_of(rec.name);
-    const char* file = owner.object < map_objects.size() ? map_objects[owner.object].path.c_str() : "vantor";
+    const char* file = owner.object < linker.map_objects.size() ? linker.map_objects[owner.object].path.c_str() : "vantor";
     if (owner.start_stub) {
         link_problem(file, "can't find PROC 'main': the MAIN object must define PROC main, where the program starts");
         return;
@@ -189,22 +212,22 @@ void report_record(bool* first, OwnerLookup& look, bool missing, const SymbolSlo
     *first = false;
     std::printf("Error %s (%.*s) [%u:%u]\n", problem, static_cast<int>(strnlen(rec.name, SLOT_NAME_SIZE)), rec.name,
                 static_cast<unsigned>(k >> 9), static_cast<unsigned>(k & (SLOTS_PER_PAGE - 1)));
-    error_count += 1;
+    linker.error_count += 1;
     record_problem(look, missing, rec, k);
 }
 
 }  // namespace
 
-bool find_proc(const char* name) { return find_in(proc_index, link_key(std::string_view(name, name_length(name)))); }
-bool find_var(const char* name) { return find_in(var_index, link_key(std::string_view(name, name_length(name)))); }
+bool find_proc(const char* name) { return find_in(linker.proc_index, link_key(std::string_view(name, name_length(name)))); }
+bool find_var(const char* name) { return find_in(linker.var_index, link_key(std::string_view(name, name_length(name)))); }
 
 void connect_calls() {
-    bool first = error_count == 0;
+    bool first = linker.error_count == 0;
     RecordWalk calls{TABLE_CALLS};
     OwnerLookup owners{TABLE_CALLS};
-    for (uint32_t k = 0; k < call_count; k++) {
+    for (uint32_t k = 0; k < linker.call_count; k++) {
         SymbolSlot rec = calls.next(k);
-        if (!find_in(proc_index, index_key(rec))) {
+        if (!find_definition(TABLE_PROCS, rec)) {
             report_record(&first, owners, true, rec, k);
             continue;
         }
@@ -212,12 +235,12 @@ void connect_calls() {
             report_record(&first, owners, false, rec, k);
             continue;
         }
-        uint32_t v = found_value;
+        uint32_t v = linker.found_value;
         // An offset far beyond the image would carry out of the 26-bit
         // target field into the opcode; the field keeps only its own bits.
         uint32_t field = (v & 0xF0000000u) ? (v & 0x0FFFFFFFu) >> 2 : (0x00080010u + (v >> 2)) & 0x03FFFFFFu;
         if (uint8_t* p = image_at(rec.value & ~3u)) store_be32(p, 0x0C000000u + field);
-        image_pos = rec.value + 4;
+        linker.image_pos = rec.value + 4;
     }
 }
 
@@ -225,9 +248,9 @@ void connect_seeks() {
     bool first = true;
     RecordWalk seeks{TABLE_SEEKS};
     OwnerLookup owners{TABLE_SEEKS};
-    for (uint32_t k = 0; k < seek_count; k++) {
+    for (uint32_t k = 0; k < linker.seek_count; k++) {
         SymbolSlot rec = seeks.next(k);
-        if (!find_in(var_index, index_key(rec))) {
+        if (!find_definition(TABLE_VARS, rec)) {
             report_record(&first, owners, true, rec, k);
             continue;
         }
@@ -237,13 +260,13 @@ void connect_seeks() {
         uint32_t w = 0;
         if (fits) {
             if (const uint8_t* p = image_at(rec.value & ~3u)) w = load_be32(p);
-            image_pos = rec.value + 4;
+            linker.image_pos = rec.value + 4;
             fits = inside_image(rec.value, (w & 0x2000) ? 12 : 8);
         }
         if (!fits) {
             report_record(&first, owners, false, rec, k);
             continue;
         }
-        patch_pair(rec.value, found_value, (w & 0x1000) != 0, (w & 0x2000) != 0);
+        patch_pair(rec.value, linker.found_value, (w & 0x1000) != 0, (w & 0x2000) != 0);
     }
 }

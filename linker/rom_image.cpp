@@ -30,18 +30,18 @@ void copy_swapping_pairs(uint8_t* to, const uint8_t* from, uint32_t n) {
 }  // namespace
 
 bool load_boot_image(uint8_t boot[BOOT_IMAGE_SIZE]) {
-    FILE* f = std::fopen(boot_image_path.c_str(), "rb");
+    FILE* f = std::fopen(linker.boot_image_path.c_str(), "rb");
     if (!f) {
-        std::printf("\nError Can't open boot image \"%s\"\n", boot_image_path.c_str());
-        link_problem(boot_image_path.c_str(), "can't open the boot image (it belongs beside the vantor program)");
+        std::printf("\nError Can't open boot image \"%s\"\n", linker.boot_image_path.c_str());
+        link_problem(linker.boot_image_path.c_str(), "can't open the boot image (it belongs beside the vantor program)");
         return false;
     }
     size_t got = std::fread(boot, 1, BOOT_IMAGE_SIZE, f);
     std::fclose(f);
     if (got != BOOT_IMAGE_SIZE) {
-        std::printf("\nError Boot image \"%s\" holds %zu bytes, fewer than %u\n", boot_image_path.c_str(),
+        std::printf("\nError Boot image \"%s\" holds %zu bytes, fewer than %u\n", linker.boot_image_path.c_str(),
                     got, BOOT_IMAGE_SIZE);
-        link_problem(boot_image_path.c_str(), "the boot image holds %zu bytes, fewer than %u", got, BOOT_IMAGE_SIZE);
+        link_problem(linker.boot_image_path.c_str(), "the boot image holds %zu bytes, fewer than %u", got, BOOT_IMAGE_SIZE);
         return false;
     }
     return true;
@@ -84,21 +84,21 @@ bool write_rom_image(const char* path, const uint8_t boot[BOOT_IMAGE_SIZE]) {
     // length are even), so the last byte of an image of odd length lands in
     // its pair with the first fill byte. The bytes are exchanged as they are
     // copied out of the image pages.
-    uint32_t used = image_size < IMAGE_MAX ? image_size : IMAGE_MAX;
+    uint32_t used = linker.image_size < IMAGE_MAX ? linker.image_size : IMAGE_MAX;
     for (uint32_t c = 0; c < IMAGE_MAX && written; c += BLOCK_SIZE) {
         uint32_t n = IMAGE_MAX - c < BLOCK_SIZE ? IMAGE_MAX - c : static_cast<uint32_t>(BLOCK_SIZE);
         for (uint32_t k = 0; k < n; k += EMS_PAGE_SIZE) {
             uint32_t at = c + k, part = n - k < EMS_PAGE_SIZE ? n - k : EMS_PAGE_SIZE;
             uint32_t image_part = at >= used ? 0 : (used - at < part ? used - at : part);
             uint32_t pairs = image_part & ~1u;
-            const uint8_t* page = image_part > 0 ? ems_page_view(image_handle, static_cast<uint16_t>(at >> 14)) : nullptr;
+            const uint8_t* page = image_part > 0 ? ems_page_view(linker.image_handle, static_cast<uint16_t>(at >> 14)) : nullptr;
             if (page) copy_swapping_pairs(block + k, page, pairs);
             std::memset(block + k + pairs, 0xFF, part - pairs);
             if (page && (image_part & 1)) block[k + pairs + 1] = page[pairs];
         }
         written = write_all(fd, block, n);
     }
-    image_pos = IMAGE_MAX;
+    linker.image_pos = IMAGE_MAX;
     if (!output_commit() || !written) {
         std::printf("\nError Can't write image file \"%s\"\n", path);
         link_problem(path, "can't write image file");

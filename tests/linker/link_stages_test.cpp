@@ -25,7 +25,7 @@ protected:
         link_reset();
         support_startup();
         link_begin();
-        image_pos = 0;
+        linker.image_pos = 0;
         write_start_stub();
     }
     void TearDown() override {
@@ -39,7 +39,7 @@ protected:
         return path;
     }
     uint32_t word(uint32_t pos) {
-        image_pos = pos;
+        linker.image_pos = pos;
         return image_get_word();
     }
 };
@@ -70,11 +70,11 @@ TEST_F(LinkStages, RecordsAreRebasedByTheirTable) {
     // the MAIN object's 24 bytes.
     EXPECT_EQ(table_record(TABLE_PROCS, 3).value, 60u + 24u);
     EXPECT_EQ(table_record(TABLE_VARS, 2).value, IMAGE_BASE + 60 + 24 + 4);
-    EXPECT_EQ(image_pos, 60u + 28u);
-    EXPECT_EQ(object_count, 3u);
-    ASSERT_EQ(object_tally.size(), 3u);
-    EXPECT_EQ(object_tally[0].procs, 3u);
-    EXPECT_EQ(object_tally[1].procs, 0u);
+    EXPECT_EQ(linker.image_pos, 60u + 28u);
+    EXPECT_EQ(linker.object_count, 3u);
+    ASSERT_EQ(linker.object_tally.size(), 3u);
+    EXPECT_EQ(linker.object_tally[0].procs, 3u);
+    EXPECT_EQ(linker.object_tally[1].procs, 0u);
     EXPECT_EQ(word(60), 1u);
     EXPECT_EQ(word(84), 7u);
 }
@@ -96,12 +96,12 @@ TEST_F(LinkStages, PatchPairWritesHalvesWithCarryAndGap) {
         {0x80208000, true, true, 0x3C018021, 0x2421FFFF, 0xAAAA8000},
     };
     for (const PairCase& c : cases) {
-        image_pos = 60;
+        linker.image_pos = 60;
         image_put_word(0x3C01FFFF);
         image_put_word(0x2421FFFF);
         image_put_word(0xAAAA5555);
         patch_pair(60, c.address, c.carry, c.gap);
-        EXPECT_EQ(image_pos, c.gap ? 72u : 68u);
+        EXPECT_EQ(linker.image_pos, c.gap ? 72u : 68u);
         EXPECT_EQ(word(60), c.expect_first) << std::hex << c.address << c.carry << c.gap;
         EXPECT_EQ(word(64), c.expect_second) << std::hex << c.address << c.carry << c.gap;
         EXPECT_EQ(word(68), c.expect_third) << std::hex << c.address << c.carry << c.gap;
@@ -109,11 +109,11 @@ TEST_F(LinkStages, PatchPairWritesHalvesWithCarryAndGap) {
 }
 
 TEST_F(LinkStages, WordAccessAtUnalignedPositionsUsesTheWordBelow) {
-    image_pos = 60;
+    linker.image_pos = 60;
     image_put_word(0x11223344);
-    image_pos = 63;
+    linker.image_pos = 63;
     EXPECT_EQ(image_get_word(), 0x11223344u);
-    EXPECT_EQ(image_pos, 67u);
+    EXPECT_EQ(linker.image_pos, 67u);
     patch_pair(62, 0x80208000, false, false);
     EXPECT_EQ(word(60), 0x11228020u);
 }
@@ -129,7 +129,7 @@ TEST_F(LinkStages, FixupsCarryAndStayInsideTheirObject) {
     EXPECT_EQ(word(64), 0x24848010u);
     EXPECT_EQ(word(68), 0x3C058020u);
     EXPECT_EQ(word(72), 0x34A50080u);
-    EXPECT_EQ(image_pos, 76u);
+    EXPECT_EQ(linker.image_pos, 76u);
 }
 
 // Code goes into the image a page at a time, its pairs patched page by
@@ -153,7 +153,7 @@ TEST_F(LinkStages, FixupPairsAcrossPagesPatchAsInListOrder) {
     ASSERT_TRUE(load_object(object_file("before", before).c_str()));
     ASSERT_TRUE(load_object(object_file("pages", obj).c_str()));
     const uint32_t end = base + static_cast<uint32_t>(obj.code.size());
-    EXPECT_EQ(image_pos, end);
+    EXPECT_EQ(linker.image_pos, end);
 
     std::vector<uint8_t> model(end, 0x11);
     std::copy(obj.code.begin(), obj.code.end(), model.begin() + base);
@@ -179,10 +179,10 @@ TEST_F(LinkStages, JalTargetFieldStaysWithinItsBits) {
     add_proc("far", 0x0FFFFF3C);  // an offset far beyond the image
     add_call("abs", 0);
     add_call("far", 4);
-    image_size = 60;
-    error_count = 0;
+    linker.image_size = 60;
+    linker.error_count = 0;
     connect_calls();
-    EXPECT_EQ(error_count, 0u);
+    EXPECT_EQ(linker.error_count, 0u);
     EXPECT_EQ(word(0x28), 0x0C08001Fu);
     EXPECT_EQ(word(0), 0x0C000400u);
     // (0x80200040 + 0x0FFFFF3C) >> 2 cut to 26 bits; the opcode stays jal.
@@ -198,7 +198,7 @@ TEST_F(LinkStages, LongNamesMatchOnTheirFirst28Bytes) {
     add_proc(a, 0x100);
     add_proc(c, 0x200);
     ASSERT_TRUE(find_proc(b));
-    EXPECT_EQ(found_value, 0x100u);
+    EXPECT_EQ(linker.found_value, 0x100u);
     EXPECT_EQ(std::string(table_record(TABLE_PROCS, 0).name, 28), stem);
     EXPECT_FALSE(find_proc(std::string(26, 'n').append("Y").c_str()));
     EXPECT_FALSE(find_proc(std::string(26, 'n').c_str()));
@@ -213,7 +213,7 @@ TEST_F(LinkStages, A32ByteNameWithoutNulIsFollowedByItsValue) {
     ASSERT_TRUE(load_object(object_file("long", obj).c_str()));
     EXPECT_EQ(table_record(TABLE_PROCS, 0).value, 0x4Cu);
     ASSERT_TRUE(find_proc(std::string(28, 'q').c_str()));
-    EXPECT_EQ(found_value, 0x4Cu);
+    EXPECT_EQ(linker.found_value, 0x4Cu);
 }
 
 // A record's name field is the same whether the record is read with more
@@ -244,8 +244,8 @@ TEST_F(LinkStages, NameFieldsAreTheSameFromEveryPlaceInTheFile) {
             SymbolSlot first = table_record(TABLE_PROCS, k), last = table_record(TABLE_SEEKS, k);
             EXPECT_EQ(std::memcmp(first.name, field, SLOT_NAME_SIZE), 0);
             EXPECT_EQ(std::memcmp(last.name, field, SLOT_NAME_SIZE), 0);
-            EXPECT_EQ(first.value - map_objects[2 * k].base, 0x0ABBCC10u);
-            EXPECT_EQ(last.value - map_objects[2 * k + 1].base, 0x0ADDEE20u);
+            EXPECT_EQ(first.value - linker.map_objects[2 * k].base, 0x0ABBCC10u);
+            EXPECT_EQ(last.value - linker.map_objects[2 * k + 1].base, 0x0ADDEE20u);
         }
     }
 }
@@ -255,7 +255,7 @@ TEST_F(LinkStages, NameFieldsAreTheSameFromEveryPlaceInTheFile) {
 // gives (which a link with a map takes): every name length, bytes above
 // 0x7F, and a run of records across the end of a table page.
 TEST_F(LinkStages, RecordsLoadedInPlaceAreTheOnesTheReaderGives) {
-    map_symbols_wanted = false;
+    linker.map_symbols_wanted = false;
     const char fills[] = {'a', '\x01', '\x80', '\xFF'};
     ObjectFixture obj{.code = std::vector<uint8_t>(64, 0x5A)};
     for (char fill : fills)
@@ -267,10 +267,10 @@ TEST_F(LinkStages, RecordsLoadedInPlaceAreTheOnesTheReaderGives) {
         }
     for (uint32_t n = 0; n < 600; n++) obj.seeks.push_back({std::string("s").append(std::to_string(n)), 4 * n});  // past a page of 512
     ASSERT_TRUE(load_object(object_file("in_place", obj).c_str()));
-    ASSERT_EQ(proc_count, obj.procs.size());
-    ASSERT_EQ(call_count, obj.calls.size() + 1);  // behind the start stub's call of main
-    ASSERT_EQ(seek_count, 600u);
-    uint32_t base = map_objects[0].base;
+    ASSERT_EQ(linker.proc_count, obj.procs.size());
+    ASSERT_EQ(linker.call_count, obj.calls.size() + 1);  // behind the start stub's call of main
+    ASSERT_EQ(linker.seek_count, 600u);
+    uint32_t base = linker.map_objects[0].base;
     for (size_t k = 0; k < obj.procs.size(); k++) {
         const std::string& name = obj.procs[k].name;
         SCOPED_TRACE(testing::Message() << "record " << k << " length " << name.size());
@@ -290,7 +290,7 @@ TEST_F(LinkStages, RecordsLoadedInPlaceAreTheOnesTheReaderGives) {
         size_t first = 0;
         while (obj.procs[first].name.substr(0, SLOT_NAME_SIZE) != name.substr(0, SLOT_NAME_SIZE)) first++;
         ASSERT_TRUE(find_proc(std::string(field, strnlen(field, SLOT_NAME_SIZE)).c_str()));
-        EXPECT_EQ(found_value, 4 * first + base);
+        EXPECT_EQ(linker.found_value, 4 * first + base);
     }
     EXPECT_EQ(table_record(TABLE_SEEKS, 599).value, 4 * 599 + base);
     EXPECT_EQ(std::string(table_record(TABLE_SEEKS, 513).name), "s513");
@@ -326,7 +326,7 @@ TEST_F(LinkStages, AnObjectFromAPipeLoadsAsFromAFile) {
     }
     EXPECT_EQ(word(60 + 12), 1u);
     EXPECT_EQ(word(60 + 20), 3u);
-    EXPECT_EQ(image_pos, 60u + 24u);
+    EXPECT_EQ(linker.image_pos, 60u + 24u);
 }
 
 // A problem report looks through the PROCS pages in the tables' window; the
@@ -351,15 +351,15 @@ TEST_F(LinkStages, ReferencesAfterAReportStillResolve) {
     }
     obj.code = code_words(words);
     ASSERT_TRUE(load_object(object_file("report", obj).c_str()));
-    image_size = image_pos;
-    error_count = 0;
+    linker.image_size = linker.image_pos;
+    linker.error_count = 0;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     connect_calls();
     connect_seeks();
     std::string out = testing::internal::GetCapturedStdout();
     testing::internal::GetCapturedStderr();
-    EXPECT_EQ(error_count, 2u) << out;
+    EXPECT_EQ(linker.error_count, 2u) << out;
     for (uint32_t i = 0; i < n; i++) {
         SCOPED_TRACE(i);
         uint32_t at = 60 + 4 * i;
