@@ -25,6 +25,7 @@ struct Core {
     void* lib = nullptr;
     void* video = nullptr;
     void* input = nullptr;
+    void* audio = nullptr;
     std::string data_dir;
     ptr_CoreStartup startup = nullptr;
     ptr_CoreShutdown shutdown = nullptr;
@@ -37,6 +38,7 @@ struct Core {
     ptr_DebugMemWrite32 write32 = nullptr;
     ptr_n64run_video_connect video_connect = nullptr;
     ptr_n64run_input_hold input_hold = nullptr;
+    ptr_n64run_audio_connect audio_connect = nullptr;
     std::string last_error;  // the core's last error message, for the report
 };
 Core core;
@@ -205,9 +207,12 @@ bool open_core(const char* argv0, std::string* error) {
     std::string dir = plugin_dir(argv0);
     core.video = dlopen((dir + "/n64run-video.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     core.input = dlopen((dir + "/n64run-input.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!core.video || !core.input || !look_up(core.video, &core.video_connect, "n64run_video_connect") ||
-        !look_up(core.input, &core.input_hold, "n64run_input_hold")) {
-        *error = "n64run's plugins (n64run-video.so, n64run-input.so) are missing from " + dir;
+    core.audio = dlopen((dir + "/n64run-audio.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!core.video || !core.input || !core.audio ||
+        !look_up(core.video, &core.video_connect, "n64run_video_connect") ||
+        !look_up(core.input, &core.input_hold, "n64run_input_hold") ||
+        !look_up(core.audio, &core.audio_connect, "n64run_audio_connect")) {
+        *error = "n64run's plugins (n64run-video.so, n64run-input.so, n64run-audio.so) are missing from " + dir;
         return false;
     }
     return true;
@@ -234,6 +239,7 @@ bool run_image(const std::vector<uint8_t>& cartridge, Session* s, std::string* e
     s->end_line = end_line;
     s->frame_started = limiter_off;
     core.video_connect(on_frame, s);
+    core.audio_connect(on_sound, s);
     s->hold(0);
     apply_presses(s, 0);
 
@@ -254,10 +260,10 @@ bool run_image(const std::vector<uint8_t>& cartridge, Session* s, std::string* e
         } else if (core.command(M64CMD_ROM_OPEN, static_cast<int>(rom.size()), rom.data()) != M64ERR_SUCCESS) {
             *error = "the emulator core cannot open the image" + (core.last_error.empty() ? "" : ": " + core.last_error);
         } else {
-            // Plugins go in the core's order; the audio and RSP slots keep
-            // the core's dummies (the CPU draws, nothing needs the RSP).
+            // Plugins go in the core's order; the RSP slot keeps the core's
+            // dummy (the CPU draws, nothing needs the RSP).
             bool attached = attach_plugin(M64PLUGIN_GFX, core.video);
-            core.detach(M64PLUGIN_AUDIO);
+            attached = attached && attach_plugin(M64PLUGIN_AUDIO, core.audio);
             attached = attached && attach_plugin(M64PLUGIN_INPUT, core.input);
             core.detach(M64PLUGIN_RSP);
             if (!attached) {

@@ -10,6 +10,7 @@
 #include "diagnostics.h"
 #include "image.h"
 #include "options.h"
+#include "output_file.h"
 #include "screenshot.h"
 #include "session.h"
 
@@ -28,6 +29,7 @@ const char HELP[] =
     "  --expect ADDR=VALUE    after the run the word at ADDR must equal VALUE\n"
     "  --dump ADDR:COUNT      after the run print COUNT words from ADDR\n"
     "  --screenshot FILE.png  save the picture the video interface shows\n"
+    "  --audio FILE.wav       save what the program played, 16-bit stereo PCM\n"
     "  --press BUTTONS@FRAME  controller 1 holds BUTTONS (A,B,Z,START,UP,DOWN,LEFT,\n"
     "                         RIGHT,L,R,CUP,CDOWN,CLEFT,CRIGHT) from FRAME on\n"
     "  --check                say whether the emulator core can be used\n"
@@ -67,6 +69,13 @@ int report(const Session& s) {
         std::string why = s.picture_error;
         if (!s.picture_taken || !write_png(o.screenshot, s.picture, &why)) {
             fail("no screenshot: " + why);
+            held = false;
+        }
+    }
+    if (!o.audio.empty()) {
+        std::string why;
+        if (!write_wav(o.audio, s.recording, &why)) {
+            fail("no audio: " + why);
             held = false;
         }
     }
@@ -110,6 +119,11 @@ int main(int argc, char** argv) {
     if (!parse_options(argc, argv, &options, &error)) {
         fail(error);
         fputs(USAGE, stderr);
+        return 2;
+    }
+    // Refused before the run, so the image is never replaced.
+    if (!options.audio.empty() && same_file(options.audio.c_str(), options.image.c_str())) {
+        fail(options.audio + " would replace the image; nothing was run");
         return 2;
     }
     std::vector<uint8_t> cartridge;

@@ -149,6 +149,10 @@ bool parse_options(int argc, char** argv, Options* options, std::string* error) 
             options->screenshot = value;
             ok = !value.empty();
             if (!ok) *error = "--screenshot needs a file name";
+        } else if (name == "--audio") {
+            options->audio = value;
+            ok = !value.empty();
+            if (!ok) *error = "--audio needs a file name";
         } else if (name == "--press") {
             Press press;
             ok = read_press(value, &press, error);

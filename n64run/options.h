@@ -28,6 +28,7 @@ struct Options {
     std::vector<WordCheck> expects;
     std::vector<DumpRange> dumps;
     std::string screenshot;
+    std::string audio;           // --audio FILE.wav
     std::vector<Press> presses;  // sorted by frame, a later one for the same frame wins
     std::string image;
 };

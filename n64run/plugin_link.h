@@ -20,4 +20,17 @@ typedef void (*ptr_n64run_video_connect)(n64run_frame_hook hook, void* context);
 // Input plugin: the buttons controller 1 holds from now on, in the
 // controller's own bit order (A 0x8000 ... CRIGHT 0x0001).
 typedef void (*ptr_n64run_input_hold)(uint16_t buttons);
+
+// Audio plugin: called on the core's thread as each buffer the program
+// queued begins to play. Its samples are words of RDRAM (host order, as the
+// core keeps them), left channel in the upper half.
+struct N64RunSound {
+    const uint8_t* rdram;
+    uint32_t address;      // physical, a multiple of 8
+    uint32_t bytes;        // a multiple of 8
+    uint32_t dacrate;      // the AI_DACRATE register: the clock divided by it plus one
+    int system_type;       // SYSTEM_NTSC, SYSTEM_PAL or SYSTEM_MPAL: which video clock
+};
+typedef void (*n64run_sound_hook)(const N64RunSound* sound, void* context);
+typedef void (*ptr_n64run_audio_connect)(n64run_sound_hook hook, void* context);
 }

@@ -69,6 +69,12 @@ void on_frame(const N64RunFrame* frame, void* context) {
         end_run(s, frame, Ending::TIMEOUT);
 }
 
+void on_sound(const N64RunSound* sound, void* context) {
+    Session* s = static_cast<Session*>(context);
+    // The core keeps 8 MiB of RDRAM (the expansion pak's 4 MiB included).
+    if (!s->ended && !s->options->audio.empty()) record_sound(*sound, 0x800000, &s->recording);
+}
+
 void check_without_frame(Session* s) {
     const Options& o = *s->options;
     // Under the lock, so a run that has ended (and may be releasing its

@@ -12,6 +12,7 @@
 #include "options.h"
 #include "plugin_link.h"
 #include "screenshot.h"
+#include "sound.h"
 
 // Words of the runtime library's area (physical RDRAM addresses): test_exit
 // leaves its code at 0x000FFFFC, then the word "EXIT" at 0x000FFFF8; the
@@ -49,6 +50,7 @@ struct Session {
     bool picture_taken = false;
     Picture picture;
     std::string picture_error;
+    Recording recording;  // what the program played, for --audio
 };
 
 // Applies the --press entries due by the given frame (frame 0: before the run).
@@ -57,6 +59,10 @@ void apply_presses(Session* s, uint64_t frame);
 // The video plugin's hook: counts the frame and ends the run when a stop
 // condition holds.
 void on_frame(const N64RunFrame* frame, void* session);
+
+// The audio plugin's hook: keeps the buffer's samples for --audio while
+// the run has not ended.
+void on_sound(const N64RunSound* sound, void* session);
 
 // Where no frames come: checks test_exit and --until through read_device
 // and ends the run (with no picture) when one holds, or when the time is up.

@@ -3,6 +3,7 @@
         XVAR count 0x80300000   ; frames seen
         XVAR done 0x80300004    ; 1 once the program is done
         XVAR record 0x80300100  ; words the program records
+        XVAR sound 0x80400000   ; sample buffers, 8-byte aligned
 
 ; mark(): sets register 16 to 0x5EED0016 (the caller, main, never uses it).
 PROC mark
