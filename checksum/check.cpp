@@ -1,6 +1,5 @@
 // The boot checksum of the 6102 boot code, over file offsets 0x1000 up to
 // 0x101000 of an image in V64 byte order.
-#include <bit>
 #include <cstring>
 
 #include <sys/mman.h>
@@ -66,32 +65,7 @@ int check(uint32_t* c1, uint32_t* c2) {
         range = buffer;
     }
 
-    uint32_t check1 = CHECK_SEED, check2 = CHECK_SEED;
-    uint32_t mask1 = CHECK_SEED, mask2 = CHECK_SEED, mask3 = CHECK_SEED, mask4 = CHECK_SEED;
-    for (uint32_t i = 0; i < CHECK_WORDS; i++) {
-        // V64 order: the two bytes of each 16-bit unit are exchanged.
-        const uint8_t* data = range + 4 * i;
-        uint32_t big_endian = (static_cast<uint32_t>(data[1]) << 24) | (static_cast<uint32_t>(data[0]) << 16) |
-                              (static_cast<uint32_t>(data[3]) << 8) | data[2];
-
-        uint32_t delta = check1 + big_endian;
-        mask1 += delta < check1 ? 1 : 0;  // the carry, without a branch
-        check1 = delta;
-
-        mask2 ^= big_endian;
-
-        // Rotation left by the low five bits (a rotation by 0 is the word).
-        delta = std::rotl(big_endian, static_cast<int>(big_endian & 0x1F));
-        check2 += delta;
-
-        // Equality takes the rotation branch, as the console's boot code does.
-        // Chosen by a mask, not a jump: the comparison goes either way at
-        // random, and a mispredicted jump per word cost more than the loop.
-        uint32_t above = 0u - static_cast<uint32_t>(big_endian > mask3);
-        mask3 ^= ((check1 ^ big_endian) & above) | (delta & ~above);
-
-        mask4 += big_endian ^ check2;
-    }
+    BootChecksums sums = boot_checksums<true>(range);
     if (mapped != MAP_FAILED) munmap(mapped, RANGE_BYTES);
     if (ferror(out)) {
         // A read error would give a checksum of garbage; refuse rather than
@@ -101,7 +75,7 @@ int check(uint32_t* c1, uint32_t* c2) {
         fclose(out);
         return 1;
     }
-    *c1 = check1 ^ mask1 ^ mask2;
-    *c2 = check2 ^ mask3 ^ mask4;
+    *c1 = sums.crc1;
+    *c2 = sums.crc2;
     return 0;
 }

@@ -15,13 +15,58 @@ static void put_v64(uint8_t* bytes, uint32_t value) {
     bytes[3] = static_cast<uint8_t>(value >> 8);
 }
 
+static uint32_t word_of_v64(const uint8_t* bytes) {
+    return (static_cast<uint32_t>(bytes[1]) << 24) | (static_cast<uint32_t>(bytes[0]) << 16) |
+           (static_cast<uint32_t>(bytes[3]) << 8) | bytes[2];
+}
+
+// sumtik --check IMAGE: the header's checksums against the image's, with
+// the image opened for reading only. The statuses of the computation stay
+// those of a normal run (1 unreadable, 255 too short); 1 also for wrong ones.
+static int check_only(const char* name) {
+    rom_name = name;
+    out = fopen(name, "rb");
+    if (out == nullptr) {
+        int cause = errno;
+        printf("Error: cannot open rom file [%s]\n", name);
+        diag(name, 0, DIAG_ERROR, "cannot open the image for reading: %s", std::strerror(cause));
+        return 1;
+    }
+    uint32_t c1 = 0, c2 = 0;
+    int failed = check(&c1, &c2);
+    if (failed != 0) {
+        out = nullptr;
+        return failed;
+    }
+    uint8_t header[8];
+    bool read = fseeko(out, 16, SEEK_SET) == 0 && fread(header, 1, 8, out) == 8;
+    fclose(out);
+    out = nullptr;
+    if (!read) {
+        printf("Error: cannot read rom file [%s]\n", name);
+        diag(name, 0, DIAG_ERROR, "cannot read the image");
+        return 1;
+    }
+    uint32_t h1 = word_of_v64(header), h2 = word_of_v64(header + 4);
+    if (h1 == c1 && h2 == c2) {
+        printf("%s: the boot checksums are right: %08X %08X\n", name, c1, c2);
+        return 0;
+    }
+    printf("%s: the boot checksums are wrong: the header holds %08X %08X, right are %08X %08X; run sumtik %s\n",
+           name, h1, h2, c1, c2, name);
+    return 1;
+}
+
 static const char* const HELP =
     "Usage: sumtik IMAGE\n"
+    "       sumtik --check IMAGE\n"
     "Writes the two boot checksums of a cartridge image in V64 byte order into\n"
     "its header (bytes 0x10 to 0x17), in place; no other byte changes.\n"
     "\n"
     "  IMAGE      the image file, as vantor writes it (further arguments are\n"
     "             ignored)\n"
+    "  --check    only say whether the checksums in the header are right,\n"
+    "             writing nothing: exit 0 when they are, 1 when not\n"
     "  --help     show this text and exit\n"
     "  --version  show the version and exit\n"
     "\n"
@@ -30,10 +75,19 @@ static const char* const HELP =
     "\n"
     "Exit status: 0 when the checksums were written; 1 without an argument, or\n"
     "when the image cannot be opened for reading and writing, read or written;\n"
-    "255 when the image is shorter than 4096 bytes.\n";
+    "255 when the image is shorter than 4096 bytes.\n"
+    "With --check: 0 when the checksums are right, 1 when they are wrong or the\n"
+    "image cannot be read, 255 when it is shorter than 4096 bytes.\n";
 
 int main(int argc, char** argv) {
     if (standard_option(argc, argv, "sumtik", HELP)) return 0;
+    if (argc >= 2 && strcmp(argv[1], "--check") == 0) {
+        if (argc < 3) {
+            fprintf(stderr, "sumtik: --check needs an image: sumtik --check IMAGE\n");
+            return 1;
+        }
+        return check_only(argv[2]);
+    }
     if (argc < 2) {
         printf("USAGE: SUMTIK <filename>\n");
         printf("SUMTIK will calculate the CRC of an n64 rom\n");

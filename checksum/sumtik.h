@@ -3,16 +3,14 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "boot_checksum.h"
+
 // The image stream, open for reading and writing from the start of the
 // computation to the end of the run.
 extern FILE* out;
 // The image's name as given, for error lines.
 extern const char* rom_name;
 
-constexpr uint32_t ROM_MIN_SIZE = 4096;       // header and boot code
-constexpr long CHECK_START = 0x1000;          // first checksummed file offset
-constexpr uint32_t CHECK_WORDS = 0x40000;     // 1 MiB of words
-constexpr uint32_t CHECK_SEED = 0xF8CA4DDC;   // seed of the 6102 boot code
 
 // Computes CRC1 into *c1 and CRC2 into *c2 from the megabyte behind the
 // header and returns 0. Returns the program's exit status instead, with the

@@ -2,6 +2,7 @@
 // the code as laid out by disassemble(); or, for --asm, only the source.
 #include <cstdio>
 
+#include "boot_checksum.h"
 #include "dump.h"
 #include "objfmt.h"
 
@@ -81,8 +82,16 @@ void print_image(const char* path, const DumpInput& in) {
     std::printf("    clock rate    %08X\n", header_word(in, 0x04));
     std::printf("    boot address  %08X\n", header_word(in, 0x08));
     std::printf("    release       %08X\n", header_word(in, 0x0C));
-    std::printf("    checksum 1    %08X\n", header_word(in, 0x10));
-    std::printf("    checksum 2    %08X\n", header_word(in, 0x14));
+    // A console starts only an image whose header holds the checksums of
+    // its code: a wrong one is marked, with the value sumtik would write.
+    BootChecksums right = image_checksums(in.bytes.data(), in.bytes.size());
+    const uint32_t right_words[2] = {right.crc1, right.crc2};
+    for (int i = 0; i < 2; i++) {
+        uint32_t held = header_word(in, 0x10 + 4 * i);
+        std::printf("    checksum %d    %08X", i + 1, held);
+        if (held != right_words[i]) std::printf(" (wrong: sumtik writes %08X)", right_words[i]);
+        std::printf("\n");
+    }
     std::string name;
     for (uint32_t i = 0x20; i < 0x34; i++) {
         uint8_t c = in.bytes[i];

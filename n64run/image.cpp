@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "boot_checksum.h"
+
 bool load_image(const std::string& path, std::vector<uint8_t>* cartridge, std::string* error) {
     FILE* f = fopen(path.c_str(), "rb");
     if (!f) {
@@ -38,4 +40,10 @@ bool load_image(const std::string& path, std::vector<uint8_t>* cartridge, std::s
     }
     *cartridge = std::move(bytes);
     return true;
+}
+
+bool boot_checksums_right(const std::vector<uint8_t>& cartridge) {
+    BootChecksums held = header_checksums(cartridge.data());
+    BootChecksums right = image_checksums(cartridge.data(), cartridge.size());
+    return held.crc1 == right.crc1 && held.crc2 == right.crc2;
 }

@@ -13,6 +13,7 @@
 #include "output_file.h"
 #include "screenshot.h"
 #include "session.h"
+#include "symbols.h"
 
 namespace {
 
@@ -32,6 +33,10 @@ const char HELP[] =
     "  --audio FILE.wav       save what the program played, 16-bit stereo PCM\n"
     "  --press BUTTONS@FRAME  controller 1 holds BUTTONS (A,B,Z,START,UP,DOWN,LEFT,\n"
     "                         RIGHT,L,R,CUP,CDOWN,CLEFT,CRIGHT) from FRAME on\n"
+    "  --require-exit         fail (exit 1) unless the program ends the run with\n"
+    "                         test_exit\n"
+    "  --symbols MAP          the map of vantor --map, for names in place of\n"
+    "                         addresses (score, score+4); default IMAGE's .map\n"
     "  --check                say whether the emulator core can be used\n"
     "\n"
     "Exit status: 0 all held, 1 an expectation failed, 2 usage error, unreadable\n"
@@ -100,8 +105,22 @@ int report(const Session& s) {
         fail("the emulator stopped before the run ended");
         return 2;
     default:
-        return held ? 0 : 1;
+        break;
     }
+    // A run that ends by itself at the frame limit nobody asked for has
+    // proved little: it says so, and fails where test_exit was required.
+    if (!o.frames_given && !o.until_given) {
+        fail("stopped at the default limit of " + std::to_string(o.frames) +
+             " frames; give --frames or --until, or end the program with test_exit");
+        return o.require_exit || !held ? 1 : 0;
+    }
+    if (o.require_exit) {
+        fail(std::string("the run ended ") +
+             (s.ending == Ending::UNTIL ? "by --until" : "after " + std::to_string(o.frames) + " frames") +
+             " without test_exit (--require-exit)");
+        return 1;
+    }
+    return held ? 0 : 1;
 }
 
 }  // namespace
@@ -121,6 +140,12 @@ int main(int argc, char** argv) {
         fputs(USAGE, stderr);
         return 2;
     }
+    SymbolMap symbols;
+    if (!resolve_address_names(&options, &symbols, &error)) {
+        fail(error);
+        fputs(USAGE, stderr);
+        return 2;
+    }
     // Refused before the run, so the image is never replaced.
     if (!options.audio.empty() && same_file(options.audio.c_str(), options.image.c_str())) {
         fail(options.audio + " would replace the image; nothing was run");
@@ -135,6 +160,8 @@ int main(int argc, char** argv) {
         fail(error);
         return 2;
     }
+    if (!boot_checksums_right(cartridge))
+        fail("warning: " + options.image + " has wrong boot checksums (a console would not start it): run sumtik");
     Session session;
     session.options = &options;
     if (!run_image(cartridge, &session, &error)) {

@@ -5,7 +5,10 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+
+#include "symbols.h"
 
 namespace {
 
@@ -18,28 +21,18 @@ std::string quote(const std::string& text) {
     return q;
 }
 
-bool read_number(const std::string& text, uint32_t* value) {
-    if (text.empty() || text[0] == '-' || text[0] == '+' || text[0] == ' ') return false;
-    char* end = nullptr;
-    errno = 0;
-    unsigned long long v = strtoull(text.c_str(), &end, 0);
-    if (*end != '\0' || errno != 0 || v > 0xFFFFFFFFull) return false;
-    *value = static_cast<uint32_t>(v);
-    return true;
-}
-
-// RDRAM and the devices are reached through the two unmapped segments;
-// the word must be aligned as the R4300 needs.
-bool read_address(const std::string& text, uint32_t* address, std::string* error) {
+// A name is kept as text: the symbol map is read once the image is known.
+bool read_address(const std::string& text, uint32_t* address, std::string* name, std::string* error) {
+    *address = 0;
+    if (!is_number_text(text)) {
+        *name = text;
+        return true;
+    }
     if (!read_number(text, address)) {
         *error = quote(text) + " is not a number";
         return false;
     }
-    if (*address < 0x80000000u || *address > 0xBFFFFFFCu || (*address & 3) != 0) {
-        *error = "address '" + text + "' is not a word address from 0x80000000 to 0xBFFFFFFC";
-        return false;
-    }
-    return true;
+    return check_word_address(text, *address, error);
 }
 
 bool read_check(const std::string& text, WordCheck* check, std::string* error) {
@@ -48,7 +41,7 @@ bool read_check(const std::string& text, WordCheck* check, std::string* error) {
         *error = quote(text) + " is not ADDR=VALUE";
         return false;
     }
-    if (!read_address(text.substr(0, eq), &check->address, error)) return false;
+    if (!read_address(text.substr(0, eq), &check->address, &check->name, error)) return false;
     if (!read_number(text.substr(eq + 1), &check->value)) {
         *error = quote(text.substr(eq + 1)) + " is not a 32-bit number";
         return false;
@@ -62,14 +55,13 @@ bool read_dump(const std::string& text, DumpRange* dump, std::string* error) {
         *error = quote(text) + " is not ADDR:COUNT";
         return false;
     }
-    if (!read_address(text.substr(0, colon), &dump->address, error)) return false;
+    if (!read_address(text.substr(0, colon), &dump->address, &dump->name, error)) return false;
     std::string count = text.substr(colon + 1);
-    if (!read_number(count, &dump->count) || dump->count == 0 ||
-        dump->count > (0xC0000000u - dump->address) / 4) {
+    if (!read_number(count, &dump->count) || dump->count == 0) {
         *error = quote(count) + " is not a word count from 1 to the end of the segment";
         return false;
     }
-    return true;
+    return !dump->name.empty() || check_dump_count(count, *dump, error);
 }
 
 bool read_press(const std::string& text, Press* press, std::string* error) {
@@ -102,6 +94,35 @@ bool read_press(const std::string& text, Press* press, std::string* error) {
 
 }  // namespace
 
+bool read_number(const std::string& text, uint32_t* value) {
+    if (text.empty() || text[0] == '-' || text[0] == '+' || text[0] == ' ') return false;
+    char* end = nullptr;
+    errno = 0;
+    unsigned long long v = strtoull(text.c_str(), &end, 0);
+    if (*end != '\0' || errno != 0 || v > 0xFFFFFFFFull) return false;
+    *value = static_cast<uint32_t>(v);
+    return true;
+}
+
+// RDRAM and the devices are reached through the two unmapped segments;
+// the word must be aligned as the R4300 needs.
+bool check_word_address(const std::string& shown, uint32_t address, std::string* error) {
+    if (address >= 0x80000000u && address <= 0xBFFFFFFCu && (address & 3) == 0) return true;
+    *error = "address '" + shown + "' is not a word address from 0x80000000 to 0xBFFFFFFC";
+    if (!is_number_text(shown)) {
+        char value[16];
+        snprintf(value, sizeof value, "0x%08X", address);
+        *error = "address '" + shown + "' (" + value + ") is not a word address from 0x80000000 to 0xBFFFFFFC";
+    }
+    return false;
+}
+
+bool check_dump_count(const std::string& count, const DumpRange& dump, std::string* error) {
+    if (dump.count <= (0xC0000000u - dump.address) / 4) return true;
+    *error = quote(count) + " is not a word count from 1 to the end of the segment";
+    return false;
+}
+
 uint16_t button_bit(const std::string& name) {
     static const struct {
         const char* name;
@@ -118,6 +139,12 @@ bool parse_options(int argc, char** argv, Options* options, std::string* error) 
     int i = 1;
     for (; i < argc && strncmp(argv[i], "--", 2) == 0; i += 2) {
         std::string name = argv[i];
+        // The options without a value.
+        if (name == "--require-exit") {
+            options->require_exit = true;
+            i--;
+            continue;
+        }
         if (i + 1 >= argc) {
             *error = "option " + name + " needs a value";
             return false;
@@ -153,6 +180,10 @@ bool parse_options(int argc, char** argv, Options* options, std::string* error) 
             options->audio = value;
             ok = !value.empty();
             if (!ok) *error = "--audio needs a file name";
+        } else if (name == "--symbols") {
+            options->symbols = value;
+            ok = !value.empty();
+            if (!ok) *error = "--symbols needs a file name";
         } else if (name == "--press") {
             Press press;
             ok = read_press(value, &press, error);

@@ -4,14 +4,18 @@
 #include <string>
 #include <vector>
 
+// An address argument written as a name (score, score+4) keeps the text in
+// name until the symbol map turns it into the address; a number has none.
 struct WordCheck {
     uint32_t address;
     uint32_t value;
+    std::string name;
 };
 
 struct DumpRange {
     uint32_t address;
     uint32_t count;
+    std::string name;
 };
 
 struct Press {
@@ -23,18 +27,30 @@ struct Options {
     uint32_t frames = 60;
     bool frames_given = false;
     bool until_given = false;
-    WordCheck until{0, 0};
+    WordCheck until{0, 0, ""};
     double timeout_seconds = 30;
     std::vector<WordCheck> expects;
     std::vector<DumpRange> dumps;
     std::string screenshot;
     std::string audio;           // --audio FILE.wav
     std::vector<Press> presses;  // sorted by frame, a later one for the same frame wins
+    bool require_exit = false;   // a run that ends without test_exit fails
+    std::string symbols;         // --symbols MAP; "" for the map beside the image
     std::string image;
 };
 
 // Reads argv into *options; on a problem returns false with the reason.
 bool parse_options(int argc, char** argv, Options* options, std::string* error);
+
+// Reads a number written as in C (0x80300000, 16, 020) that fits 32 bits.
+bool read_number(const std::string& text, uint32_t* value);
+
+// Checks a resolved address: a word from 0x80000000 to 0xBFFFFFFC. shown is
+// the argument as given.
+bool check_word_address(const std::string& shown, uint32_t address, std::string* error);
+
+// Checks a dump's word count against its (resolved) address.
+bool check_dump_count(const std::string& count, const DumpRange& dump, std::string* error);
 
 // The controller bit of a button name (A, B, Z, START, UP, ..., CRIGHT), 0 if none.
 uint16_t button_bit(const std::string& name);

@@ -3,6 +3,8 @@
 // description of the 6102 boot checksum.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <bit>
 #include <cstdint>
 #include <string>
@@ -228,6 +230,59 @@ TEST(Sumtik, ImagesEndingAroundTheRangeEndGiveTheReference) {
         expect_checksummed(dir, img, reference_crc(img));
         EXPECT_EQ(read_file(dir + "/GAME.V64").size(), size);
     }
+}
+
+// --check tells right from wrong checksums against the reference, opens the
+// image for reading only and never changes it; the other statuses stay.
+TEST(Sumtik, CheckOnlySaysWhetherTheHeaderIsRightAndWritesNothing) {
+    std::string dir = scratch_dir("sumtik_check");
+    std::vector<uint8_t> right = sample_image(5);
+    Crc crc = reference_crc(right);
+    std::vector<uint8_t> eight = v64_bytes(crc);
+    std::copy(eight.begin(), eight.end(), right.begin() + 0x10);
+    std::vector<uint8_t> one_wrong = right;
+    one_wrong[0x16] ^= 1;  // CRC2 only
+    std::vector<uint8_t> short_right(0x1000, 0x11);
+    eight = v64_bytes({0xF8CA4DDC, 0x303A4DDC});
+    std::copy(eight.begin(), eight.end(), short_right.begin() + 0x10);
+    char sums[32];
+    snprintf(sums, sizeof sums, "%08X %08X", crc.crc1, crc.crc2);
+    char held[32];
+    snprintf(held, sizeof held, "%08X %08X", crc.crc1, crc.crc2 ^ 1);
+    struct Case {
+        const char* file;
+        std::vector<uint8_t> bytes;
+        int status;
+        std::string output;
+    } cases[] = {
+        {"RIGHT.V64", right, 0, "the boot checksums are right: " + std::string(sums) + "\n"},
+        {"WRONG.V64", one_wrong, 1,
+         "the boot checksums are wrong: the header holds " + std::string(held) + ", right are " + sums +
+             "; run sumtik " + dir + "/WRONG.V64\n"},
+        {"SHORT.V64", short_right, 0, "the boot checksums are right: F8CA4DDC 303A4DDC\n"},
+    };
+    for (const Case& c : cases) {
+        std::string path = dir + "/" + c.file;
+        write_file(path, c.bytes);
+        chmod(path.c_str(), 0444);  // read-only: nothing needs to write
+        ToolResult r = sumtik({"--check", path});
+        EXPECT_EQ(r.status, c.status) << c.file;
+        EXPECT_EQ(r.output, path + ": " + c.output) << c.file;
+        EXPECT_EQ(r.errors, "") << c.file;
+        EXPECT_EQ(read_file(path), c.bytes) << c.file;
+    }
+    std::vector<uint8_t> tiny(100, 0);
+    write_file(dir + "/TINY.V64", tiny);
+    ToolResult r = sumtik({"--check", dir + "/TINY.V64"});
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.output, "rom is not big enough, shoult be at least 4096 bytes\n");
+    r = sumtik({"--check", dir + "/MISSING.V64"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.output, "Error: cannot open rom file [" + dir + "/MISSING.V64]\n");
+    r = sumtik({"--check"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.output, "");
+    EXPECT_EQ(r.errors, "sumtik: --check needs an image: sumtik --check IMAGE\n");
 }
 
 }  // namespace

@@ -208,6 +208,34 @@ TEST(N64Dump, ImageInEveryByteOrderGivesTheSameReportAndAssemblesBack) {
     EXPECT_EQ(z64[0x1000 + v.code.size()], 0xFF);
 }
 
+// The header's checksums are marked where they are not the image's, with
+// the values sumtik wrote into the sample before they were broken.
+TEST(N64Dump, WrongChecksumsAreMarkedWithTheRightOnes) {
+    std::string path = std::string(EXAMPLE_DIR) + "/BARS.V64";
+    if (!file_exists(path)) GTEST_SKIP() << "sample image not built";
+    std::vector<uint8_t> v64 = read_file(path);
+    std::vector<uint8_t> z64(v64.size());
+    for (size_t i = 0; i < v64.size(); i++) z64[i] = v64[i ^ 1];
+    char right[2][12];
+    snprintf(right[0], sizeof right[0], "%08X", word_at(z64, 0x10));
+    snprintf(right[1], sizeof right[1], "%08X", word_at(z64, 0x14));
+    std::string dir = scratch_dir("n64dump/checksums");
+    ToolResult good = dump("", {path});
+    EXPECT_NE(good.output.find(std::string("\n    checksum 1    ") + right[0] + "\n    checksum 2    " + right[1] +
+                               "\n"),
+              std::string::npos)
+        << good.output.substr(0, 400);
+    std::vector<uint8_t> broken = v64;
+    std::fill(broken.begin() + 0x10, broken.begin() + 0x14, 0);  // checksum 1 only
+    write_file(dir + "/broken.v64", broken);
+    ToolResult r = dump(dir, {"broken.v64"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.output.find(std::string("\n    checksum 1    00000000 (wrong: sumtik writes ") + right[0] +
+                            ")\n    checksum 2    " + right[1] + "\n"),
+              std::string::npos)
+        << r.output.substr(0, 400);
+}
+
 TEST(N64Dump, BadInputGivesOneErrorLine) {
     std::vector<uint8_t> short_image = hex_bytes("37 80 40 12");
     short_image.resize(0x800);

@@ -30,6 +30,8 @@ std::string link(const std::string& dir, const std::vector<std::string>& files) 
         objects.push_back(obj);
     }
     for (const std::string& o : runtime_objects()) objects.push_back(o);
+    // With the map beside the image, where n64run looks for names.
+    objects.insert(objects.begin(), {"--map", "P0.map"});
     if (!step("vantor", objects, dir)) return "";
     if (!step("sumtik", {"P0.V64"}, dir)) return "";
     return dir + "/P0.V64";

@@ -18,7 +18,8 @@ ToolResult run(const std::vector<std::string>& args);
 
 // Builds a cartridge image in a fresh scratch directory from the sources
 // (C-like .c, assembly .asm; the first one holds main) and the runtime
-// library; "" after a failing step (reported as a failure).
+// library, with the map P0.map beside the image P0.V64; "" after a failing
+// step (reported as a failure).
 std::string build_files(const std::string& name, const std::vector<std::string>& paths);
 
 // The same from sources in programs/, named by file name.
