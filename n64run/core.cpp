@@ -13,6 +13,9 @@
 #include <mutex>
 #include <thread>
 
+#include "child_process.h"
+#include "signals.h"
+
 #include <mupen64plus/m64p_common.h>
 #include <mupen64plus/m64p_config.h>
 #include <mupen64plus/m64p_debugger.h>
@@ -47,6 +50,7 @@ const char* const LIBRARY_NAMES[] = {"libmupen64plus.so.2", "libmupen64plus.so"}
 const char* const DATA_DIRS[] = {"/usr/share/games/mupen64plus", "/usr/share/mupen64plus",
                                  "/usr/local/share/games/mupen64plus", "/usr/local/share/mupen64plus"};
 const char IS_VIEWER_PREFIX[] = "IS64: ";
+constexpr size_t IS_VIEWER_OFFSET = 0x3FF0000;
 
 template <typename T>
 bool look_up(void* lib, T* fn, const char* name) {
@@ -105,18 +109,6 @@ bool set_string(m64p_handle section, const char* name, const std::string& value)
 
 uint32_t read_device(uint32_t address) { return core.read32(address); }
 
-// A signal ends the run as any other ending does, so the configuration
-// folder is still removed.
-volatile sig_atomic_t interrupted = 0;
-void on_signal(int) { interrupted = 1; }
-
-void catch_signals(bool on) {
-    struct sigaction action {};
-    action.sa_handler = on ? on_signal : SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &action, nullptr);
-}
-
 // The IS-Viewer channel prints a line when its line end arrives; a line
 // left open at the end of the run is ended here so its text is not lost.
 void end_line() {
@@ -153,7 +145,7 @@ void watch(Session* s, std::mutex* lock, std::condition_variable* done, bool* fi
             continue;
         }
         auto now = std::chrono::steady_clock::now();
-        if (interrupted) {
+        if (interrupting_signal() != 0) {
             guard.unlock();
             end_interrupted(s);
             guard.lock();
@@ -170,9 +162,34 @@ void watch(Session* s, std::mutex* lock, std::condition_variable* done, bool* fi
     }
 }
 
+// The core maps the IS-Viewer's debug channel at cartridge offset
+// 0x3FF0000 only when the image ends before it; over a larger image it
+// maps the cartridge instead, and the program's text is lost. Such an image
+// is given to the core without its last 64 KiB, which the program then
+// cannot read; a note says so when they hold anything but one fill byte.
+std::vector<uint8_t> cartridge_for_core(const std::vector<uint8_t>& cartridge) {
+    if (cartridge.size() <= IS_VIEWER_OFFSET) return cartridge;
+    bool fill = true;
+    for (size_t i = IS_VIEWER_OFFSET; i < cartridge.size() && fill; i++) fill = cartridge[i] == cartridge.back();
+    if (!fill)
+        fprintf(stderr, "n64run: note: the image's bytes from 0x3FF0000 on are not seen by the program: "
+                        "the debug text channel lies there\n");
+    return std::vector<uint8_t>(cartridge.begin(), cartridge.begin() + IS_VIEWER_OFFSET);
+}
+
 }  // namespace
 
+int r4300_emulator(const Options&) {
+    if (const char* cpu = getenv("N64RUN_CPU")) {
+        if (strcmp(cpu, "interpreter") == 0) return 0;
+        if (strcmp(cpu, "cached") == 0) return 1;
+        if (strcmp(cpu, "recompiler") == 0) return 2;
+    }
+    return 1;
+}
+
 bool open_core(const char* argv0, std::string* error) {
+    if (core.video_connect && core.input_hold) return true;  // opened already (by a batch, for all its runs)
     // N64RUN_CORE names a core library of its own (one outside the
     // system's library path, or none, to try a machine without it).
     if (const char* path = getenv("N64RUN_CORE")) {
@@ -221,14 +238,19 @@ bool open_core(const char* argv0, std::string* error) {
 bool run_image(const std::vector<uint8_t>& cartridge, Session* s, std::string* error) {
     // A fresh folder for configuration, saves and caches, so no run sees
     // another's settings or files and nothing lands in the user's home.
-    char folder_template[] = "/tmp/n64run.XXXXXX";
-    char* folder = mkdtemp(folder_template);
-    if (!folder) {
-        *error = "cannot create a configuration folder in /tmp";
+    const char* tmp = getenv("TMPDIR");
+    std::string base = tmp && *tmp ? tmp : "/tmp";
+    std::string folder_template = base + "/n64run.XXXXXX";
+    if (!mkdtemp(folder_template.data())) {
+        *error = "cannot create a configuration folder in " + base;
         return false;
     }
-    std::string dir = folder;
-    catch_signals(true);
+    std::string dir = folder_template;
+    // The supervising process removes the folder if this one crashes.
+    if (ChildState* state = child_state(); state && dir.size() < sizeof state->folder) {
+        memcpy(state->folder, dir.c_str(), dir.size() + 1);
+        state->folder_made = true;
+    }
     setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
     setenv("XDG_DATA_HOME", dir.c_str(), 1);
     setenv("XDG_CACHE_HOME", dir.c_str(), 1);
@@ -250,11 +272,11 @@ bool run_image(const std::vector<uint8_t>& cartridge, Session* s, std::string* e
     } else {
         m64p_handle section = nullptr;
         bool configured = core.open_section("Core", &section) == M64ERR_SUCCESS &&
-                          set_int(section, "R4300Emulator", 1) && set_bool(section, "OnScreenDisplay", false) &&
+                          set_int(section, "R4300Emulator", r4300_emulator(*s->options)) && set_bool(section, "OnScreenDisplay", false) &&
                           set_string(section, "GbCameraVideoCaptureBackend1", "dummy") &&
                           set_string(section, "SaveStatePath", dir) && set_string(section, "SaveSRAMPath", dir) &&
                           set_string(section, "ScreenshotPath", dir);
-        std::vector<uint8_t> rom = cartridge;
+        std::vector<uint8_t> rom = cartridge_for_core(cartridge);
         if (!configured) {
             *error = "the emulator core's configuration cannot be set";
         } else if (core.command(M64CMD_ROM_OPEN, static_cast<int>(rom.size()), rom.data()) != M64ERR_SUCCESS) {
@@ -294,6 +316,5 @@ bool run_image(const std::vector<uint8_t>& cartridge, Session* s, std::string* e
     }
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
-    catch_signals(false);
     return ran;
 }

@@ -11,6 +11,12 @@
 // problem returns false with the reason (one line).
 bool open_core(const char* argv0, std::string* error);
 
+// The core's R4300 emulator for a run (its Core/R4300Emulator setting: 0
+// the pure interpreter, 1 the cached interpreter, 2 the dynamic
+// recompiler); the one place the choice is made. N64RUN_CPU (interpreter,
+// cached, recompiler) overrides it, to compare them.
+int r4300_emulator(const Options& options);
+
 // Runs the cartridge (Z64 order) until the session ends it; program text
 // (the IS-Viewer channel) goes to stdout as it arrives. False with the
 // reason when the core could not run the image at all.

@@ -1,25 +1,65 @@
 #include "image.h"
 
-#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "signals.h"
+
+namespace {
+
+// Reads the file whole, refusing it as soon as it holds more than
+// MAX_IMAGE_BYTES, so a huge file or a device that never ends (/dev/zero)
+// costs no more than the largest cartridge. A signal ends the reading.
+bool read_bounded(int fd, const std::string& path, std::vector<uint8_t>* bytes, std::string* error) {
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        if (static_cast<uint64_t>(st.st_size) > MAX_IMAGE_BYTES) {
+            *error = path + " is not a cartridge image (larger than 64 MiB)";
+            return false;
+        }
+        bytes->reserve(static_cast<size_t>(st.st_size));
+    }
+    constexpr size_t CHUNK = 1 << 20;
+    for (;;) {
+        if (interrupting_signal() != 0) {
+            *error = "interrupted";
+            return false;
+        }
+        size_t have = bytes->size();
+        bytes->resize(have + CHUNK);
+        ssize_t n = read(fd, bytes->data() + have, CHUNK);
+        bytes->resize(have + (n > 0 ? static_cast<size_t>(n) : 0));
+        if (n == 0) return true;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            *error = "cannot read image " + path;
+            return false;
+        }
+        if (bytes->size() > MAX_IMAGE_BYTES) {
+            *error = path + " is not a cartridge image (larger than 64 MiB)";
+            return false;
+        }
+    }
+}
+
+}  // namespace
 
 #include "boot_checksum.h"
 
 bool load_image(const std::string& path, std::vector<uint8_t>* cartridge, std::string* error) {
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) {
-        *error = "cannot open image " + path;
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR && interrupting_signal() == 0) fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        *error = interrupting_signal() != 0 ? "interrupted" : "cannot open image " + path;
         return false;
     }
     std::vector<uint8_t> bytes;
-    uint8_t buffer[65536];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
-    bool failed = ferror(f) != 0;
-    fclose(f);
-    if (failed) {
-        *error = "cannot read image " + path;
-        return false;
-    }
+    bool read_whole = read_bounded(fd, path, &bytes, error);
+    close(fd);
+    if (!read_whole) return false;
     // The header and boot code alone take 4096 bytes.
     if (bytes.size() < 4096) {
         *error = path + " is not a cartridge image (shorter than 4096 bytes)";

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "child_process.h"
 #include "core.h"
 #include "diagnostics.h"
 #include "image.h"
@@ -13,7 +14,9 @@
 #include "output_file.h"
 #include "screenshot.h"
 #include "session.h"
+#include "signals.h"
 #include "symbols.h"
+#include "signals.h"
 
 namespace {
 
@@ -37,10 +40,12 @@ const char HELP[] =
     "                         test_exit\n"
     "  --symbols MAP          the map of vantor --map, for names in place of\n"
     "                         addresses (score, score+4); default IMAGE's .map\n"
+    "  --memory-limit MIB     the emulator's address space; default 2048, 0 none\n"
     "  --check                say whether the emulator core can be used\n"
     "\n"
     "Exit status: 0 all held, 1 an expectation failed, 2 usage error, unreadable\n"
-    "image or no emulator core, 3 timeout, or the code given to test_exit.\n";
+    "image or no emulator core, 3 timeout, 5 the emulator core crashed, 130\n"
+    "interrupted, or the code given to test_exit.\n";
 
 void fail(const std::string& text) { fprintf(stderr, "n64run: %s\n", text.c_str()); }
 
@@ -123,6 +128,41 @@ int report(const Session& s) {
     return held ? 0 : 1;
 }
 
+// One run in the emulator's own process: the core is loaded there (unless
+// loaded already), so whatever the core does ends that process only.
+struct Emulation {
+    const char* argv0;
+    const Options* options;
+    const std::vector<uint8_t>* cartridge;
+};
+
+int emulate(void* context) {
+    const Emulation* e = static_cast<const Emulation*>(context);
+    std::string error;
+    if (!open_core(e->argv0, &error)) {
+        fail(error);
+        return 2;
+    }
+    if (!boot_checksums_right(*e->cartridge))
+        fail("warning: " + e->options->image +
+             " has wrong boot checksums (a console would not start it): run sumtik");
+    Session session;
+    session.options = e->options;
+    if (ChildState* state = child_state()) session.shown_frames = &state->frames;
+    if (!run_image(*e->cartridge, &session, &error)) {
+        fail(error);
+        return 2;
+    }
+    int status = report(session);
+    // A signal after the run ended (a reader of the output that went away
+    // while the words were printed) still makes the run interrupted.
+    if (interrupting_signal() != 0 && session.ending != Ending::INTERRUPTED) {
+        fail("interrupted");
+        return 130;
+    }
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -133,6 +173,7 @@ int main(int argc, char** argv) {
         printf("%s\n", ok ? "available" : why.c_str());
         return ok ? 0 : 2;
     }
+    catch_signals();
     Options options;
     std::string error;
     if (!parse_options(argc, argv, &options, &error)) {
@@ -153,20 +194,13 @@ int main(int argc, char** argv) {
     }
     std::vector<uint8_t> cartridge;
     if (!load_image(options.image, &cartridge, &error)) {
+        if (interrupting_signal() != 0) {
+            fail("interrupted");
+            return 130;
+        }
         fail(error);
         return 2;
     }
-    if (!open_core(argv[0], &error)) {
-        fail(error);
-        return 2;
-    }
-    if (!boot_checksums_right(cartridge))
-        fail("warning: " + options.image + " has wrong boot checksums (a console would not start it): run sumtik");
-    Session session;
-    session.options = &options;
-    if (!run_image(cartridge, &session, &error)) {
-        fail(error);
-        return 2;
-    }
-    return report(session);
+    Emulation emulation{argv[0], &options, &cartridge};
+    return run_in_child(emulate, &emulation, options.memory_limit_mib << 20, "");
 }

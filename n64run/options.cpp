@@ -191,6 +191,11 @@ bool parse_options(int argc, char** argv, Options* options, std::string* error) 
             size_t at = 0;
             while (at < options->presses.size() && options->presses[at].frame <= press.frame) at++;
             options->presses.insert(options->presses.begin() + static_cast<long>(at), press);
+        } else if (name == "--memory-limit") {
+            uint32_t mib = 0;
+            ok = read_number(value, &mib) && mib <= 1048576;
+            if (!ok) *error = quote(value) + " is not a number of MiB from 0 (no limit) to 1048576";
+            options->memory_limit_mib = mib;
         } else {
             *error = "unknown option " + name;
             return false;

@@ -36,6 +36,7 @@ struct Options {
     std::vector<Press> presses;  // sorted by frame, a later one for the same frame wins
     bool require_exit = false;   // a run that ends without test_exit fails
     std::string symbols;         // --symbols MAP; "" for the map beside the image
+    uint64_t memory_limit_mib = 2048;  // the emulator's address space, 0 for no limit
     std::string image;
 };
 

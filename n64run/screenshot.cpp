@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "output_file.h"
+
 namespace {
 
 enum { VI_STATUS = 0, VI_ORIGIN = 1, VI_WIDTH = 2, VI_H_START = 9, VI_V_START = 10, VI_X_SCALE = 12, VI_Y_SCALE = 13 };
@@ -89,18 +91,19 @@ bool encode_png(FILE* f, const Picture& picture) {
 }  // namespace
 
 bool write_png(const std::string& path, const Picture& picture, std::string* error) {
-    std::string tmp = path + ".part";
-    FILE* f = fopen(tmp.c_str(), "wb");
+    // Written under a temporary name of its own and renamed into place, so
+    // parallel runs that share a screenshot name each leave a complete file.
+    FILE* f = output_open(path.c_str());
     if (!f) {
         *error = "cannot create " + path;
         return false;
     }
     bool ok = encode_png(f, picture);
-    if (fclose(f) != 0) ok = false;
-    if (ok && rename(tmp.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) {
-        remove(tmp.c_str());
-        *error = "cannot write " + path;
+    if (ok) {
+        ok = output_commit();
+    } else {
+        output_abandon();
     }
+    if (!ok) *error = "cannot write " + path;
     return ok;
 }

@@ -56,6 +56,7 @@ void on_frame(const N64RunFrame* frame, void* context) {
     Session* s = static_cast<Session*>(context);
     if (s->ended) return;
     uint64_t n = ++s->frames;
+    if (s->shown_frames) *s->shown_frames = n;
     if (n == 1 && s->frame_started) s->frame_started();
     apply_presses(s, n);
     const Options& o = *s->options;

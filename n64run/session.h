@@ -37,6 +37,7 @@ struct Session {
     std::chrono::steady_clock::time_point deadline;
     size_t next_press = 0;
     std::atomic<uint64_t> frames{0};
+    std::atomic<uint64_t>* shown_frames = nullptr;  // a copy the supervising process reads
     std::atomic<bool> timed_out{false};
     std::atomic<bool> running{false};  // the core is running the image: its memory can be read
     std::atomic<bool> ended{false};
