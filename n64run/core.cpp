@@ -189,7 +189,7 @@ int r4300_emulator(const Options&) {
 }
 
 bool open_core(const char* argv0, std::string* error) {
-    if (core.video_connect && core.input_hold) return true;  // opened already (by a batch, for all its runs)
+    if (core.video_connect && core.input_hold && core.audio_connect) return true;  // opened already (by a batch, for all its runs)
     // N64RUN_CORE names a core library of its own (one outside the
     // system's library path, or none, to try a machine without it).
     if (const char* path = getenv("N64RUN_CORE")) {
