@@ -16,7 +16,6 @@
 #include "session.h"
 #include "signals.h"
 #include "symbols.h"
-#include "signals.h"
 
 namespace {
 
