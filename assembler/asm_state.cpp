@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
-AsmState as;
-AsmIndexes ix;
+AssemblerState assembler;
+AssemblerIndexes indexes;
 
 const TableLayout TABLES[T_COUNT] = {
     {0, 64, 256, 4096, "equates"},  {16, 32, 512, 8192, "labels"},
@@ -22,49 +22,49 @@ void asm_reset() {
     // The state starts zero with the program; clearing its 130 KiB then
     // would only fault in pages a small run never uses.
     static bool used = false;
-    if (used) std::memset(&as, 0, sizeof as);
+    if (used) std::memset(&assembler, 0, sizeof assembler);
     used = true;
-    as.object_kind = 'S';
-    as.console_at_line_start = true;
-    as.source_name = "";
+    assembler.object_kind = 'S';
+    assembler.console_at_line_start = true;
+    assembler.source_name = "";
     // The indexes' slots are sized for a small source and grow with the
     // names (clearing slots for the tables' full capacities cost a small run
     // 200 KiB); the per-name vectors are reserved for the full tables, which
     // takes address space only, so that growing never copies them into
     // fresh memory.
-    name_index_init(ix.equates, 64);
-    name_index_init(ix.labels, 64);
+    name_index_init(indexes.equates, 64);
+    name_index_init(indexes.labels, 64);
     uint32_t equates = TABLES[T_EQUATES].capacity, labels = TABLES[T_LABELS].capacity;
     uint32_t gotos = TABLES[T_GOTOS].capacity;
-    ix.equates.keys.reserve(equates);
-    ix.equates.values.reserve(equates);
-    ix.labels.keys.reserve(labels);
-    ix.labels.values.reserve(labels);
-    ix.equate_text.clear();
-    ix.equate_text.reserve(equates);
-    ix.chain_end.reserve(equates);
-    ix.chain_stamp.reserve(equates);
-    ix.visit_stamp.reserve(equates);
-    ix.loop_reported.reserve(equates);
-    ix.goto_high.clear();
-    ix.goto_high.reserve(gotos);
-    ix.goto_statement.reserve(gotos);
-    ix.instructions_indexed = 0;
-    ix.chain_end.clear();
-    ix.chain_stamp.clear();
-    ix.visit_stamp.clear();
-    ix.loop_reported.clear();
-    std::memset(ix.equate_shape, 0, sizeof ix.equate_shape);
-    ix.error_head_of = nullptr;
-    ix.generation = 1;
-    ix.walk = 0;
-    ix.goto_statement.clear();
-    ix.line_feeds.clear();
-    ix.line_feeds_before.clear();
-    ix.line_feeds_known = false;
-    ix.listing = false;
-    ix.listing_marks.clear();
-    ix.included_files.clear();
+    indexes.equates.keys.reserve(equates);
+    indexes.equates.values.reserve(equates);
+    indexes.labels.keys.reserve(labels);
+    indexes.labels.values.reserve(labels);
+    indexes.equate_text.clear();
+    indexes.equate_text.reserve(equates);
+    indexes.chain_end.reserve(equates);
+    indexes.chain_stamp.reserve(equates);
+    indexes.visit_stamp.reserve(equates);
+    indexes.loop_reported.reserve(equates);
+    indexes.goto_high.clear();
+    indexes.goto_high.reserve(gotos);
+    indexes.goto_statement.reserve(gotos);
+    indexes.instructions_indexed = 0;
+    indexes.chain_end.clear();
+    indexes.chain_path.clear();
+    indexes.chain_stamp.clear();
+    indexes.visit_stamp.clear();
+    indexes.loop_reported.clear();
+    std::memset(indexes.equate_shape, 0, sizeof indexes.equate_shape);
+    indexes.generation = 1;
+    indexes.walk = 0;
+    indexes.goto_statement.clear();
+    indexes.line_feeds.clear();
+    indexes.line_feeds_before.clear();
+    indexes.line_feeds_known = false;
+    indexes.listing = false;
+    indexes.listing_marks.clear();
+    indexes.included_files.clear();
 }
 
 void con_printf(const char* fmt, ...) {
@@ -88,63 +88,60 @@ void con_printf(const char* fmt, ...) {
     }
     va_end(again);
     std::fwrite(text, 1, static_cast<size_t>(n), stdout);
-    as.console_at_line_start = text[n - 1] == '\n';
+    assembler.console_at_line_start = text[n - 1] == '\n';
 }
 
 void con_write(const char* text, size_t n) {
     if (n == 0) return;
     stream_put(stdout, text, n);
-    as.console_at_line_start = text[n - 1] == '\n';
+    assembler.console_at_line_start = text[n - 1] == '\n';
 }
 
 void con_putc(uint8_t c) {
     std::fputc(c, stdout);
-    as.console_at_line_start = c == '\n';
+    assembler.console_at_line_start = c == '\n';
 }
 
 namespace {
-
-// The line number of the last console problem line.
-DecimalCache problem_line;
 
 void console_problem(const char* kind, const char* problem, const char* text) {
     // Put together in stdout's buffer where it fits: a source may draw a
     // problem on every line.
     size_t kind_length = std::strlen(kind), problem_length = std::strlen(problem), text_length = std::strlen(text);
-    if (kind_length + problem_length + text_length <= 400) {
+    if (!assembler.general_only && kind_length + problem_length + text_length <= 400) {
         if (char* room = stream_room(stdout, 512)) {
             char* p = room;
-            if (!as.console_at_line_start) *p++ = '\n';
+            if (!assembler.console_at_line_start) *p++ = '\n';
             p = diag_put_bytes(p, kind, kind_length);
             *p++ = ' ';
             p = diag_put_bytes(p, problem, problem_length);
             std::memcpy(p, " (Line ", 7);
-            p = decimal_put(problem_line, p + 7, as.line_counter);
+            p = decimal_put(assembler.console_line_number, p + 7, assembler.line_counter);
             std::memcpy(p, "): '", 4);
             p = diag_put_bytes(p + 4, text, text_length);
             p[0] = '\'';
             p[1] = '\n';
             stream_commit(stdout, p + 2);
-            as.console_at_line_start = true;
+            assembler.console_at_line_start = true;
             return;
         }
     }
-    if (!as.console_at_line_start) con_printf("\n");
-    con_printf("%s %s (Line %u): '%s'\n", kind, problem, as.line_counter, text);
+    if (!assembler.console_at_line_start) con_printf("\n");
+    con_printf("%s %s (Line %u): '%s'\n", kind, problem, assembler.line_counter, text);
 }
 
 }  // namespace
 
 void asm_error(const char* problem, const char* text) {
     console_problem("Error", problem, text);
-    as.error_count++;
+    assembler.error_count++;
     // The console's wording, begun in lower case as compilers' messages are.
     std::string line = problem;
     if (!line.empty() && line[0] >= 'A' && line[0] <= 'Z') line[0] = static_cast<char>(line[0] + 32);
     line += " '";
     line += text;
     line += "'";
-    diag_text(as.source_name, file_line(as.statement_pos), DIAG_ERROR, line.c_str());
+    diag_text(assembler.source_name, file_line(assembler.statement_pos), DIAG_ERROR, line.c_str());
 }
 
 void asm_warning(const char* problem, const char* text, const char* explanation) {
@@ -153,11 +150,12 @@ void asm_warning(const char* problem, const char* text, const char* explanation)
 
 void asm_warning_n(const char* problem, const char* text, const char* explanation, size_t explanation_length) {
     console_problem("Warning", problem, text);
-    as.warning_count++;
-    uint32_t line = file_line(as.statement_pos);
-    if (!diag_short_line(as.source_name, measure_source_name(), line, DIAG_WARNING, "", 0, explanation,
+    assembler.warning_count++;
+    uint32_t line = file_line(assembler.statement_pos);
+    if (assembler.general_only ||
+        !diag_short_line(assembler.source_name, measure_source_name(), line, DIAG_WARNING, "", 0, explanation,
                          explanation_length, "", 0))
-        diag_text(as.source_name, line, DIAG_WARNING, explanation);
+        diag_text(assembler.source_name, line, DIAG_WARNING, explanation);
 }
 
 void file_problem(const char* file, const char* text) { diag(file, 0, DIAG_ERROR, "%s", text); }

@@ -9,10 +9,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
+#include "diagnostics.h"
 #include "listing.h"
 #include "page_store.h"
 #include "record_table.h"
@@ -67,7 +65,7 @@ enum OperandStatus : uint8_t { OPERAND_NONE, OPERAND_MORE, OPERAND_LAST };
 
 // ---- global state ---------------------------------------------------------
 
-struct AsmState {
+struct AssemblerState {
     EmsHandle source_handle, code_handle, table_handle;
     // The source page the passes last took for reading (take_source_page):
     // its number and its bytes where the source store keeps them, nullptr
@@ -130,12 +128,18 @@ struct AsmState {
     char statement_word[WORD_MAX + 1];
 
     bool console_at_line_start;
+    // The line number of the last console problem line, whose digits the
+    // next one counts on from.
+    DecimalCache console_line_number;
+    // Every fast path off: each input goes the general way alone, so that a
+    // test can hold the fast paths to it. Set by N64CART_GENERAL_ONLY=1.
+    bool general_only;
 };
-extern AsmState as;
+extern AssemblerState assembler;
 
 // In-memory indexes over the table store (first record of a name wins), so
 // that look-ups never scan the pages.
-struct AsmIndexes {
+struct AssemblerIndexes {
     NameIndex equates;                                     // name -> equate number
     std::vector<std::array<char, EQUATE_FIELD + 1>> equate_text;
     NameIndex labels;                                      // name -> position
@@ -169,19 +173,15 @@ struct AsmIndexes {
     // with the byte, 2 when one ends with it. A word that fits none is no
     // equate's name.
     uint8_t equate_shape[WORD_MAX + 1][256];
-    // "FILE:" of the source named error_head_of (up to 128 bytes and the
-    // colon), in front of syntax errors' problem lines.
-    const char* error_head_of;
-    size_t error_head_length;
-    char error_head[160];
     uint32_t generation, walk;
+    std::vector<uint32_t> chain_path;                      // the names of the walk under way
     // --listing: where each statement's code starts, as (source position,
     // code position) pairs in the order of both.
     bool listing;
     std::vector<ListingMark> listing_marks;
     std::vector<std::string> included_files;                // .FILE names opened, first use order
 };
-extern AsmIndexes ix;
+extern AssemblerIndexes indexes;
 
 void asm_reset();
 
@@ -199,11 +199,11 @@ void asm_error(const char* problem, const char* text);
 void asm_warning(const char* problem, const char* text, const char* explanation);
 // The source name's length, measured once for the name it is.
 inline size_t measure_source_name() {
-    if (as.measured_name != as.source_name) {
-        as.measured_name = as.source_name;
-        as.source_name_length = std::strlen(as.source_name);
+    if (assembler.measured_name != assembler.source_name) {
+        assembler.measured_name = assembler.source_name;
+        assembler.source_name_length = std::strlen(assembler.source_name);
     }
-    return as.source_name_length;
+    return assembler.source_name_length;
 }
 // The same for an explanation of explanation_length bytes.
 void asm_warning_n(const char* problem, const char* text, const char* explanation, size_t explanation_length);
@@ -227,130 +227,49 @@ void table_read(TableId t, uint32_t i, uint8_t* record);
 bool add_symbol(TableId t, const char* name, uint32_t value);
 void read_table_record(TableId t, uint32_t i, char name[WORD_MAX + 1], uint32_t* value);
 
-// ---- source scanning (source_scan.cpp) -------------------------------------
+// ---- source scanning ----------------------------------------------------------
+// Reading the source store is in source_reader.h / source_reader.cpp; the
+// code pass (code_pass.cpp) reads statements (statement_reading.cpp), hands
+// unknown words to syntax_errors.cpp and takes the commonest statements
+// through quick_statements.cpp.
 
-// Takes the source page holding pos for reading at as.source_page_bytes.
-void take_source_page(uint32_t pos);
-inline bool source_page_held(uint32_t pos) {
-    return as.source_page_bytes && as.source_page_number == (pos >> 14);
-}
-uint8_t next_char_slow();
-// The next source byte (a lone LF reads as CR, then LF). Inline for the
-// common case, a byte in the source page taken last.
-inline uint8_t next_char() {
-    uint32_t pos = as.source_pos;
-    if (pos < as.source_size && source_page_held(pos)) {
-        uint32_t at = pos & 0x3FFF;
-        uint8_t c = as.source_page_bytes[at];
-        if (c == LF && !as.cr_presented) {
-            // A lone LF reads as CR first; one after a CR reads as itself.
-            // The byte before the page's first is left to next_char_slow.
-            if (at == 0) return next_char_slow();
-            if (as.source_page_bytes[at - 1] != CR) {
-                as.cr_presented = true;
-                as.end_of_source = false;
-                return CR;
-            }
-        }
-        as.cr_presented = false;
-        as.source_pos = pos + 1;
-        as.end_of_source = pos + 1 >= as.source_size;
-        return c;
-    }
-    return next_char_slow();
-}
+void skip_comment();
+void read_statement_word();
+uint32_t read_operand();
+// The file line (from 1, the same for CR LF and LF) of a source position.
+uint32_t file_line(uint32_t pos);
+void code_pass();
+// The two problem lines of a statement word that is neither a label nor an
+// instruction; the code pass goes on at the end of its line.
+void report_syntax_error(uint32_t statement_start);
 
-// Copies into word, from word[n] on, the bytes of the shown source page that
-// next_char would hand out as themselves and keep accepts, up to WORD_MAX in
-// all, and moves past them; the source's last byte is left to next_char,
-// which notes the end. Returns the new count.
-template <typename Keep>
-inline int take_word_bytes(char* word, int n, Keep keep) {
-    uint32_t pos = as.source_pos;
-    if (as.cr_presented || pos + 1 >= as.source_size || !source_page_held(pos))
-        return n;
-    uint32_t stop = (pos | 0x3FFF) + 1;
-    if (stop > as.source_size - 1) stop = as.source_size - 1;
-    if (stop > pos + static_cast<uint32_t>(WORD_MAX - n)) stop = pos + static_cast<uint32_t>(WORD_MAX - n);
-    uint32_t start = pos;
-    while (pos < stop) {
-        uint8_t c = as.source_page_bytes[pos & 0x3FFF];
-        if (c == LF || !keep(c)) break;
-        word[n++] = static_cast<char>(c);
-        pos++;
-    }
-    if (pos != start) {
-        as.source_pos = pos;
-        as.end_of_source = false;
-    }
-    return n;
-}
-// Bit i set where byte i of the 16 at p is at most limit: scans of the
-// shown page look at 16 bytes a step.
-inline uint32_t bytes_at_most(const uint8_t* p, uint8_t limit) {
-#if defined(__SSE2__)
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    return static_cast<uint32_t>(
-        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(static_cast<char>(limit))), v)));
-#else
-    uint32_t bits = 0;
-    for (int i = 0; i < 16; i++) bits |= static_cast<uint32_t>(p[i] <= limit) << i;
-    return bits;
-#endif
+// ---- numbers (numbers.cpp) ---------------------------------------------------
+
+// How a word reads as a number in this assembler's syntax.
+enum NumberForm : uint8_t { NUMBER_OK, NUMBER_NEGATIVE, NUMBER_REGISTER_NAME, NUMBER_BAD_DECIMAL,
+                            NUMBER_BAD_HEX, NUMBER_NO_DIGITS, NUMBER_TOO_BIG };
+struct NumberRead {
+    uint32_t value;  // by the digit rules, whatever the word holds
+    // A plain number: decimal digits that always fit (up to 9), or "$", "0x"
+    // or "0X" and 1 to 8 hexadecimal digits. Such a word never draws a
+    // "Not a number" warning.
+    bool plain;
+};
+// The one number reader: the word's n bytes (no NUL needed).
+NumberRead read_number(const char* word, size_t n);
+// The form of a NUL-terminated word, for the warnings.
+NumberForm number_form(const char* word);
+// The number of a usual MIPS register name ("sp", "a0"), or -1.
+int register_number(const char* name);
+inline uint32_t parse_number(const char* word) { return read_number(word, std::strlen(word)).value; }
+inline bool plain_number(const char* word, uint32_t* value) {
+    NumberRead r = read_number(word, std::strlen(word));
+    *value = r.value;
+    return r.plain;
 }
 
-// The blanks (0x20 or below) and the control bytes (below 0x20) of the 16.
-inline uint32_t blank_bits(const uint8_t* p) { return bytes_at_most(p, 0x20); }
-inline uint32_t control_bits(const uint8_t* p) { return bytes_at_most(p, 0x1F); }
+// ---- instruction look-up (instructions.cpp) ---------------------------------
 
-// Bit i set where byte i of the 16 at p equals c.
-inline uint32_t equal_bits(const uint8_t* p, uint8_t c) {
-#if defined(__SSE2__)
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(c)))));
-#else
-    uint32_t bits = 0;
-    for (int i = 0; i < 16; i++) bits |= static_cast<uint32_t>(p[i] == c) << i;
-    return bits;
-#endif
-}
-
-// The same for the bytes equal to the lower-case letter c in either case.
-inline uint32_t equal_bits_folded(const uint8_t* p, uint8_t c) {
-#if defined(__SSE2__)
-    __m128i v = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8(0x20));
-    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(c)))));
-#else
-    uint32_t bits = 0;
-    for (int i = 0; i < 16; i++) bits |= static_cast<uint32_t>((p[i] | 0x20) == c) << i;
-    return bits;
-#endif
-}
-
-// The same for the LF bytes.
-inline uint32_t lf_bits(const uint8_t* p) { return equal_bits(p, LF); }
-
-// The same for the bytes that end a line's text: CR, LF and NUL.
-inline uint32_t line_end_bits(const uint8_t* p) {
-#if defined(__SSE2__)
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(CR)), _mm_cmpeq_epi8(v, _mm_set1_epi8(LF)));
-    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(ends, _mm_cmpeq_epi8(v, _mm_setzero_si128()))));
-#else
-    uint32_t bits = 0;
-    for (int i = 0; i < 16; i++) bits |= static_cast<uint32_t>(p[i] == CR || p[i] == LF || p[i] == 0) << i;
-    return bits;
-#endif
-}
-
-void step_back();
-void set_source_pos(uint32_t pos);
-// Whether a word of n bytes (1 to 8) beginning with first may name an
-// instruction. Valid while the instruction index covers the table.
-inline bool may_name_instruction(uint8_t first, size_t n) { return ix.instruction_shape[n][first] != 0; }
-inline bool instructions_index_current() {
-    return ix.instructions_indexed == as.instruction_count && as.instruction_count != 0;
-}
 // The slot of the short-name table where a packed name's search starts.
 inline uint32_t short_name_slot(uint64_t key) { return static_cast<uint32_t>((key * 0x9E3779B97F4A7C15ull) >> 55); }
 // Eight bytes with a to z taken as A to Z; bytes of 0x80 and above stay.
@@ -365,8 +284,8 @@ inline uint64_t upper_bytes(uint64_t x) {
 // The instruction of a name of up to 8 bytes packed into a number (first
 // byte lowest), or -1.
 inline int find_short_name(uint64_t packed) {
-    for (uint32_t at = short_name_slot(packed); ix.short_name_entries[at] >= 0; at = (at + 1) & 511)
-        if (ix.short_name_keys[at] == packed) return ix.short_name_entries[at];
+    for (uint32_t at = short_name_slot(packed); indexes.short_name_entries[at] >= 0; at = (at + 1) & 511)
+        if (indexes.short_name_keys[at] == packed) return indexes.short_name_entries[at];
     return -1;
 }
 // find_instruction_word for a word of 1 to 8 bytes followed by at least
@@ -378,25 +297,6 @@ inline int find_short_instruction(const char* word, size_t length) {
     if (length < 8) packed &= (uint64_t{1} << (8 * length)) - 1;
     return find_short_name(upper_bytes(packed));
 }
-// Whether a word of n bytes (1 to WORD_MAX) may name an equate, by its
-// length, first byte and last byte.
-inline bool may_name_equate(const char* word, size_t n) {
-    const uint8_t* shape = ix.equate_shape[n];
-    return (shape[static_cast<uint8_t>(word[0])] & 1) && (shape[static_cast<uint8_t>(word[n - 1])] & 2);
-}
-
-inline bool at_source_end() { return as.source_pos >= as.source_size; }
-void skip_comment();
-void read_statement_word();
-uint32_t read_operand();
-bool substitute_equates(char* word);
-uint32_t parse_number(const char* word);
-// A word number_form takes as written (decimal digits that always fit, or
-// "$", "0x" or "0X" and up to 8 hexadecimal digits), with its value.
-bool plain_number(const char* word, uint32_t* value);
-// The file line (from 1, the same for CR LF and LF) of a source position.
-uint32_t file_line(uint32_t pos);
-void code_pass();
 
 // ---- instruction table and encoder (instructions.cpp) ----------------------
 
@@ -450,16 +350,31 @@ void add_proc(const char* name, uint32_t value);
 void add_call(const char* name);
 void resolve_gotos();
 
-// ---- equates, variables, directives (definitions.cpp) ----------------------
+// ---- the definitions pass (definitions.cpp) -----------------------------------
 
 void definitions_pass();
+
+// ---- equates (equates.cpp) ---------------------------------------------------
+
 void add_equate(const char* name, const char* text);
 bool find_equate(const char* word, char text[WORD_MAX + 1]);
+// Replaces a word that names an equate by the text its chain of equates
+// ends with; false (after one error per equate) for a chain that loops.
+bool substitute_equates(char* word);
+// The same for a word of length bytes whose hash is known; *length becomes
+// the new length.
+bool substitute_equates_hashed(char* word, size_t* length, uint32_t hash);
+// The number of the equate whose text ends the chain that starts at equate
+// n, or -1 for a loop.
+int32_t equate_chain_end(uint32_t n);
+
+// ---- variables and MOVE (variables.cpp), directives (directives.cpp) ---------
+
 void add_var(const char* name, uint32_t value);
 void add_seek(const char* name);
+void encode_move();
 void include_file(const char* path);
 void run_directive();
-void encode_move();
 
 // ---- listing (listing.cpp) ---------------------------------------------------
 

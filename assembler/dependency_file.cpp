@@ -37,12 +37,12 @@ bool write_dependency_file(const char* path, const char* object_name, const char
     std::fputc(':', f);
     std::fputc(' ', f);
     put_name(f, source_name, true);
-    for (const std::string& name : ix.included_files) {
+    for (const std::string& name : indexes.included_files) {
         std::fputc(' ', f);
         put_name(f, name, true);
     }
     std::fputc('\n', f);
-    for (const std::string& name : ix.included_files) {
+    for (const std::string& name : indexes.included_files) {
         put_name(f, name, true);
         std::fputs(":\n", f);
     }

@@ -2,37 +2,39 @@
 // progress lines.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
-#include "asm_state.h"
+#include "source_reader.h"
 #include "diagnostics.h"
 #include "runtime.h"
 
 void alloc_stores() {
-    as.source_handle = ems_alloc(SOURCE_PAGES);
-    as.code_handle = ems_alloc(CODE_PAGES);
-    as.table_handle = ems_alloc(TABLE_PAGES);
-    for (uint32_t& c : as.counts) c = 0;
+    assembler.source_handle = ems_alloc(SOURCE_PAGES);
+    assembler.code_handle = ems_alloc(CODE_PAGES);
+    assembler.table_handle = ems_alloc(TABLE_PAGES);
+    for (uint32_t& c : assembler.counts) c = 0;
     for (int t = 0; t < T_COUNT; t++)
-        record_table_init(as.tables[t], as.table_handle, TABLE_WINDOW, TABLES[t].first_page, TABLES[t].record_size,
+        record_table_init(assembler.tables[t], assembler.table_handle, TABLE_WINDOW, TABLES[t].first_page, TABLES[t].record_size,
                           TABLES[t].per_page, TABLES[t].capacity);
 }
 
 void free_stores() {
-    for (RecordTable& t : as.tables) t.handle = 0;
-    ems_free(as.source_handle);
-    ems_free(as.code_handle);
-    ems_free(as.table_handle);
+    for (RecordTable& t : assembler.tables) t.handle = 0;
+    ems_free(assembler.source_handle);
+    ems_free(assembler.code_handle);
+    ems_free(assembler.table_handle);
 }
 
 int load_source(const char* path) {
-    as.source_size = 0;
+    assembler.source_size = 0;
     FILE* f = std::fopen(path, "rb");
     if (!f) return 2;
     for (uint16_t page = 0; page < SOURCE_PAGES; page++) {
         // Straight into the page's memory: no window shows the page only to
         // copy it back into the store when the window moves on.
-        size_t n = std::fread(ems_page_bytes(as.source_handle, page), 1, EMS_PAGE_SIZE, f);
-        as.source_size += static_cast<uint32_t>(n);
+        size_t n = std::fread(ems_page_bytes(assembler.source_handle, page), 1, EMS_PAGE_SIZE, f);
+        assembler.source_size += static_cast<uint32_t>(n);
         if (n < EMS_PAGE_SIZE) {
             bool failed = std::ferror(f) != 0;
             std::fclose(f);
@@ -74,10 +76,15 @@ const char* const HELP =
 }  // namespace
 
 int assembler_main(int argc, char** argv) {
+    // The general path alone, for tests that hold the fast paths to it: set
+    // in-process before the call, or through the environment.
+    const char* general = std::getenv("N64CART_GENERAL_ONLY");
+    bool general_only = assembler.general_only || (general && std::strcmp(general, "1") == 0);
     asm_reset();
+    assembler.general_only = general_only;
     if (standard_option(argc, argv, "mixor", HELP)) return 0;
     const char* listing_name;
-    ix.listing = take_option(argc, argv, "--listing", &listing_name);
+    indexes.listing = take_option(argc, argv, "--listing", &listing_name);
     const char* deps_name;
     take_option(argc, argv, "--deps", &deps_name);
     support_startup();
@@ -89,12 +96,12 @@ int assembler_main(int argc, char** argv) {
     }
     const char* source_name = argv[1];
     const char* object_name = argv[2];
-    as.source_name = source_name;
+    assembler.source_name = source_name;
 
     alloc_stores();
-    as.instruction_count = 0;
+    assembler.instruction_count = 0;
     build_instruction_table();
-    con_printf("~~(%d Instructions)~~\n", as.instruction_count);
+    con_printf("~~(%d Instructions)~~\n", assembler.instruction_count);
 
     con_printf("Loading %s:", source_name);
     int loaded = load_source(source_name);
@@ -115,36 +122,36 @@ int assembler_main(int argc, char** argv) {
     // A definition or label takes a few bytes of source at least: the name
     // indexes are sized from the source once, instead of growing step by
     // step through a large one.
-    name_index_init(ix.equates, std::min<uint32_t>(as.source_size / 8, TABLES[T_EQUATES].capacity));
-    name_index_init(ix.labels, std::min<uint32_t>(as.source_size / 8, TABLES[T_LABELS].capacity));
+    name_index_init(indexes.equates, std::min<uint32_t>(assembler.source_size / 8, TABLES[T_EQUATES].capacity));
+    name_index_init(indexes.labels, std::min<uint32_t>(assembler.source_size / 8, TABLES[T_LABELS].capacity));
 
-    as.defs_end = 0;
-    as.object_kind = 'S';
-    as.code_pos = 0;
-    as.pending_bytes = 0;
+    assembler.defs_end = 0;
+    assembler.object_kind = 'S';
+    assembler.code_pos = 0;
+    assembler.pending_bytes = 0;
     definitions_pass();
-    con_printf("Processed %u Equates\n", as.counts[T_EQUATES]);
+    con_printf("Processed %u Equates\n", assembler.counts[T_EQUATES]);
 
     con_printf("Processing Code:");
-    set_source_pos(as.defs_end);
+    set_source_pos(assembler.defs_end);
     code_pass();
     pad_to_word();
     resolve_gotos();
 
-    con_printf("\nProcessed %u Labels & %u gotos\n", as.counts[T_LABELS], as.counts[T_GOTOS]);
+    con_printf("\nProcessed %u Labels & %u gotos\n", assembler.counts[T_LABELS], assembler.counts[T_GOTOS]);
     con_printf("Compiled:\n");
-    con_printf("\t%u line(s)\n", as.line_count);
-    con_printf("\t%u warning(s)\n", as.warning_count);
-    con_printf("\t%u error(s)\n", as.error_count);
+    con_printf("\t%u line(s)\n", assembler.line_count);
+    con_printf("\t%u warning(s)\n", assembler.warning_count);
+    con_printf("\t%u error(s)\n", assembler.error_count);
 
-    int status = as.error_count == 0 ? 0 : 1;
-    if (as.error_count == 0) {
+    int status = assembler.error_count == 0 ? 0 : 1;
+    if (assembler.error_count == 0) {
         con_printf("Writing %s:", object_name);
         int written = write_object(object_name);
         if (written == 0) {
-            con_printf("\n\t%u bytes (%X)\n", as.code_size, as.code_size);
+            con_printf("\n\t%u bytes (%X)\n", assembler.code_size, assembler.code_size);
             con_printf("Done.");
-            if (ix.listing && !write_listing(listing_name, source_name, object_name)) status = 1;
+            if (indexes.listing && !write_listing(listing_name, source_name, object_name)) status = 1;
             // A rule without the object would let the build tool take a
             // stale object for current: no dependency file, no object.
             if (deps_name && !write_dependency_file(deps_name, object_name, source_name)) {

@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstring>
 
-#include "asm_state.h"
+#include "source_reader.h"
 
 namespace {
 
@@ -11,10 +11,10 @@ namespace {
 uint32_t halves(uint32_t upper, uint32_t lower) { return ((upper & 0xFFFF) << 16) + lower; }
 
 bool code_room(uint32_t bytes) {
-    if (as.code_full) return false;
-    if (as.code_pos + bytes > CODE_MAX) {
-        as.code_full = true;
-        asm_error("Code too big", as.statement_word);
+    if (assembler.code_full) return false;
+    if (assembler.code_pos + bytes > CODE_MAX) {
+        assembler.code_full = true;
+        asm_error("Code too big", assembler.statement_word);
         return false;
     }
     return true;
@@ -25,17 +25,17 @@ char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) :
 }  // namespace
 
 void code_store_byte(uint32_t pos, uint8_t value) {
-    ems_map(CODE_WINDOW, static_cast<uint16_t>(pos >> 14), as.code_handle);
+    ems_map(CODE_WINDOW, static_cast<uint16_t>(pos >> 14), assembler.code_handle);
     ems_window1[pos & 0x3FFF] = value;
 }
 
 uint8_t code_load_byte(uint32_t pos) {
-    ems_map_read(CODE_WINDOW, static_cast<uint16_t>(pos >> 14), as.code_handle);
+    ems_map_read(CODE_WINDOW, static_cast<uint16_t>(pos >> 14), assembler.code_handle);
     return ems_window1[pos & 0x3FFF];
 }
 
 void add_instruction(const char* name, uint8_t value, uint8_t cls) {
-    InstructionEntry& e = as.instruction_table[as.instruction_count++];
+    InstructionEntry& e = assembler.instruction_table[assembler.instruction_count++];
     std::memset(e.name, 0, sizeof e.name);
     std::strncpy(e.name, name, sizeof e.name - 1);
     e.value = value;
@@ -90,32 +90,32 @@ void build_instruction_table() {
 namespace {
 
 void index_instructions() {
-    name_index_init(ix.instructions, as.instruction_count);
-    ix.short_name_entries.fill(-1);
-    std::memset(ix.instruction_shape, 0, sizeof ix.instruction_shape);
-    for (uint16_t i = 0; i < as.instruction_count; i++) {
-        const char* name = as.instruction_table[i].name;
-        name_index_add(ix.instructions, name, i);
+    name_index_init(indexes.instructions, assembler.instruction_count);
+    indexes.short_name_entries.fill(-1);
+    std::memset(indexes.instruction_shape, 0, sizeof indexes.instruction_shape);
+    for (uint16_t i = 0; i < assembler.instruction_count; i++) {
+        const char* name = assembler.instruction_table[i].name;
+        name_index_add(indexes.instructions, name, i);
         size_t n = std::strlen(name);
         if (n > 8) continue;
         uint8_t first = static_cast<uint8_t>(name[0]);
-        ix.instruction_shape[n][first] = 1;
-        if (first >= 'A' && first <= 'Z') ix.instruction_shape[n][first + 32] = 1;
+        indexes.instruction_shape[n][first] = 1;
+        if (first >= 'A' && first <= 'Z') indexes.instruction_shape[n][first + 32] = 1;
         uint64_t key = 0;
         for (size_t b = 0; b < n; b++) key |= static_cast<uint64_t>(static_cast<uint8_t>(name[b])) << (8 * b);
         uint32_t at = short_name_slot(key);
-        while (ix.short_name_entries[at] >= 0 && ix.short_name_keys[at] != key) at = (at + 1) & 511;
-        if (ix.short_name_entries[at] >= 0) continue;  // the first entry of a name wins
-        ix.short_name_keys[at] = key;
-        ix.short_name_entries[at] = static_cast<int16_t>(i);
+        while (indexes.short_name_entries[at] >= 0 && indexes.short_name_keys[at] != key) at = (at + 1) & 511;
+        if (indexes.short_name_entries[at] >= 0) continue;  // the first entry of a name wins
+        indexes.short_name_keys[at] = key;
+        indexes.short_name_entries[at] = static_cast<int16_t>(i);
     }
-    ix.instructions_indexed = as.instruction_count;
+    indexes.instructions_indexed = assembler.instruction_count;
 }
 
 }  // namespace
 
 int find_instruction_word(const char* word, size_t length) {
-    if (length > 8) return find_instruction(word);
+    if (length > 8 || assembler.general_only) return find_instruction(word);
     if (!instructions_index_current()) index_instructions();
     return find_short_instruction(word, length);  // the buffer holds WORD_MAX + 1 bytes
 }
@@ -123,7 +123,7 @@ int find_instruction_word(const char* word, size_t length) {
 // A word names an instruction when, with a to z taken as A to Z, it equals
 // the name; the first entry of a name wins.
 int find_instruction(const char* word) {
-    if (ix.instructions_indexed != as.instruction_count || as.instruction_count == 0) index_instructions();
+    if (indexes.instructions_indexed != assembler.instruction_count || assembler.instruction_count == 0) index_instructions();
     uint64_t packed = 0;
     size_t n = 0;
     for (; n < 8 && word[n] != 0; n++) packed |= static_cast<uint64_t>(static_cast<uint8_t>(upper(word[n]))) << (8 * n);
@@ -135,40 +135,40 @@ int find_instruction(const char* word) {
         key[n] = upper(word[n]);
         n++;
     }
-    const uint32_t* i = name_index_find(ix.instructions, std::string_view(key, n));
+    const uint32_t* i = name_index_find(indexes.instructions, std::string_view(key, n));
     return i ? static_cast<int>(*i) : -1;
 }
 
 uint32_t next_word_pos() {
-    return as.pending_bytes == 0 ? as.code_pos : as.code_pos + 4 - as.pending_bytes;
+    return assembler.pending_bytes == 0 ? assembler.code_pos : assembler.code_pos + 4 - assembler.pending_bytes;
 }
 
 void pad_to_word() {
-    while (as.pending_bytes != 0) {
-        code_store_byte(as.code_pos++, 0);
-        as.pending_bytes = (as.pending_bytes + 1) % 4;
+    while (assembler.pending_bytes != 0) {
+        code_store_byte(assembler.code_pos++, 0);
+        assembler.pending_bytes = (assembler.pending_bytes + 1) % 4;
     }
 }
 
 void emit_word(uint32_t value) {
-    if (!code_room((as.pending_bytes ? 4 - as.pending_bytes : 0) + 4u)) return;
+    if (!code_room((assembler.pending_bytes ? 4 - assembler.pending_bytes : 0) + 4u)) return;
     pad_to_word();
-    listing_mark(as.code_pos);
-    ems_map(CODE_WINDOW, static_cast<uint16_t>(as.code_pos >> 14), as.code_handle);
-    uint8_t* p = ems_window1 + (as.code_pos & 0x3FFC);
+    listing_mark(assembler.code_pos);
+    ems_map(CODE_WINDOW, static_cast<uint16_t>(assembler.code_pos >> 14), assembler.code_handle);
+    uint8_t* p = ems_window1 + (assembler.code_pos & 0x3FFC);
     p[0] = static_cast<uint8_t>(value >> 24);
     p[1] = static_cast<uint8_t>(value >> 16);
     p[2] = static_cast<uint8_t>(value >> 8);
     p[3] = static_cast<uint8_t>(value);
-    as.code_pos += 4;
+    assembler.code_pos += 4;
 }
 
 void emit_byte(uint8_t value) {
     if (!code_room(1)) return;
-    listing_mark(as.code_pos);
-    code_store_byte(as.code_pos, value);
-    as.pending_bytes = (as.pending_bytes + 1) % 4;
-    as.code_pos++;
+    listing_mark(assembler.code_pos);
+    code_store_byte(assembler.code_pos, value);
+    assembler.pending_bytes = (assembler.pending_bytes + 1) % 4;
+    assembler.code_pos++;
 }
 
 uint32_t instruction_word(uint8_t cls, uint32_t v, uint32_t op0, uint32_t op1, uint32_t op2) {
@@ -192,20 +192,20 @@ uint32_t instruction_word(uint8_t cls, uint32_t v, uint32_t op0, uint32_t op1, u
 }
 
 void encode_statement() {
-    const InstructionEntry& e = *as.entry;
+    const InstructionEntry& e = *assembler.entry;
     const uint32_t v = e.value;
-    const uint32_t op0 = as.operand_value[0], op1 = as.operand_value[1], op2 = as.operand_value[2];
+    const uint32_t op0 = assembler.operand_value[0], op1 = assembler.operand_value[1], op2 = assembler.operand_value[2];
     check_operands();
     switch (e.cls) {
     case 2:
-        if (as.operand_count < 3 || as.operand_is_string[2]) asm_error("Missing label", as.statement_word);
+        if (assembler.operand_count < 3 || assembler.operand_is_string[2]) asm_error("Missing label", assembler.statement_word);
         emit_word(instruction_word(e.cls, v, op0, op1, op2));
         break;
     case 5:
     case 6:
         // A branch whose label is missing (or is a quoted string, which
         // names no label) would silently reach its own delay slot.
-        if (as.operand_count < 2 || as.operand_is_string[1]) asm_error("Missing label", as.statement_word);
+        if (assembler.operand_count < 2 || assembler.operand_is_string[1]) asm_error("Missing label", assembler.statement_word);
         emit_word(instruction_word(e.cls, v, op0, op1, op2));
         break;
     case 0: case 1: case 3: case 4: case 8: case 9: case 10: case 11: case 12: case 13: case 14:
@@ -217,10 +217,10 @@ void encode_statement() {
     case 41:
         // Records were made while the operand was read; a quoted string
         // names nothing.
-        if (as.operand_count == 0 || as.operand_is_string[0]) asm_error("Missing name", as.statement_word);
+        if (assembler.operand_count == 0 || assembler.operand_is_string[0]) asm_error("Missing name", assembler.statement_word);
         break;
     case 34:
-        if (as.operand_count == 0 || as.operand_is_string[0]) asm_error("Missing name", as.statement_word);
+        if (assembler.operand_count == 0 || assembler.operand_is_string[0]) asm_error("Missing name", assembler.statement_word);
         emit_word((v << 26) + op0);
         break;
     case 35: emit_word((31u << 21) + v); break;

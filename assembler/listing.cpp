@@ -4,10 +4,10 @@
 #include "listing.h"
 
 void listing_mark(uint32_t code_pos) {
-    if (ix.listing) listing_note(ix.listing_marks, as.statement_pos, code_pos);
+    if (indexes.listing) listing_note(indexes.listing_marks, assembler.statement_pos, code_pos);
 }
 
 bool write_listing(const char* path, const char* source_name, const char* object_name) {
-    return write_listing_file(path, source_name, object_name, listing_store_bytes(as.source_handle, SOURCE_WINDOW, as.source_size),
-                              ix.listing_marks, listing_store_bytes(as.code_handle, CODE_WINDOW, as.code_size));
+    return write_listing_file(path, source_name, object_name, listing_store_bytes(assembler.source_handle, SOURCE_WINDOW, assembler.source_size),
+                              indexes.listing_marks, listing_store_bytes(assembler.code_handle, CODE_WINDOW, assembler.code_size));
 }

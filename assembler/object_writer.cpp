@@ -10,11 +10,11 @@
 int write_object(const char* path) {
     FILE* f = output_open(path);
     if (!f) return 1;
-    write_kind(f, as.object_kind);
+    write_kind(f, assembler.object_kind);
     static const TableId order[] = {T_PROCS, T_CALLS, T_VARS, T_SEEKS};
     for (TableId t : order) {
-        write_count(f, static_cast<uint16_t>(as.counts[t]));
-        for (uint32_t i = 0; i < as.counts[t]; i++) {
+        write_count(f, static_cast<uint16_t>(assembler.counts[t]));
+        for (uint32_t i = 0; i < assembler.counts[t]; i++) {
             char name[WORD_MAX + 1];
             uint32_t value;
             read_table_record(t, i, name, &value);
@@ -22,11 +22,11 @@ int write_object(const char* path) {
         }
     }
     write_count(f, 0);  // FIXUPS: the assembler makes none
-    as.code_size = as.code_pos;
-    write_u32(f, as.code_size);
-    for (uint32_t done = 0, page = 0; done < as.code_size; page++) {
-        ems_map_read(CODE_WINDOW, static_cast<uint16_t>(page), as.code_handle);
-        uint32_t n = as.code_size - done < EMS_PAGE_SIZE ? as.code_size - done : EMS_PAGE_SIZE;
+    assembler.code_size = assembler.code_pos;
+    write_u32(f, assembler.code_size);
+    for (uint32_t done = 0, page = 0; done < assembler.code_size; page++) {
+        ems_map_read(CODE_WINDOW, static_cast<uint16_t>(page), assembler.code_handle);
+        uint32_t n = assembler.code_size - done < EMS_PAGE_SIZE ? assembler.code_size - done : EMS_PAGE_SIZE;
         std::fwrite(ems_window1, 1, n, f);
         done += n;
     }

@@ -13,72 +13,6 @@
 
 namespace {
 
-enum NumberForm : uint8_t { NUMBER_OK, NUMBER_NEGATIVE, NUMBER_REGISTER_NAME, NUMBER_BAD_DECIMAL,
-                            NUMBER_BAD_HEX, NUMBER_NO_DIGITS, NUMBER_TOO_BIG };
-
-// The usual MIPS register names and their numbers.
-int register_number(const char* name) {
-    static const char* const NAMES[32] = {"zero", "at", "v0", "v1", "a0", "a1", "a2", "a3",
-                                          "t0",   "t1", "t2", "t3", "t4", "t5", "t6", "t7",
-                                          "s0",   "s1", "s2", "s3", "s4", "s5", "s6", "s7",
-                                          "t8",   "t9", "k0", "k1", "gp", "sp", "fp", "ra"};
-    for (int r = 0; r < 32; r++)
-        if (std::strcmp(name, NAMES[r]) == 0) return r;
-    if (std::strcmp(name, "s8") == 0) return 30;
-    return -1;
-}
-
-bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
-// The digits of a hexadecimal word (the same forms parse_number reads), or
-// null for a decimal one.
-const char* hex_digits(const char* word, size_t* n) {
-    size_t len = std::strlen(word);
-    if (len >= 1 && word[0] == '$') {
-        *n = len - 1;
-        return word + 1;
-    }
-    if (len >= 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X')) {
-        *n = len - 2;
-        return word + 2;
-    }
-    if (len >= 1 && (word[len - 1] == 'h' || word[len - 1] == 'H')) {
-        *n = len - 1;
-        return word;
-    }
-    *n = len;
-    return nullptr;
-}
-
-NumberForm number_form(const char* word) {
-    if (word[0] == '-') return NUMBER_NEGATIVE;
-    if (word[0] == '$' && register_number(word + 1) >= 0) {
-        // "$a0" to "$a3" and "$fp"'s like are hexadecimal digits as well;
-        // only a word that is no hexadecimal number counts as a name here.
-        bool hex = word[1] != 0;
-        for (const char* p = word + 1; *p; p++) hex = hex && is_hex_digit(*p);
-        if (!hex) return NUMBER_REGISTER_NAME;
-    }
-    size_t n;
-    const char* digits = hex_digits(word, &n);
-    uint64_t value = 0;
-    if (digits != nullptr) {
-        if (n == 0) return NUMBER_NO_DIGITS;
-        for (size_t i = 0; i < n; i++) {
-            if (!is_hex_digit(digits[i])) return NUMBER_BAD_HEX;
-            value = value * 16 + static_cast<uint64_t>(digits[i] <= '9' ? digits[i] - '0' : (digits[i] | 32) - 'a' + 10);
-            if (value > 0xFFFFFFFFu) return NUMBER_TOO_BIG;
-        }
-        return NUMBER_OK;
-    }
-    for (size_t i = 0; i < n; i++) {
-        if (word[i] < '0' || word[i] > '9') return NUMBER_BAD_DECIMAL;
-        value = value * 10 + static_cast<uint64_t>(word[i] - '0');
-        if (value > 0xFFFFFFFFu) return NUMBER_TOO_BIG;
-    }
-    return NUMBER_OK;
-}
-
 constexpr Role operand_role(uint8_t cls, uint8_t value, int k) {
     const Role R = ROLE_REGISTER, I = ROLE_IMMEDIATE, N = ROLE_NONE;
     switch (cls) {
@@ -97,7 +31,7 @@ constexpr Role operand_role(uint8_t cls, uint8_t value, int k) {
     case 36:
     case 37: return k == 0 ? R : N;
     case 13: return k == 0 ? ROLE_TARGET : N;
-    case 38: return as.operand_is_number[k] ? R : N;                              // MOVE, MOVEA
+    case 38: return assembler.operand_is_number[k] ? R : N;                              // MOVE, MOVEA
     default: return N;
     }
 }
@@ -108,11 +42,11 @@ constexpr Role operand_role(uint8_t cls, uint8_t value, int k) {
 bool operands_quiet(const InstructionEntry& e) {
     if (e.cls == 32 || e.cls == 38 || (e.cls == 3 && e.value == 47)) return false;
     const std::array<Role, 4>& roles = CLASS_ROLES[e.cls];
-    for (int k = 0; k < as.operand_count; k++) {
+    for (int k = 0; k < assembler.operand_count; k++) {
         Role role = roles[k];
-        if (role == ROLE_NONE || (!as.operand_is_string[k] && !as.operand_is_number[k])) continue;
-        if (as.operand_is_string[k] || !as.operand_is_plain[k]) return false;
-        if (!plain_operand_quiet(role, as.operand_value[k], as.operand_word[k][0])) return false;
+        if (role == ROLE_NONE || (!assembler.operand_is_string[k] && !assembler.operand_is_number[k])) continue;
+        if (assembler.operand_is_string[k] || !assembler.operand_is_plain[k]) return false;
+        if (!plain_operand_quiet(role, assembler.operand_value[k], assembler.operand_word[k][0])) return false;
     }
     return true;
 }
@@ -239,33 +173,33 @@ bool warn_if_not_number(const char* word, int width) {
 }
 
 void check_operands() {
-    const InstructionEntry& e = *as.entry;
-    if (operands_quiet(e)) return;
-    for (int k = 0; k < as.operand_count; k++) {
+    const InstructionEntry& e = *assembler.entry;
+    if (!assembler.general_only && operands_quiet(e)) return;
+    for (int k = 0; k < assembler.operand_count; k++) {
         Role role = operand_role(e.cls, e.value, k);
         if (role == ROLE_NONE) continue;
-        if (as.operand_is_string[k]) {
-            warn("Quoted string as number", as.operand_text[k],
+        if (assembler.operand_is_string[k]) {
+            warn("Quoted string as number", assembler.operand_text[k],
                  "a quoted string stands where a number is read; it reads as 1");
             continue;
         }
-        if (!as.operand_is_number[k]) continue;  // empty: 0 as documented
-        check_number_operand(role, as.operand_word[k], as.operand_value[k], as.operand_is_plain[k]);
+        if (!assembler.operand_is_number[k]) continue;  // empty: 0 as documented
+        check_number_operand(role, assembler.operand_word[k], assembler.operand_value[k], assembler.operand_is_plain[k]);
     }
     // .BYTE and .STRING emit the text of quoted strings only: a word (an
     // equate name, say) gives nothing, or .STRING's lone 0 byte.
     if (e.cls == 32 && (e.value == 0 || e.value == 5)) {
-        for (int k = 0; k < as.operand_count; k++)
-            if (!as.operand_is_string[k] && as.operand_word[k][0] != 0)
-                warn("Not a quoted string", as.operand_word[k],
+        for (int k = 0; k < assembler.operand_count; k++)
+            if (!assembler.operand_is_string[k] && assembler.operand_word[k][0] != 0)
+                warn("Not a quoted string", assembler.operand_word[k],
                      "'%s' is not a quoted string: %s emits %s for it (equates are not replaced by strings)",
-                     as.operand_word[k], e.name, e.value == 5 ? "only its 0 byte" : "nothing");
+                     assembler.operand_word[k], e.name, e.value == 5 ? "only its 0 byte" : "nothing");
     }
     // MOVEA always takes its first operand as the register: a name there
     // is read as 1, so the register operand written later is not used.
-    if (e.cls == 38 && e.value == 1 && as.operand_word[0][0] == 0 && as.move_names == 1 && as.move_registers > 0)
-        warn("MOVEA register not used", as.operand_word[as.move_register_pos],
+    if (e.cls == 38 && e.value == 1 && assembler.operand_word[0][0] == 0 && assembler.move_names == 1 && assembler.move_registers > 0)
+        warn("MOVEA register not used", assembler.operand_word[assembler.move_register_pos],
              "MOVEA takes the register first: this one loads register 1 and the register operand '%s' is not used "
              "(write MOVEA %s,name)",
-             as.operand_word[as.move_register_pos], as.operand_word[as.move_register_pos]);
+             assembler.operand_word[assembler.move_register_pos], assembler.operand_word[assembler.move_register_pos]);
 }

@@ -7,10 +7,10 @@
 
 bool table_append(TableId t, const uint8_t* record) {
     const TableLayout& l = TABLES[t];
-    uint32_t i = as.counts[t];
+    uint32_t i = assembler.counts[t];
     if (i >= l.capacity) {
-        if (!as.table_full[t]) {
-            as.table_full[t] = true;
+        if (!assembler.table_full[t]) {
+            assembler.table_full[t] = true;
             char what[64];
             std::snprintf(what, sizeof what, "Too many %s", l.name);
             // The record's name leads every record layout.
@@ -21,22 +21,22 @@ bool table_append(TableId t, const uint8_t* record) {
         }
         return false;
     }
-    RecordTable& table = as.tables[t];
-    if (table.handle != as.table_handle || table.count != i) {
+    RecordTable& table = assembler.tables[t];
+    if (table.handle != assembler.table_handle || table.count != i) {
         // Stores allocated, or counts set, outside alloc_stores.
-        record_table_init(table, as.table_handle, TABLE_WINDOW, l.first_page, l.record_size, l.per_page, l.capacity);
+        record_table_init(table, assembler.table_handle, TABLE_WINDOW, l.first_page, l.record_size, l.per_page, l.capacity);
         table.count = i;
     }
     record_table_append(table, record);
-    as.counts[t] = i + 1;
+    assembler.counts[t] = i + 1;
     return true;
 }
 
 void table_read(TableId t, uint32_t i, uint8_t* record) {
     const TableLayout& l = TABLES[t];
-    RecordTable& table = as.tables[t];
-    if (table.handle != as.table_handle || i >= table.count) {
-        ems_map_read(TABLE_WINDOW, static_cast<uint16_t>(l.first_page + i / l.per_page), as.table_handle);
+    RecordTable& table = assembler.tables[t];
+    if (table.handle != assembler.table_handle || i >= table.count) {
+        ems_map_read(TABLE_WINDOW, static_cast<uint16_t>(l.first_page + i / l.per_page), assembler.table_handle);
         std::memcpy(record, ems_window2 + (i % l.per_page) * l.record_size, l.record_size);
         return;
     }

@@ -14,7 +14,7 @@ uint32_t field(uint32_t word, int shift) { return (word >> shift) & 31; }
 
 void decoder_init() {
     if (table_built) return;
-    as.instruction_count = 0;
+    assembler.instruction_count = 0;
     build_instruction_table();
     table_built = true;
 }
@@ -30,8 +30,8 @@ Decoded decode_word(uint32_t word) {
     decoder_init();
     const uint32_t rs = field(word, 21), rt = field(word, 16), rd = field(word, 11), sa = field(word, 6);
     const uint32_t imm = word & 0xFFFF;
-    for (int i = 0; i < as.instruction_count; i++) {
-        const InstructionEntry& e = as.instruction_table[i];
+    for (int i = 0; i < assembler.instruction_count; i++) {
+        const InstructionEntry& e = assembler.instruction_table[i];
         uint32_t op[3] = {0, 0, 0};
         uint32_t expect = word;
         switch (e.cls) {

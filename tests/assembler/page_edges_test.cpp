@@ -61,13 +61,13 @@ TEST(AssemblerPageEdges, InstructionNamesOfEveryLength) {
     asm_reset();
     build_instruction_table();
     int addiu = -1;
-    for (int i = 0; i < as.instruction_count; i++)
-        if (std::strcmp(as.instruction_table[i].name, "ADDIU") == 0) addiu = i;
+    for (int i = 0; i < assembler.instruction_count; i++)
+        if (std::strcmp(assembler.instruction_table[i].name, "ADDIU") == 0) addiu = i;
     ASSERT_GE(addiu, 0);
     // Added after the table: an eight-byte and a nine-byte name, a second
     // ADDIU (the first entry wins) and a name in lower case (words are
     // compared upper-cased, so it is never found).
-    uint16_t eight = as.instruction_count;
+    uint16_t eight = assembler.instruction_count;
     add_instruction("ABCDEFGH", 1, 0);
     add_instruction("ABCDEFGHI", 2, 0);
     add_instruction("ADDIU", 3, 0);

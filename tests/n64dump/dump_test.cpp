@@ -58,11 +58,11 @@ uint32_t random_word(const InstructionEntry& e, std::mt19937& rng, uint32_t pos,
 }  // namespace
 
 TEST(N64Dump, RandomStreamsOfEveryClassAssembleBackToTheSameWords) {
-    as.instruction_count = 0;
+    assembler.instruction_count = 0;
     build_instruction_table();
     std::vector<const InstructionEntry*> entries;
-    for (int i = 0; i < as.instruction_count; i++)
-        if (as.instruction_table[i].cls <= 14) entries.push_back(&as.instruction_table[i]);
+    for (int i = 0; i < assembler.instruction_count; i++)
+        if (assembler.instruction_table[i].cls <= 14) entries.push_back(&assembler.instruction_table[i]);
 
     std::mt19937 rng(12);
     for (int round = 0; round < 3; round++) {

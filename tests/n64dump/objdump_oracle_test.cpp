@@ -74,12 +74,12 @@ TEST(N64DumpObjdumpOracle, EveryInstructionOfTheTableAgreesWithObjdump) {
 
     // Operands that are all different and not 0, so objdump shows no alias
     // (move, li, beqz, b, bal, neg, not ...).
-    as.instruction_count = 0;
+    assembler.instruction_count = 0;
     build_instruction_table();
     std::vector<uint32_t> words;
     std::vector<std::string> names;
-    for (int i = 0; i < as.instruction_count; i++) {
-        const InstructionEntry& e = as.instruction_table[i];
+    for (int i = 0; i < assembler.instruction_count; i++) {
+        const InstructionEntry& e = assembler.instruction_table[i];
         if (e.cls > 14) continue;
         uint32_t pos = static_cast<uint32_t>(words.size()) * 4;
         uint32_t w = instruction_word(e.cls, e.value, 9, 10, 11);

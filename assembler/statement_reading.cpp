@@ -1,0 +1,418 @@
+// Reading one statement: its word (a label, an instruction or neither), its
+// operands, and what each operand word means for the statement's class.
+#include <array>
+#include <bit>
+#include <cstring>
+
+#include "source_reader.h"
+
+namespace {
+
+// Reads a word up to a delimiter (consumed, not stored) or 32 bytes; tells
+// whether it ended the line. In place where the page allows, byte by byte
+// through next_char elsewhere.
+template <bool (*is_delimiter)(uint8_t)>
+WordRead read_word(char* word) {
+    uint32_t h = NAME_HASH_START;
+    int n = 0;
+    uint32_t stop;
+    uint32_t pos = assembler.source_pos;
+    if (const uint8_t* page = page_in_place(pos, &stop)) {
+        uint32_t limit = stop - pos > WORD_MAX ? pos + WORD_MAX : stop;
+        for (; pos < limit; pos++) {
+            uint8_t c = page[pos & 0x3FFF];
+            if (!is_delimiter(c)) {
+                word[n++] = static_cast<char>(c);
+                h = name_hash_step(h, c);
+                continue;
+            }
+            if (c == LF) {
+                int lone = lone_lf(page, pos);
+                if (lone < 0) break;
+                if (lone) {  // its CR ends the word and the LF stays
+                    present_cr_at(pos);
+                    word[n] = 0;
+                    return {static_cast<size_t>(n), true, h};
+                }
+            }
+            assembler.source_pos = pos + 1;
+            assembler.end_of_source = false;
+            word[n] = 0;
+            return {static_cast<size_t>(n), c == CR, h};
+        }
+        if (pos != assembler.source_pos) {
+            assembler.source_pos = pos;
+            assembler.end_of_source = false;
+        }
+    }
+    bool line_end = false;
+    while (n < WORD_MAX) {
+        uint8_t c = next_char();
+        if (is_delimiter(c)) {
+            line_end = c == CR || assembler.end_of_source;
+            break;
+        }
+        word[n++] = static_cast<char>(c);
+        h = name_hash_step(h, c);
+        if (assembler.end_of_source) {
+            line_end = true;
+            break;
+        }
+    }
+    word[n] = 0;
+    return {static_cast<size_t>(n), line_end, h};
+}
+
+// Operand words end at a blank, ",", "(" or ")".
+WordRead read_operand_word(char* word) { return read_word<is_operand_delimiter>(word); }
+
+// The value word after an XPROC or XVAR name, from the same line only.
+bool read_value_word(char* word) {
+    if (assembler.line_ended) return false;
+    for (;;) {
+        if (at_source_end()) return false;
+        uint8_t c = next_char();
+        if (c == CR) {
+            assembler.line_ended = true;
+            return false;
+        }
+        if (c == ';') {
+            step_back();
+            assembler.line_ended = true;
+            return false;
+        }
+        if (is_blank(c)) {
+            if (assembler.end_of_source) return false;
+            continue;
+        }
+        step_back();
+        break;
+    }
+    assembler.line_ended = read_operand_word(word).line_end;
+    return true;
+}
+
+// read_word<is_blank> for a statement word that ends in the page before the
+// source's last byte: its end found 16 bytes at a time and the word copied
+// whole. Its hash is left out (0) when no equate name has its shape, so
+// that *maybe_equate tells whether it is to be looked up. False, with
+// nothing done, for any other word.
+bool read_statement_word_in_page(char* word, WordRead* w, bool* maybe_equate) {
+    uint32_t stop;
+    uint32_t pos = assembler.source_pos;
+    const uint8_t* page = page_in_place(pos, &stop);
+    if (!page) return false;
+    const uint8_t* p = page + (pos & 0x3FFF);  // 32 bytes readable with the page's slack
+    uint32_t blanks = blank_bits(p) | blank_bits(p + 16) << 16;
+    if (blanks == 0) return false;
+    uint32_t n = static_cast<uint32_t>(std::countr_zero(blanks));
+    if (n == 0 || pos + n >= stop) return false;
+    std::memcpy(word, p, WORD_MAX);
+    word[n] = 0;
+    uint8_t c = p[n];
+    if (c == LF) {  // a lone one, behind the word's last byte: its CR ends the word and the LF stays
+        present_cr_at(pos + n);
+    } else {
+        assembler.source_pos = pos + n + 1;
+        assembler.end_of_source = false;
+    }
+    *maybe_equate = may_name_equate(word, n);
+    uint32_t h = NAME_HASH_START;
+    if (*maybe_equate)
+        for (uint32_t i = 0; i < n; i++) h = name_hash_step(h, p[i]);
+    *w = {n, c == CR || c == LF, h};
+    return true;
+}
+
+// Per class, the operands that end a statement whatever follows them, by
+// the table of take_operand_word (XPROC and XVAR aside): bit k for operand k.
+constexpr std::array<uint8_t, 256> LAST_OPERANDS = [] {
+    std::array<uint8_t, 256> t{};
+    t[2] = 1 << 2;         // BEQ ...: the label
+    t[5] = t[6] = 1 << 1;  // BGTZ ..., BGEZ ...: the label
+    t[33] = t[34] = 0x0F;  // PROC, CALL: the name
+    return t;
+}();
+
+// The operands of the current statement in place: when all of them, and
+// what ends them, lie in the page before the source's last byte, with no
+// quoted string and no word of 32 bytes, they are read as read_operand reads
+// them, and then taken in order. False, with nothing done, for anything else
+// (and for the directives and XPROC and XVAR, which read strings or a value
+// word of their own).
+bool operands_from_page() {
+    uint8_t cls = assembler.entry->cls;
+    if (cls == 32 || cls == 40 || cls == 41) return false;
+    const uint8_t last = LAST_OPERANDS[cls];
+    uint32_t stop;
+    uint32_t pos = assembler.source_pos;
+    const uint8_t* page = page_in_place(pos, &stop);
+    if (!page) return false;
+    struct Word {
+        char text[WORD_MAX + 1];
+        WordRead read;
+    };
+    Word words[4];
+    int count = 0, last_k = 0;
+    bool cr_presented = false;  // what ends the operands is a lone LF's CR
+    for (int k = 0; k < 4; k++) {
+        last_k = k;
+        uint8_t c;
+        for (;; pos++) {  // blanks and ")" before the word
+            if (pos >= stop) return false;
+            c = page[pos & 0x3FFF];
+            if (!(BYTE_CLASS[c] & SKIPPED)) break;
+        }
+        if (c == CR || c == LF || c == ';') {  // no operand: the line or a comment begins
+            // An LF after a CR reads as a blank: left to read_operand.
+            if (c == LF && lone_lf(page, pos) != 1) return false;
+            if (c == CR) pos++;
+            cr_presented = c == LF;
+            break;
+        }
+        if (c == '"') return false;
+        Word& w = words[count];
+        uint32_t h = NAME_HASH_START;
+        uint32_t start = pos, limit = stop - pos > WORD_MAX ? pos + WORD_MAX : stop;
+        for (; pos < limit; pos++) {
+            c = page[pos & 0x3FFF];
+            if (BYTE_CLASS[c] & DELIMITER) break;
+            w.text[pos - start] = static_cast<char>(c);
+            h = name_hash_step(h, c);
+        }
+        if (pos == limit) return false;  // the page ends first, or a word of 32 bytes
+        size_t n = pos - start;
+        w.text[n] = 0;
+        // An LF ending a word is a lone one: the byte before it is the word's.
+        cr_presented = c == LF;
+        if (c != LF) pos++;
+        w.read = {n, c == CR || c == LF, h};
+        count++;
+        if (w.read.line_end || ((last >> k) & 1)) break;
+    }
+    assembler.source_pos = pos;
+    assembler.cr_presented = cr_presented;
+    assembler.end_of_source = false;
+    for (int k = 0; k < count; k++) {
+        assembler.operand_index = static_cast<uint8_t>(k);
+        assembler.operand_status = OPERAND_NONE;
+        assembler.operand_value[k] = take_operand_word(k, words[k].text, words[k].read);
+        assembler.operand_count++;
+    }
+    assembler.operand_index = static_cast<uint8_t>(last_k);
+    if (count == last_k) assembler.operand_status = OPERAND_NONE;
+    return true;
+}
+
+}  // namespace
+
+void start_statement(int index, bool line_end) {
+    // A fresh statement: positions it does not supply read as 0.
+    assembler.entry = &assembler.instruction_table[index];
+    std::memset(assembler.operand_value, 0, sizeof assembler.operand_value);
+    std::memset(assembler.operand_is_string, 0, sizeof assembler.operand_is_string);
+    for (int k = 0; k < 4; k++) assembler.operand_text[k][0] = assembler.operand_word[k][0] = 0;
+    std::memset(assembler.operand_is_number, 0, sizeof assembler.operand_is_number);
+    std::memset(assembler.operand_is_plain, 0, sizeof assembler.operand_is_plain);
+    assembler.operand_count = 0;
+    assembler.move_register_pos = 0;
+    assembler.move_names = 0;
+    assembler.move_registers = 0;
+    assembler.line_ended = line_end;
+}
+
+void read_statement_word() {
+    char* word = assembler.statement_word;
+    uint32_t statement_start = assembler.source_pos;
+    assembler.statement_pos = statement_start;
+    WordRead w;
+    bool maybe_equate = true;
+    if (!read_statement_word_in_page(word, &w, &maybe_equate)) w = read_word<is_blank>(word);
+    bool line_end = w.line_end;
+    if (maybe_equate) substitute_equates_hashed(word, &w.length, w.hash);
+
+    size_t len = w.length;
+    if (len > 0 && word[len - 1] == ':') {
+        char name[WORD_MAX + 1];
+        std::memcpy(name, word, len - 1);
+        name[len - 1] = 0;
+        define_label(name);
+        return;
+    }
+
+    int index = find_instruction_word(word, len);
+    if (index < 0) {
+        report_syntax_error(statement_start);
+        return;
+    }
+
+    start_statement(index, line_end);
+    if (assembler.entry->cls != 0 && !line_end && !operands_from_page()) {
+        for (int k = 0; k < 4; k++) {
+            assembler.operand_index = static_cast<uint8_t>(k);
+            uint32_t v = read_operand();
+            if (assembler.operand_status == OPERAND_NONE) break;
+            assembler.operand_value[k] = v;
+            assembler.operand_count++;
+            if (assembler.operand_status == OPERAND_LAST) break;
+        }
+    }
+    encode_statement();
+}
+
+uint32_t read_operand() {
+    int k = assembler.operand_index;
+    assembler.operand_status = OPERAND_NONE;
+    // Blanks and ")" before the operand, in place where the page allows:
+    // first is the operand's first byte once found there.
+    int first = -1;
+    uint32_t stop;
+    uint32_t pos = assembler.source_pos;
+    if (const uint8_t* page = page_in_place(pos, &stop)) {
+        uint32_t start = pos;
+        for (; pos < stop; pos++) {
+            uint8_t c = page[pos & 0x3FFF];
+            if (c == LF) {
+                int lone = lone_lf(page, pos);
+                if (lone < 0) break;
+                if (lone) {  // its CR ends the line and the LF stays
+                    present_cr_at(pos);
+                    return 0;
+                }
+                continue;
+            }
+            if (c == CR || c == ';') {
+                assembler.source_pos = c == CR ? pos + 1 : pos;  // a comment is left to the code pass
+                assembler.end_of_source = false;
+                return 0;
+            }
+            if (is_blank(c) || c == ')') continue;
+            first = c;
+            break;
+        }
+        if (pos != start || first >= 0) {
+            assembler.source_pos = pos;
+            assembler.end_of_source = false;
+        }
+    }
+    if (first < 0) {
+        for (;;) {
+            if (at_source_end()) return 0;
+            uint8_t c = next_char();
+            if (c == CR) return 0;  // the LF is left to the code pass
+            if (c == ';') {
+                step_back();
+                return 0;
+            }
+            if (is_blank(c) || c == ')') {
+                if (assembler.end_of_source) return 0;
+                continue;
+            }
+            step_back();
+            break;
+        }
+    }
+    assembler.operand_text[k][0] = 0;
+
+    // Quoted string: up to 256 bytes, line ends included, no escapes.
+    {
+        bool quote;
+        if (first >= 0) {
+            quote = first == '"';
+            if (quote) next_char();
+        } else {
+            quote = next_char() == '"';
+            if (!quote) step_back();
+        }
+        if (quote) {
+            int n = 0;
+            while (n < STRING_MAX) {
+                if (assembler.end_of_source || at_source_end()) break;
+                uint8_t c = next_char();
+                if (c == '"') break;
+                assembler.operand_text[k][n++] = static_cast<char>(c);
+            }
+            assembler.operand_text[k][n] = 0;
+            assembler.operand_is_string[k] = true;
+            assembler.operand_status = OPERAND_LAST;
+            return 1;
+        }
+    }
+
+    char word[WORD_MAX + 1];
+    WordRead w = read_operand_word(word);
+    return take_operand_word(k, word, w);
+}
+
+uint32_t take_operand_word(int k, char* word, WordRead& w) {
+    assembler.line_ended = w.line_end;
+    // A word left by an equate loop has its error; it draws no warning.
+    bool replaced = !w.may_be_equate || substitute_equates_hashed(word, &w.length, w.hash);
+    OperandStatus by_line = assembler.line_ended ? OPERAND_LAST : OPERAND_MORE;
+    uint8_t cls = assembler.entry->cls;
+
+    switch (cls) {
+    case 33:  // PROC
+    case 34:  // CALL
+        if (word[0] == 0)
+            asm_error("Missing name", assembler.statement_word);
+        else if (cls == 33)
+            add_proc(word, next_word_pos());
+        else
+            add_call(word);
+        assembler.operand_status = OPERAND_LAST;
+        return 1;
+    case 40:  // XPROC
+    case 41: {  // XVAR
+        char value_word[WORD_MAX + 1];
+        if (word[0] == 0) {
+            asm_error("Missing name", assembler.statement_word);
+        } else if (!read_value_word(value_word)) {
+            asm_error("Missing value", word);
+        } else {
+            warn_if_not_number(value_word, 32);
+            uint32_t value = parse_number(value_word);
+            if (cls == 40)
+                add_proc(word, value);
+            else
+                add_var(word, value);
+        }
+        assembler.operand_status = OPERAND_LAST;
+        return 1;
+    }
+    case 38:  // MOVE, MOVEA
+        if (starts_register(word)) {
+            assembler.move_register_pos = static_cast<uint16_t>(k);
+            assembler.move_registers++;
+            assembler.operand_status = by_line;
+            std::memcpy(assembler.operand_word[k], word, WORD_MAX + 1);  // word is a whole buffer
+            assembler.operand_is_number[k] = replaced;
+            NumberRead number = read_number(word, w.length);
+            assembler.operand_is_plain[k] = number.plain;
+            return number.value;
+        }
+        if (word[0] == 0) {  // an empty operand names nothing
+            assembler.operand_status = by_line;
+            return 0;
+        }
+        if (assembler.move_names++ == 0)
+            add_seek(word);
+        else
+            asm_error("Two variable names", word);
+        assembler.operand_status = by_line;
+        return 1;
+    default:
+        break;
+    }
+    if ((cls == 2 && k == 2) || ((cls == 5 || cls == 6) && k == 1)) {
+        add_goto(word);
+        assembler.operand_status = OPERAND_LAST;
+        return 1;
+    }
+    assembler.operand_status = by_line;
+    std::memcpy(assembler.operand_word[k], word, WORD_MAX + 1);  // word is a whole buffer
+    assembler.operand_is_number[k] = replaced && word[0] != 0;  // an empty operand is a plain 0
+    NumberRead number = read_number(word, w.length);
+    assembler.operand_is_plain[k] = number.plain;
+    return number.value;
+}

@@ -1,0 +1,34 @@
+// Syntax errors: a statement word that is neither a label nor an
+// instruction. The console shows the statement's line up to its end; the
+// code pass goes on there, so a line draws at most one syntax error.
+#include <charconv>
+#include <string>
+
+#include "source_reader.h"
+
+void report_syntax_error(uint32_t statement_start) {
+    std::string console, shown;
+    if (!assembler.console_at_line_start) console += '\n';
+    char number[16];
+    char* end = std::to_chars(number, number + sizeof number, assembler.line_counter).ptr;
+    console += "Syntax Error (Line ";
+    console.append(number, static_cast<size_t>(end - number));
+    console += "): '";
+    shown.assign("syntax error '");
+    set_source_pos(statement_start);
+    while (!at_source_end()) {
+        uint8_t c = next_char();
+        if (c == CR) {
+            step_back();  // the code pass goes on at the line's end
+            break;
+        }
+        console += static_cast<char>(c);
+        if (c != 0) shown += static_cast<char>(c);  // a NUL would end the stderr text
+        if (assembler.end_of_source) break;
+    }
+    console += "'\n";
+    con_write(console.data(), console.size());
+    assembler.error_count++;
+    shown += "'";
+    diag_text(assembler.source_name, file_line(statement_start), DIAG_ERROR, shown.c_str());
+}
