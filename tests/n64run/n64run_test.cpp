@@ -176,6 +176,7 @@ TEST(N64RunOptions, UsageErrorsAndUnreadableImagesAreStatusTwo) {
         {{"--press", "a@3", image}, "'a' is not a button (A B Z START UP DOWN LEFT RIGHT L R CUP CDOWN CLEFT CRIGHT)"},
         {{"--press", "A@", image}, "'' is not a frame number"},
         {{"--screenshot", "", image}, "--screenshot needs a file name"},
+        {{"--memory-limit", "-1", image}, "'-1' is not a number of MiB from 0 (no limit) to 1048576"},
         {{dir + "/NONE.V64"}, "cannot open image " + dir + "/NONE.V64"},
         {{dir}, "cannot read image " + dir},
         {{dir + "/SHORT.V64"}, dir + "/SHORT.V64 is not a cartridge image (shorter than 4096 bytes)"},
