@@ -11,6 +11,7 @@
 #include "diagnostics.h"
 #include "image.h"
 #include "options.h"
+#include "screen_compare.h"
 #include "output_file.h"
 #include "screenshot.h"
 #include "session.h"
@@ -32,6 +33,9 @@ const char HELP[] =
     "  --expect ADDR=VALUE    after the run the word at ADDR must equal VALUE\n"
     "  --dump ADDR:COUNT      after the run print COUNT words from ADDR\n"
     "  --screenshot FILE.png  save the picture the video interface shows\n"
+    "  --compare-screen REF.png[@FRAME]  the screen (at the end, or as FRAME\n"
+    "                         begins) must equal the picture in REF.png\n"
+    "  --tolerance N          per channel, for --compare-screen; default 0\n"
     "  --audio FILE.wav       save what the program played, 16-bit stereo PCM\n"
     "  --press BUTTONS@FRAME  controller 1 holds BUTTONS (A,B,Z,START,UP,DOWN,LEFT,\n"
     "                         RIGHT,L,R,CUP,CDOWN,CLEFT,CRIGHT) from FRAME on\n"
@@ -79,8 +83,14 @@ int report(const Session& s) {
         if (!s.picture_taken || !write_png(o.screenshot, s.picture, &why)) {
             fail("no screenshot: " + why);
             held = false;
+        } else {
+            // A log shows at a glance whether the screen changed.
+            printf("screenshot %s: %u x %u, digest %s\n", o.screenshot.c_str(), s.picture.width, s.picture.height,
+                   picture_digest(s.picture).c_str());
+            fflush(stdout);
         }
     }
+    if (!report_screen_compares(s)) held = false;
     if (!o.audio.empty()) {
         std::string why;
         if (!write_wav(o.audio, s.recording, &why)) {
@@ -184,6 +194,10 @@ int main(int argc, char** argv) {
     if (!resolve_address_names(&options, &symbols, &error)) {
         fail(error);
         fputs(USAGE, stderr);
+        return 2;
+    }
+    if (!read_references(&options, &error)) {
+        fail(error);
         return 2;
     }
     // Refused before the run, so the image is never replaced.

@@ -180,6 +180,29 @@ bool parse_options(int argc, char** argv, Options* options, std::string* error) 
             options->audio = value;
             ok = !value.empty();
             if (!ok) *error = "--audio needs a file name";
+        } else if (name == "--compare-screen") {
+            ScreenCompare compare;
+            compare.reference = value;
+            // REF.png@90: at frame 90. An '@' not followed by a number is
+            // part of the file name.
+            size_t at = value.rfind('@');
+            uint32_t frame = 0;
+            if (at != std::string::npos && at + 1 < value.size() && value[at + 1] >= '0' && value[at + 1] <= '9') {
+                ok = read_number(value.substr(at + 1), &frame) && frame > 0;
+                if (!ok) *error = quote(value.substr(at + 1)) + " is not a frame of at least 1";
+                compare.reference = value.substr(0, at);
+                compare.at_end = false;
+                compare.frame = frame;
+            }
+            if (ok && compare.reference.empty()) {
+                ok = false;
+                *error = "--compare-screen needs a file name";
+            }
+            options->compares.push_back(compare);
+        } else if (name == "--tolerance") {
+            ok = read_number(value, &options->tolerance) && options->tolerance <= 255;
+            if (!ok) *error = quote(value) + " is not a tolerance from 0 to 255";
+            options->tolerance_given = true;
         } else if (name == "--symbols") {
             options->symbols = value;
             ok = !value.empty();
@@ -207,5 +230,9 @@ bool parse_options(int argc, char** argv, Options* options, std::string* error) 
         return false;
     }
     options->image = argv[i];
+    if (options->tolerance_given && options->compares.empty()) {
+        *error = "--tolerance is for --compare-screen, which is not given";
+        return false;
+    }
     return true;
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "screenshot.h"
+
 // An address argument written as a name (score, score+4) keeps the text in
 // name until the symbol map turns it into the address; a number has none.
 struct WordCheck {
@@ -16,6 +18,14 @@ struct DumpRange {
     uint32_t address;
     uint32_t count;
     std::string name;
+};
+
+// --compare-screen REF.png[@FRAME]: the reference is read before the run.
+struct ScreenCompare {
+    std::string reference;
+    bool at_end = true;  // no @FRAME: the screen when the run ends
+    uint32_t frame = 0;
+    Picture picture;
 };
 
 struct Press {
@@ -34,6 +44,9 @@ struct Options {
     std::string screenshot;
     std::string audio;           // --audio FILE.wav
     std::vector<Press> presses;  // sorted by frame, a later one for the same frame wins
+    std::vector<ScreenCompare> compares;
+    uint32_t tolerance = 0;      // per channel, for every --compare-screen
+    bool tolerance_given = false;
     bool require_exit = false;   // a run that ends without test_exit fails
     std::string symbols;         // --symbols MAP; "" for the map beside the image
     uint64_t memory_limit_mib = 2048;  // the emulator's address space, 0 for no limit

@@ -14,6 +14,34 @@ uint32_t read_word(const Session* s, const N64RunFrame* frame, uint32_t address)
     return s->read_device(address);
 }
 
+// The screens --compare-screen REF@FRAME looks at, as the frame begins.
+void take_screens_at_frame(Session* s, const N64RunFrame& frame, uint64_t n) {
+    const std::vector<ScreenCompare>& compares = s->options->compares;
+    s->screens.resize(compares.size());
+    for (size_t i = 0; i < compares.size(); i++) {
+        if (compares[i].at_end || compares[i].frame != n) continue;
+        ScreenTaken& t = s->screens[i];
+        t.taken = capture_picture(frame, &t.picture, &t.error);
+    }
+}
+
+// The others see the picture of the end; one whose frame never came says so.
+void take_screens_at_end(Session* s) {
+    const std::vector<ScreenCompare>& compares = s->options->compares;
+    s->screens.resize(compares.size());
+    for (size_t i = 0; i < compares.size(); i++) {
+        ScreenTaken& t = s->screens[i];
+        if (compares[i].at_end) {
+            t.taken = s->picture_taken;
+            if (t.taken) t.picture = s->picture;
+            t.error = s->picture_error;
+        } else if (!t.taken && t.error.empty()) {
+            t.error = "the run ended at frame " + std::to_string(s->frames.load()) + ", before frame " +
+                      std::to_string(compares[i].frame);
+        }
+    }
+}
+
 // Takes what the run found and stops the core; the caller holds end_lock.
 void end_run_locked(Session* s, const N64RunFrame* frame, Ending ending, uint32_t code = 0) {
     if (s->ended) return;
@@ -25,10 +53,13 @@ void end_run_locked(Session* s, const N64RunFrame* frame, Ending ending, uint32_
         for (uint32_t i = 0; i < d.count; i++) words.push_back(read_word(s, frame, d.address + 4 * i));
         s->dump_words.push_back(std::move(words));
     }
-    if (!s->options->screenshot.empty()) {
+    bool screen_at_end = !s->options->screenshot.empty();
+    for (const ScreenCompare& c : s->options->compares) screen_at_end = screen_at_end || c.at_end;
+    if (screen_at_end) {
         if (frame) s->picture_taken = capture_picture(*frame, &s->picture, &s->picture_error);
         else s->picture_error = "no frame was shown before the run ended";
     }
+    take_screens_at_end(s);
     if (read_word(s, frame, 0x80000000u | OPEN_LINE_ADDRESS) != 0) s->end_line();
     s->ended = true;
     s->stop();
@@ -58,6 +89,7 @@ void on_frame(const N64RunFrame* frame, void* context) {
     uint64_t n = ++s->frames;
     if (s->shown_frames) *s->shown_frames = n;
     if (n == 1 && s->frame_started) s->frame_started();
+    take_screens_at_frame(s, *frame, n);
     apply_presses(s, n);
     const Options& o = *s->options;
     if (read_word(s, frame, 0x80000000u | EXIT_MARK_ADDRESS) == EXIT_MARK)

@@ -23,6 +23,13 @@ constexpr uint32_t EXIT_MARK_ADDRESS = 0x000FFFF8;
 constexpr uint32_t EXIT_CODE_ADDRESS = 0x000FFFFC;
 constexpr uint32_t EXIT_MARK = 0x45584954;
 
+// The screen a --compare-screen looks at, or why there is none.
+struct ScreenTaken {
+    bool taken = false;
+    Picture picture;
+    std::string error;
+};
+
 enum class Ending { NONE, FRAMES, UNTIL, UNTIL_MISSED, TEST_EXIT, TIMEOUT, INTERRUPTED };
 
 struct Session {
@@ -51,6 +58,7 @@ struct Session {
     bool picture_taken = false;
     Picture picture;
     std::string picture_error;
+    std::vector<ScreenTaken> screens;  // one per --compare-screen
     Recording recording;  // what the program played, for --audio
 };
 
