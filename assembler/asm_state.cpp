@@ -2,7 +2,9 @@
 
 #include "text_format.h"
 
+#include "decimal_format.h"
 #include "diagnostics.h"
+#include "stream_buffer.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -112,13 +114,16 @@ void console_problem(const char* kind, const char* problem, const char* text) {
         if (char* room = stream_room(stdout, 512)) {
             char* p = room;
             if (!assembler.console_at_line_start) *p++ = '\n';
-            p = diag_put_bytes(p, kind, kind_length);
+            std::memcpy(p, kind, kind_length);
+            p += kind_length;
             *p++ = ' ';
-            p = diag_put_bytes(p, problem, problem_length);
+            std::memcpy(p, problem, problem_length);
+            p += problem_length;
             std::memcpy(p, " (Line ", 7);
             p = decimal_put(assembler.console_line_number, p + 7, assembler.line_counter);
             std::memcpy(p, "): '", 4);
-            p = diag_put_bytes(p + 4, text, text_length);
+            std::memcpy(p + 4, text, text_length);
+            p += 4 + text_length;
             p[0] = '\'';
             p[1] = '\n';
             stream_commit(stdout, p + 2);
@@ -152,10 +157,8 @@ void asm_warning_n(const char* problem, const char* text, const char* explanatio
     console_problem("Warning", problem, text);
     assembler.warning_count++;
     uint32_t line = file_line(assembler.statement_pos);
-    if (assembler.general_only ||
-        !diag_short_line(assembler.source_name, measure_source_name(), line, DIAG_WARNING, "", 0, explanation,
-                         explanation_length, "", 0))
-        diag_text(assembler.source_name, line, DIAG_WARNING, explanation);
+    diag_text_joined(assembler.source_name, measure_source_name(), line, DIAG_WARNING, "", 0, explanation,
+                     explanation_length, "", 0);
 }
 
 void file_problem(const char* file, const char* text) { diag(file, 0, DIAG_ERROR, "%s", text); }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "decimal_format.h"
 #include "diagnostics.h"
 #include "listing.h"
 #include "page_store.h"

@@ -46,5 +46,5 @@ bool write_dependency_file(const char* path, const char* object_name, const char
         put_name(f, name, true);
         std::fputs(":\n", f);
     }
-    return output_commit();
+    return output_close(f);
 }

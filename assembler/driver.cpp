@@ -2,11 +2,14 @@
 // progress lines.
 #include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
 #include <cstdlib>
 #include <cstring>
 
 #include "source_reader.h"
 #include "diagnostics.h"
+#include "output_file.h"
 #include "runtime.h"
 
 void alloc_stores() {
@@ -49,7 +52,25 @@ namespace {
 
 int finish(int status) {
     std::fflush(stdout);
+    problem_flush();
     return status;
+}
+
+// An output would take the place of the source, of a file it reads, or of
+// another output: one error line, and nothing is written.
+bool outputs_refused(const char* source_name, const char* object_name, const char* listing_name,
+                     const char* deps_name, const std::vector<std::string>& included) {
+    if (output_refused(object_name, "object file", {source_name}) ||
+        output_refused(listing_name, "listing", {source_name, object_name}) ||
+        output_refused(deps_name, "dependency file", {source_name, object_name, listing_name}))
+        return true;
+    for (const std::string& input : included) {
+        const char* name = input.c_str();
+        if (output_refused(object_name, "object file", {name}) || output_refused(listing_name, "listing", {name}) ||
+            output_refused(deps_name, "dependency file", {name}))
+            return true;
+    }
+    return false;
 }
 
 const char* const HELP =
@@ -97,6 +118,11 @@ int assembler_main(int argc, char** argv) {
     const char* source_name = argv[1];
     const char* object_name = argv[2];
     assembler.source_name = source_name;
+    if (!indexes.listing) listing_name = nullptr;
+    if (outputs_refused(source_name, object_name, listing_name, deps_name, {})) {
+        support_shutdown();
+        return finish(1);
+    }
 
     alloc_stores();
     assembler.instruction_count = 0;
@@ -145,24 +171,34 @@ int assembler_main(int argc, char** argv) {
     con_printf("\t%u error(s)\n", assembler.error_count);
 
     int status = assembler.error_count == 0 ? 0 : 1;
-    if (assembler.error_count == 0) {
-        con_printf("Writing %s:", object_name);
-        int written = write_object(object_name);
-        if (written == 0) {
-            con_printf("\n\t%u bytes (%X)\n", assembler.code_size, assembler.code_size);
-            con_printf("Done.");
-            if (indexes.listing && !write_listing(listing_name, source_name, object_name)) status = 1;
-            // A rule without the object would let the build tool take a
-            // stale object for current: no dependency file, no object.
-            if (deps_name && !write_dependency_file(deps_name, object_name, source_name)) {
-                diag(deps_name, 0, DIAG_ERROR, "can't write the dependency file");
-                std::remove(object_name);
+    // The listing and the rule are written first; the object puts them in
+    // place with itself, so a failing one leaves every file as it was (a
+    // rule without its object would let the build tool take a stale object
+    // for current).
+    if (assembler.error_count == 0 &&
+        outputs_refused(source_name, object_name, listing_name, deps_name, indexes.included_files)) {
+        status = 1;
+    } else if (assembler.error_count == 0) {
+        assembler.code_size = assembler.code_pos;  // what the listing shows of the code
+        bool sides = !indexes.listing || write_listing(listing_name, source_name, object_name);
+        if (sides && deps_name && !write_dependency_file(deps_name, object_name, source_name)) {
+            diag(deps_name, 0, DIAG_ERROR, "can't write the dependency file");
+            sides = false;
+        }
+        if (!sides) {
+            output_abandon();
+            status = 1;
+        } else {
+            con_printf("Writing %s:", object_name);
+            int written = write_object(object_name);
+            if (written == 0) {
+                con_printf("\n\t%u bytes (%X)\n", assembler.code_size, assembler.code_size);
+                con_printf("Done.");
+            } else {
+                con_printf("Error Can't %s file (%s)\n", written == 1 ? "create" : "write", object_name);
+                file_problem(object_name, written == 1 ? "can't create file" : "can't write file");
                 status = 1;
             }
-        } else {
-            con_printf("Error Can't %s file (%s)\n", written == 1 ? "create" : "write", object_name);
-            file_problem(object_name, written == 1 ? "can't create file" : "can't write file");
-            status = 1;
         }
     }
 

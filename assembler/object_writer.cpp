@@ -9,7 +9,10 @@
 
 int write_object(const char* path) {
     FILE* f = output_open(path);
-    if (!f) return 1;
+    if (!f) {
+        output_abandon();
+        return 1;
+    }
     write_kind(f, assembler.object_kind);
     static const TableId order[] = {T_PROCS, T_CALLS, T_VARS, T_SEEKS};
     for (TableId t : order) {
@@ -29,6 +32,11 @@ int write_object(const char* path) {
         uint32_t n = assembler.code_size - done < EMS_PAGE_SIZE ? assembler.code_size - done : EMS_PAGE_SIZE;
         std::fwrite(ems_window1, 1, n, f);
         done += n;
+    }
+    // The run's other outputs (listing, rule) go in place with the object.
+    if (!output_close(f)) {
+        output_abandon();
+        return 2;
     }
     return output_commit() ? 0 : 2;
 }

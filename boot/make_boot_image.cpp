@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: make_boot_image BOOT.OBJ START.V64\n");
         return 1;
     }
+    if (same_file(argv[2], argv[1])) return fail("the boot image would replace the object file; nothing written", argv[2]);
     FILE* in = fopen(argv[1], "rb");
     if (!in) return fail("cannot open the object file", argv[1]);
 

@@ -30,8 +30,14 @@ bool all_resident(void* start, size_t bytes) {
 
 int check(uint32_t* c1, uint32_t* c2) {
     // Length as a 64-bit position: a 4 GiB image must not wrap to "too short".
-    fseeko(out, 0, SEEK_END);
-    off_t length = ftello(out);
+    // A pipe or a terminal has no length and no header to write back to.
+    off_t length = fseeko(out, 0, SEEK_END) == 0 ? ftello(out) : -1;
+    if (length < 0) {
+        printf("Error: cannot read rom file [%s]\n", rom_name);
+        diag(rom_name, 0, DIAG_ERROR, "cannot read the image: not a file that can be positioned (a pipe or a device)");
+        fclose(out);
+        return 1;
+    }
     if (length < static_cast<off_t>(ROM_MIN_SIZE)) {
         printf("rom is not big enough, shoult be at least %d bytes\n", static_cast<int>(ROM_MIN_SIZE));
         diag(rom_name, 0, DIAG_ERROR, "the image holds %lld bytes, fewer than %u", static_cast<long long>(length),

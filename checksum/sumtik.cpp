@@ -80,6 +80,7 @@ static const char* const HELP =
     "image cannot be read, 255 when it is shorter than 4096 bytes.\n";
 
 int main(int argc, char** argv) {
+    guard_standard_descriptors();
     if (standard_option(argc, argv, "sumtik", HELP)) return 0;
     if (argc >= 2 && strcmp(argv[1], "--check") == 0) {
         if (argc < 3) {

@@ -4,6 +4,7 @@
 
 #include "diagnostics.h"
 #include "karvel.h"
+#include "output_file.h"
 #include "runtime.h"
 
 void alloc_stores() {
@@ -98,6 +99,15 @@ int karvel_main(int argc, char** argv) {
         support_shutdown();
         return 1;
     }
+    if (!compiler.listing_enabled) listing_name = nullptr;
+    // An output would take the place of the source or of the other output:
+    // one error line, and nothing is read or written.
+    if (output_refused(argv[2], "object file", {argv[1]}) ||
+        output_refused(listing_name, "listing", {argv[1], argv[2]})) {
+        support_shutdown();
+        problem_flush();
+        return 1;
+    }
     alloc_stores();
     compiler.source_name = argv[1];
     int status = 1;
@@ -118,22 +128,29 @@ int karvel_main(int argc, char** argv) {
         std::printf("\t%u line(s)\n", static_cast<unsigned>(compiler.line_count));
         std::printf("\t%u warning(s)\n", static_cast<unsigned>(compiler.warning_count));
         std::printf("\t%u error(s)\n", static_cast<unsigned>(compiler.error_count));
+        // The listing is written first; the object puts it in place with
+        // itself, so a failing listing leaves both files as they were.
         if (compiler.error_count == 0) {
-            std::printf("Writing %s:", argv[2]);
-            int written = write_object(argv[2]);
-            if (written == 0) {
-                std::printf("\n\t%lu bytes (%lX)\n", static_cast<unsigned long>(compiler.code_size),
-                            static_cast<unsigned long>(compiler.code_size));
-                status = 0;
-                if (compiler.listing_enabled && !write_listing(listing_name, argv[2])) status = 1;
+            compiler.code_size = compiler.code_pos;  // what the listing shows of the code
+            if (compiler.listing_enabled && !write_listing(listing_name, argv[2])) {
+                output_abandon();
             } else {
-                std::printf("Error Can't %s file (%s)\n", written == 1 ? "create" : "write", argv[2]);
-                report_file_problem(argv[2], written == 1 ? "can't create file" : "can't write file");
+                std::printf("Writing %s:", argv[2]);
+                int written = write_object(argv[2]);
+                if (written == 0) {
+                    std::printf("\n\t%lu bytes (%lX)\n", static_cast<unsigned long>(compiler.code_size),
+                                static_cast<unsigned long>(compiler.code_size));
+                    status = 0;
+                } else {
+                    std::printf("Error Can't %s file (%s)\n", written == 1 ? "create" : "write", argv[2]);
+                    report_file_problem(argv[2], written == 1 ? "can't create file" : "can't write file");
+                }
             }
         }
     }
     free_stores();
     support_shutdown();
     std::fflush(stdout);
+    problem_flush();
     return status;
 }

@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "decimal_format.h"
 #include "diagnostics.h"
 #include "karvel.h"
+#include "stream_buffer.h"
 #include "text_format.h"
 
 namespace {
@@ -38,7 +40,8 @@ void console_problem(DiagKind kind, uint32_t line, const char* text, size_t len)
     }
     p = decimal_put(compiler.console_line_number, p, line);
     std::memcpy(p, "): ", 3);
-    p = diag_put_bytes(p + 3, text, len);
+    std::memcpy(p + 3, text, len);
+    p += 3 + len;
     *p++ = '\n';
     if (room)
         stream_commit(stdout, p);
@@ -65,8 +68,7 @@ void vreport(uint32_t pos, DiagKind kind, const char* fmt, va_list ap) {
     }
     uint32_t line = source_line(pos);
     console_problem(kind, line, shown, len);
-    if (!diag_short_line(compiler.source_name, source_name_length(), line, kind, "", 0, shown, len, "", 0))
-        diag_text(compiler.source_name, line, kind, shown);
+    diag_text_joined(compiler.source_name, source_name_length(), line, kind, "", 0, shown, len, "", 0);
     if (kind == DIAG_ERROR)
         compiler.error_count++;
     else

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "decimal_format.h"
 #include "diagnostics.h"
 #include "general_only.h"
 #include "listing.h"

@@ -105,7 +105,10 @@ uint16_t count_exported_vars() {
 
 int write_object(const char* path) {
     FILE* f = output_open(path);
-    if (!f) return 1;
+    if (!f) {
+        output_abandon();
+        return 1;
+    }
     compiler.object_file = f;
     compiler.object_block_used = 0;
     put_bytes(&compiler.object_kind, 1);
@@ -142,7 +145,8 @@ int write_object(const char* path) {
             if (w != 1 && static_cast<uint32_t>(w) * EMS_PAGE_SIZE < chunk) ems_map_read(w, static_cast<uint16_t>(first + w), compiler.code_handle);
         written = write_all(fileno(f), ems_frame(), chunk);
     }
-    if (!written) {
+    // The listing, when there is one, goes in place with the object.
+    if (!written || !output_close(f)) {
         output_abandon();
         return 2;
     }

@@ -120,8 +120,23 @@ void print_kind_hints() {
     std::printf("----And the Instruction \".SUB\" to define object file as SUB\n");
 }
 
-// Loads every object, resolves, and writes the image; false on any error.
-bool run_link(int argc, char** argv, int main_index) {
+// The map or the ELF file would take the place of an input of the link,
+// of the image or (the ELF file) of the map: refused before any object is
+// loaded.
+bool side_output_clashes(const char* path, const char* what, const char* other, int argc, char** argv,
+                         int main_index) {
+    if (!path) return false;
+    std::string image = make_output_name(argv[main_index]);
+    bool clash = same_file(path, image.c_str()) || same_file(path, linker.boot_image_path.c_str()) ||
+                 (other && same_file(path, other));
+    for (int i = 1; i < argc && !clash; i++) clash = same_file(path, argv[i]);
+    if (clash) diag(path, 0, DIAG_ERROR, "the %s would replace an input or the image; nothing written", what);
+    return clash;
+}
+
+// Loads every object, resolves, and writes the image with its map and ELF
+// file (each when asked for; all or none of them); false on any error.
+bool run_link(int argc, char** argv, int main_index, const char* map_path, const char* elf_path) {
     linker.image_pos = 0;
     write_start_stub();
     if (!load_object(argv[main_index])) return false;
@@ -148,6 +163,13 @@ bool run_link(int argc, char** argv, int main_index) {
     if (!load_boot_image(boot)) return false;
     std::string name = make_output_name(argv[main_index]);
     if (image_replaces_an_input(name, argc, argv)) return false;
+    // The side files are written first; the image puts them in place with
+    // itself, so a failing one leaves every file as it was.
+    bool sides = (!map_path || write_link_map(map_path, name)) && (!elf_path || write_elf_file(elf_path, name, map_path));
+    if (!sides) {
+        output_abandon();
+        return false;
+    }
     std::printf("Saving %s:", name.c_str());
     if (!write_rom_image(name.c_str(), boot)) return false;
     std::printf("Done");
@@ -265,14 +287,21 @@ int vantor_main(int argc, char** argv) {
         return 1;
     }
 
+    if (side_output_clashes(map_path, "map", nullptr, argc, argv, main_index) ||
+        side_output_clashes(elf_path, "ELF file", map_path, argc, argv, main_index)) {
+        release_kept_objects();
+        support_shutdown();
+        problem_flush();
+        return 1;
+    }
+
     link_begin();
     linker.map_symbols_wanted = map_path != nullptr || elf_path != nullptr;
-    bool ok = run_link(argc, argv, main_index);
-    if (ok && map_path) ok = write_link_map(map_path, make_output_name(argv[main_index]));
-    if (ok && elf_path) ok = write_elf_file(elf_path, make_output_name(argv[main_index]), map_path);
+    bool ok = run_link(argc, argv, main_index, map_path, elf_path);
     link_end();
     release_kept_objects();
     support_shutdown();
     std::fflush(stdout);
+    problem_flush();
     return ok ? 0 : 1;
 }

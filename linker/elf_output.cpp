@@ -232,7 +232,7 @@ bool write_elf_file(const char* path, const std::string& image_name, const char*
         return false;
     }
     std::fwrite(bytes.data(), 1, bytes.size(), f);
-    if (!output_commit()) {
+    if (!output_close(f)) {
         diag(path, 0, DIAG_ERROR, "cannot write the ELF file");
         return false;
     }

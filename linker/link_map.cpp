@@ -57,7 +57,7 @@ bool write_link_map(const char* path, const std::string& image_name) {
         line += '\n';
         std::fwrite(line.data(), 1, line.size(), f);
     }
-    if (!output_commit()) {
+    if (!output_close(f)) {
         diag(path, 0, DIAG_ERROR, "cannot write the map file");
         return false;
     }

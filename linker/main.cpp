@@ -1,3 +1,7 @@
+#include "diagnostics.h"
 #include "linker.h"
 
-int main(int argc, char** argv) { return vantor_main(argc, argv); }
+int main(int argc, char** argv) {
+    guard_standard_descriptors();
+    return vantor_main(argc, argv);
+}

@@ -99,7 +99,10 @@ bool write_rom_image(const char* path, const uint8_t boot[BOOT_IMAGE_SIZE]) {
         written = write_all(fd, block, n);
     }
     linker.image_pos = IMAGE_MAX;
-    if (!output_commit() || !written) {
+    // Put in place only when every byte reached the file: a short write
+    // leaves the old image (and the map and ELF file) as they were.
+    if (!written) output_abandon();
+    if (!written || !output_commit()) {
         std::printf("\nError Can't write image file \"%s\"\n", path);
         link_problem(path, "can't write image file");
         return false;

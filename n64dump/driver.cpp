@@ -1,4 +1,5 @@
 // n64dump's command line: [--asm] FILE.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -38,6 +39,12 @@ int n64dump_main(int argc, char** argv) {
         print_object(path, in);
     else
         print_image(path, in);
-    std::fflush(stdout);
+    // A dump that did not reach stdout whole (a full disk, a closed stdout)
+    // is a failure, not a dump.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        diag(path, 0, DIAG_ERROR, "cannot write the dump to stdout: %s", std::strerror(errno));
+        std::clearerr(stdout);
+        return 1;
+    }
     return 0;
 }

@@ -1,3 +1,7 @@
+#include "diagnostics.h"
 #include "dump.h"
 
-int main(int argc, char** argv) { return n64dump_main(argc, argv); }
+int main(int argc, char** argv) {
+    guard_standard_descriptors();
+    return n64dump_main(argc, argv);
+}

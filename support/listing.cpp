@@ -103,7 +103,7 @@ bool write_listing_file(const char* path, const char* source_name, const char* o
             std::fprintf(f, "%5s  %08X  %s\n", "", from + static_cast<uint32_t>(r) * 4 * WORDS_PER_ROW, rows[r].c_str());
         start = next;
     }
-    if (!output_commit()) {
+    if (!output_close(f)) {
         diag(path, 0, DIAG_ERROR, "cannot write the listing file");
         return false;
     }

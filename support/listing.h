@@ -17,9 +17,10 @@ struct ListingMark {
 void listing_note(std::vector<ListingMark>& marks, uint32_t source_pos, uint32_t code_pos);
 
 // Writes the listing of the source bytes, given the marks in the order of
-// both positions and the object's code, to path; false (after one error
-// line on stderr) when it cannot be written or would replace the source or
-// the object file.
+// both positions and the object's code, to path, one of the run's outputs
+// that the object file's commit puts in place (output_file.h); false (after
+// one error line on stderr) when it cannot be written or would replace the
+// source or the object file.
 bool write_listing_file(const char* path, const char* source_name, const char* object_name,
                         const std::vector<uint8_t>& source, const std::vector<ListingMark>& marks,
                         const std::vector<uint8_t>& code);

@@ -51,8 +51,8 @@ TEST(AssemblerDeps, NothingWrittenWhenTheRunFails) {
          "src.asm:5: error: syntax error 'FOO'\n"},
         {"included file missing", " .FILE \"nope.bin\"\n", {"--deps", "out.d", "src.asm", "out.obj"},
          "src.asm:1: error: can't open file 'nope.bin'\n"},
-        // The object is written first; without its rule it is removed again,
-        // so the next build runs the assembler once more.
+        // Without its rule the object is not written either, so the next
+        // build runs the assembler once more.
         {"rule not writable", SOURCE, {"--deps", "no/such/dir/out.d", "src.asm", "out.obj"},
          "no/such/dir/out.d: error: can't write the dependency file\n"},
     };

@@ -64,6 +64,7 @@ TEST(AssemblerListing, NotWrittenWhenTheObjectIsNot) {
 TEST(AssemblerListing, NeverReplacesTheSourceOrTheObject) {
     std::string dir = scratch_dir("asm_listing_clash");
     write_text(dir + "/src.asm", "        RETF\n");
+    ASSERT_EQ(run_tool(tool_path("mixor"), {"src.asm", "out.obj"}, dir).status, 0);
     for (const char* name : {"src.asm", "out.obj"}) {
         ToolResult r = run_tool(tool_path("mixor"), {"--listing", name, "src.asm", "out.obj"}, dir, true);
         EXPECT_EQ(r.status, 1);

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "decimal_format.h"
 #include "diagnostics.h"
 
 TEST(DecimalCache, GivesTheDigitsOfEveryNumberInAnyOrder) {
