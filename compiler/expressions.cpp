@@ -238,22 +238,12 @@ void compile_expression() {
         } else {
             compiler.indexed_operand = false;
         }
-        // A doubled operator takes the second character; anything else is
-        // looked at in the shown page without being read.
-        uint32_t at = compiler.source_pos - compiler.source_shown_start;
-        if (at < compiler.source_shown_length && !compiler.cr_presented && compiler.source_shown_bytes[at] != 10) {
-            compiler.end_of_source = false;
-            if (compiler.source_shown_bytes[at] == c) {
-                compiler.source_pos++;
-                c = static_cast<uint8_t>(c + 128);
-            }
-        } else {
-            uint8_t d = next_char();
-            if (!compiler.end_of_source && d == c)
-                c = static_cast<uint8_t>(c + 128);  // a doubled operator
-            else
-                unread_char();
-        }
+        // A doubled operator takes the second character.
+        uint8_t d = next_char();
+        if (!compiler.end_of_source && d == c)
+            c = static_cast<uint8_t>(c + 128);
+        else
+            unread_char();
 
         compiler.operand_pos = text_pos;
         combine(previous, text, string_loaded);

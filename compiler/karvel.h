@@ -78,19 +78,6 @@ constexpr uint32_t FRAME_SIZE = 40;
 
 // ---- Compiler state (state.cpp) --------------------------------------------
 
-// The last variable find_var found, as the two words of its name's first
-// 16 bytes (zero from its NUL on), and its value. An assignment looks its
-// target up again right behind its operands, a compound one twice, and an
-// operand is often the name just used. A name keeps the record of its
-// first addition, so what was found stays right until the index is
-// emptied. Every name find_var is given stands in a buffer of at least 16
-// bytes (a statement head, an operand, or an operand behind its '&').
-struct FoundVar {
-    uint64_t words[2];
-    uint32_t value;  // as var_index holds it: type and record
-    bool valid;
-};
-
 // PASSED: opened by another dialect's statement (PASSED_DO by "do").
 enum BlockKind : uint8_t { BLOCK_PROCEDURE, BLOCK_IF, BLOCK_PASSED, BLOCK_PASSED_DO };
 
@@ -149,13 +136,6 @@ struct CompilerState {
     uint16_t pending_bytes;
     uint8_t object_kind;
     uint16_t keyword_count;
-    // Which type words begin with each byte, and which have each byte second
-    // (NUL for a word of one byte), one bit per entry of keyword_table: a word
-    // is compared only with the entries both bits name, in table order, so
-    // that a name (most words asked about) costs two look-ups and no search.
-    // Bits of entries given up with the table only add entries to compare.
-    uint16_t keywords_by_first[256];
-    uint16_t keywords_by_second[256];
     uint16_t table_count[TABLE_COUNT];  // records in each table
     RecordTable record_tables[TABLE_COUNT];  // the tables over the table store (tables.cpp)
     uint16_t param_count, saved_param_count;
@@ -200,7 +180,6 @@ struct CompilerState {
     // label_index maps a label name to its position.
     NameIndex var_index;
     NameIndex label_index;
-    FoundVar last_found;
 
     // Problem lines (errors.cpp). Error positions mostly move forward, so
     // the line of a position is counted on from the last one asked for:
@@ -370,8 +349,6 @@ void add_var(const char* name, uint32_t value, uint16_t type);
 // Sizes the (still empty) name indexes for a source of this many bytes.
 void size_name_indexes(uint32_t source_bytes);
 bool find_var(const char* name, int skip);
-// Empties find_var's memory of the last name found, with the index.
-void forget_found_var();
 int32_t variable_type(const char* name);
 uint32_t element_size(const char* name);
 enum ParenResult { PARENS_CALL, PARENS_DEFINITION, PARENS_ENDED };

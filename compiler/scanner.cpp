@@ -275,19 +275,6 @@ ParenResult scan_parens() {
     compiler.has_params = false;
     int depth = 1;
     while (depth > 0) {
-        // Bytes other than parentheses straight from the shown page: none
-        // changes the depth, and a line end reads as white space either way.
-        uint32_t at = compiler.source_pos - compiler.source_shown_start;
-        if (at < compiler.source_shown_length && !compiler.cr_presented) {
-            uint32_t from = at;
-            bool text = false;
-            for (uint8_t b; at < compiler.source_shown_length && (b = compiler.source_shown_bytes[at]) != '(' && b != ')'; at++) text |= b > 32;
-            if (at != from) {
-                compiler.has_params = compiler.has_params || text;
-                compiler.source_pos += at - from;
-                compiler.end_of_source = false;
-            }
-        }
         uint8_t c = next_char();
         if (compiler.end_of_source) {
             report_end_of_source("before ')'");
@@ -375,48 +362,6 @@ void parse_params() {
     report_end_of_source("inside a parameter list");
 }
 
-namespace {
-
-// White space and lone ';' straight from the shown page, as the statement
-// loop would take them: white space keeps the slash counter and counts its
-// LFs (a lone LF reads as CR LF, one LF either way); a ';' is a statement
-// with an empty head, which compiles nothing, reports nothing and passes
-// the statement state on as any statement does.
-void pass_blanks_and_empty_statements(uint32_t* lines, int* slashes) {
-    uint32_t pos = compiler.source_pos;
-    if (compiler.cr_presented || pos - compiler.source_shown_start >= compiler.source_shown_length) return;
-    uint32_t end = compiler.source_shown_start + compiler.source_shown_length;
-    const uint8_t* page = compiler.source_shown_bytes - compiler.source_shown_start;
-    uint32_t feeds = 0, semicolons = 0, last_semicolon = 0;
-    for (; pos < end; pos++) {
-        uint8_t b = page[pos];
-        if (b <= 32) {
-            feeds += b == 10;
-        } else if (b == ';') {
-            semicolons++;
-            last_semicolon = pos;
-        } else {
-            break;
-        }
-    }
-    *lines += feeds;
-    compiler.source_pos = pos;
-    if (semicolons == 0) return;
-    *slashes = 0;
-    compiler.statement_start = last_semicolon;
-    // The second of them already finds both flags cleared by the first.
-    compiler.statement_quiet = semicolons == 1 && compiler.rest_quiet;
-    compiler.do_tail = semicolons == 1 && compiler.do_block_closed;
-    compiler.rest_quiet = false;
-    compiler.do_block_closed = false;
-    std::memset(compiler.statement_token, 0, sizeof compiler.statement_token);
-    compiler.indexed_target = false;
-    compiler.compound_op = 0;
-    compiler.target_reported = false;
-}
-
-}  // namespace
-
 void compile_pass() {
     compiler.end_of_source = false;
     compiler.block_depth = 0;
@@ -429,7 +374,6 @@ void compile_pass() {
     compiler.string_count = 0;
 
     for (;;) {
-        pass_blanks_and_empty_statements(&lines, &slashes);
         uint8_t c = next_char();
         if (compiler.end_of_source) break;
         if (c == 10) lines++;

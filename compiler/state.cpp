@@ -35,8 +35,6 @@ void karvel_reset() {
         std::memset(c.string_table, 0, sizeof c.string_table);
         std::memset(c.string_pool, 0, sizeof c.string_pool);
         std::memset(c.statement_token, 0, sizeof c.statement_token);
-        std::memset(c.keywords_by_first, 0, sizeof c.keywords_by_first);
-        std::memset(c.keywords_by_second, 0, sizeof c.keywords_by_second);
     }
     state_used = true;
     c.general_only = false;
@@ -85,7 +83,6 @@ void karvel_reset() {
     // source does not touch the memory of full tables.
     name_index_init(c.var_index, 256);
     name_index_init(c.label_index, 256);
-    c.last_found.valid = false;
     c.line_cursor_pos = 0;
     c.line_cursor_line = 1;
     std::memset(c.once_done, 0, sizeof c.once_done);

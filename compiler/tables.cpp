@@ -71,9 +71,6 @@ bool names_equal(const char* a, const char* b) {
 
 void add_keyword(const char* name, uint32_t value, uint8_t flag) {
     if (compiler.keyword_count >= KEYWORD_ROOM) return;
-    uint16_t bit = static_cast<uint16_t>(1u << compiler.keyword_count);
-    compiler.keywords_by_first[static_cast<uint8_t>(name[0])] |= bit;
-    compiler.keywords_by_second[name[0] == 0 ? 0 : static_cast<uint8_t>(name[1])] |= bit;
     KeywordEntry& k = compiler.keyword_table[compiler.keyword_count];
     std::memset(k.name, 0, sizeof k.name);
     std::strncpy(k.name, name, sizeof k.name - 1);
@@ -82,25 +79,13 @@ void add_keyword(const char* name, uint32_t value, uint8_t flag) {
     compiler.keyword_count++;
 }
 
+// The first type word of this name: the table holds a few entries.
 bool find_keyword(const char* word) {
-    if (compiler.general_only) {
-        for (uint16_t i = 0; i < compiler.keyword_count; i++)
-            if (names_equal(compiler.keyword_table[i].name, word)) {
-                compiler.found_index = i;
-                return true;
-            }
-        return false;
-    }
-    uint32_t second = word[0] == 0 ? 0 : static_cast<uint8_t>(word[1]);
-    uint32_t candidates = compiler.keywords_by_first[static_cast<uint8_t>(word[0])] & compiler.keywords_by_second[second];
-    candidates &= (1u << compiler.keyword_count) - 1;
-    for (; candidates != 0; candidates &= candidates - 1) {
-        uint16_t i = static_cast<uint16_t>(__builtin_ctz(candidates));
+    for (uint16_t i = 0; i < compiler.keyword_count; i++)
         if (names_equal(compiler.keyword_table[i].name, word)) {
             compiler.found_index = i;
             return true;
         }
-    }
     return false;
 }
 
@@ -185,29 +170,11 @@ void size_name_indexes(uint32_t source_bytes) {
         return names < 256 ? 256 : names > capacity ? capacity : names;
     };
     name_index_init(compiler.var_index, estimate(TABLE_VARS));
-    forget_found_var();
     name_index_init(compiler.label_index, estimate(TABLE_LABELS));
 }
 
-namespace {
-
-// var_index's value for a name, through the memory of the last one found.
-const uint32_t* var_value(const char* name) {
-    uint64_t words[2];
-    bool short_name = short_name_words(name, words);
-    if (short_name && compiler.last_found.valid && !compiler.general_only && words[0] == compiler.last_found.words[0] && words[1] == compiler.last_found.words[1])
-        return &compiler.last_found.value;
-    const uint32_t* it = name_index_find(compiler.var_index, name);
-    if (it && short_name) compiler.last_found = {{words[0], words[1]}, *it, true};
-    return it;
-}
-
-}  // namespace
-
-void forget_found_var() { compiler.last_found.valid = false; }
-
 bool find_var(const char* name, int skip) {
-    const uint32_t* it = var_value(name + skip);
+    const uint32_t* it = name_index_find(compiler.var_index, name + skip);
     if (!it) return false;
     compiler.found_index = static_cast<uint16_t>(*it & 0xFFFF);
     return true;

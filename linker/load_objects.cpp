@@ -105,31 +105,6 @@ inline void store_name_field(uint8_t* to, const uint64_t words[4]) {
     std::memcpy(to + 24, &last, 4);
 }
 
-// The name bytes of one record straight from the data, for a record whose
-// longest form (32 name bytes and the value) ends before the data does:
-// fills the slot's name field as add_record would and the name's index key,
-// and returns the number of name bytes the record takes (its NUL included).
-// *length is the name's length within the field.
-size_t take_name(const uint8_t* p, SymbolSlot* slot, LinkKey* key, size_t* length) {
-    if constexpr (std::endian::native == std::endian::little) {
-        // Field and key are stored from the same words, so neither is read
-        // back from the other just after it was written.
-        uint64_t words[4];
-        size_t taken = name_field_words(p, words, length);
-        for (size_t i = 0; i < 4; i++) key->words[i] = words[i];
-        key->count = static_cast<uint32_t>((*length + 7) / 8);
-        store_name_field(reinterpret_cast<uint8_t*>(slot->name), words);
-        return taken;
-    } else {
-        size_t n = first_zero_of_32(p);
-        *length = n < static_cast<size_t>(SLOT_NAME_SIZE) ? n : SLOT_NAME_SIZE;
-        for (size_t i = 0; i < static_cast<size_t>(SLOT_NAME_SIZE); i++)
-            slot->name[i] = i < *length ? static_cast<char>(p[i]) : 0;
-        *key = link_key(*slot, *length);
-        return n < static_cast<size_t>(OBJ_NAME_MAX) ? n + 1 : n;
-    }
-}
-
 // The value of a record as the link table keeps it: PROCS rebased onto the
 // object's code, VARS onto its run address, CALLS and SEEKS positions always.
 uint32_t rebase(LinkTable table, uint32_t value, uint32_t base) {
@@ -225,25 +200,16 @@ bool load_table(ObjCursor& f, const char* path, LinkTable table, uint32_t base, 
     if constexpr (std::endian::native == std::endian::little)
         if (!linker.map_symbols_wanted && !linker.general_only) i = load_records_in_place(f, table, t, base, n);
     for (; i < n; i++) {
-        SymbolSlot slot;
-        LinkKey key;
-        size_t length;
+        char name[OBJ_NAME_MAX + 1];
         uint32_t value;
-        if (f.size - f.pos >= static_cast<size_t>(OBJ_NAME_MAX) + 4 && !linker.general_only) {
-            f.pos += take_name(f.data + f.pos, &slot, &key, &length);
-            value = load_be32(f.data + f.pos);
-            f.pos += 4;
-        } else {
-            // Near the end of the data: the field reader finds where it ends.
-            char name[OBJ_NAME_MAX + 1];
-            bool terminated;
-            if (!read_link_record(f, name, &value, &terminated)) {
-                report_truncated(path);
-                return false;
-            }
-            length = fill_name_field(name, &slot);
-            key = link_key(slot, length);
+        bool terminated;
+        if (!read_link_record(f, name, &value, &terminated)) {
+            report_truncated(path);
+            return false;
         }
+        SymbolSlot slot;
+        size_t length = fill_name_field(name, &slot);
+        LinkKey key = link_key(slot, length);
         bool absolute = (value & 0xF0000000u) != 0;
         value = rebase(table, value, base);
         slot.value = value;
@@ -328,12 +294,6 @@ void write_start_stub() {
 
 namespace {
 
-// The low 16 bits of the big-endian word at offset of an image page.
-void set_low_half(uint8_t* page, uint32_t offset, uint32_t half) {
-    page[offset + 2] = static_cast<uint8_t>(half >> 8);
-    page[offset + 3] = static_cast<uint8_t>(half);
-}
-
 // Reads the object's fields out of the whole file; base is its image offset.
 bool read_object(ObjCursor& f, const char* path, uint32_t base) {
     uint8_t kind;
@@ -409,36 +369,12 @@ bool read_object(ObjCursor& f, const char* path, uint32_t base) {
             return false;
         }
     }
-    if (linker.general_only) {
-        // Each pair patched where it lies once the whole code is in.
-        image_put_bytes(code, length);
-        for (uint16_t i = 0; i < linker.fixup_count; i++)
-            patch_pair(linker.fixup_list[i].position, linker.fixup_list[i].address, true, false);
-        linker.image_pos = end;
-        return true;
-    }
-    // The code goes in a page at a time, and each page's pair words are
-    // patched while the page is still shown, instead of mapping the pages
-    // back in for the pairs afterwards. A pair sets the low halves of its
-    // two words from its address alone, whatever they held, so patching in
-    // list order page by page leaves every half as the last pair setting it
-    // does. Every pair word lies wholly in the code's pages (from base & ~3,
-    // in base's page, to end), and is complete once its page's part is in.
+    // The code goes in whole, then each pair is patched where it lies, in
+    // list order, so that a half two pairs set keeps the last one's value.
     linker.image_pos = base;
-    for (uint32_t done = 0; done < length;) {
-        uint32_t page_start = linker.image_pos & ~0x3FFFu;
-        done += image_put_part(code + done, length - done);
-        uint8_t* page = image_page(page_start >> 14);
-        if (!page) continue;
-        for (uint16_t i = 0; i < linker.fixup_count; i++) {
-            uint32_t first = linker.fixup_list[i].position & ~3u;
-            uint32_t address = linker.fixup_list[i].address;
-            uint32_t high = address >> 16, low = address & 0xFFFF;
-            if (low >= 0x8000) high = (high + 1) & 0xFFFF;  // the second instruction sign-extends low
-            if ((first & ~0x3FFFu) == page_start) set_low_half(page, first & 0x3FFF, high);
-            if (((first + 4) & ~0x3FFFu) == page_start) set_low_half(page, (first + 4) & 0x3FFF, low);
-        }
-    }
+    image_put_bytes(code, length);
+    for (uint16_t i = 0; i < linker.fixup_count; i++)
+        patch_pair(linker.fixup_list[i].position, linker.fixup_list[i].address, true, false);
     linker.image_pos = end;
     return true;
 }

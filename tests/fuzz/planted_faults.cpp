@@ -10,6 +10,9 @@
 #include <string>
 
 #include "fuzz_run.h"
+#if defined(PLANT_PATHS_DIFFER)
+#include "karvel.h"
+#endif
 
 extern "C" {
 
@@ -40,6 +43,15 @@ void __real__Z12compile_passv();
 void __wrap__Z12compile_passv() {
     std::string source;
     if (read_file(scratch_path("SRC.C"), &source) && source.find('\r') != std::string::npos) std::printf("CR seen\n");
+    __real__Z12compile_passv();
+}
+#endif
+
+#if defined(PLANT_PATHS_DIFFER)
+void __real__Z12compile_passv();
+// karvel's compile_pass(): the general path says so on the console.
+void __wrap__Z12compile_passv() {
+    if (compiler.general_only) std::printf("general path\n");
     __real__Z12compile_passv();
 }
 #endif
