@@ -121,6 +121,31 @@ void limiter_off() {
     core.command(M64CMD_CORE_STATE_SET, M64CORE_SPEED_LIMITER, &off);
 }
 
+// The core puts its save files in this folder: --save-dir's (absolute, so
+// the core's own working folder does not matter), else the run's own,
+// removed at the end.
+std::string save_folder(const std::string& save_dir, const std::string& run_dir) {
+    if (save_dir.empty()) return run_dir + "/";
+    std::error_code ec;
+    return std::filesystem::absolute(save_dir, ec).string() + "/";
+}
+
+// The core's save types, as its ROM settings number them.
+constexpr unsigned char CORE_EEPROM_4KB = 0, CORE_EEPROM_16KB = 1, CORE_SRAM = 2, CORE_NO_SAVE = 5;
+
+// --save-type overrides the core's guess between opening the image and
+// running it.
+bool set_save_type(SaveType type) {
+    if (type == SaveType::GUESS) return true;
+    m64p_rom_settings settings{};
+    if (core.command(M64CMD_ROM_GET_SETTINGS, sizeof settings, &settings) != M64ERR_SUCCESS) return false;
+    settings.savetype = type == SaveType::EEPROM4K    ? CORE_EEPROM_4KB
+                        : type == SaveType::EEPROM16K ? CORE_EEPROM_16KB
+                        : type == SaveType::SRAM      ? CORE_SRAM
+                                                      : CORE_NO_SAVE;
+    return core.command(M64CMD_ROM_SET_SETTINGS, sizeof settings, &settings) == M64ERR_SUCCESS;
+}
+
 bool attach_plugin(m64p_plugin_type type, void* lib) {
     ptr_PluginStartup startup = nullptr;
     if (!look_up(lib, &startup, "PluginStartup")) return false;
@@ -274,13 +299,17 @@ bool run_image(const std::vector<uint8_t>& cartridge, Session* s, std::string* e
         bool configured = core.open_section("Core", &section) == M64ERR_SUCCESS &&
                           set_int(section, "R4300Emulator", r4300_emulator(*s->options)) && set_bool(section, "OnScreenDisplay", false) &&
                           set_string(section, "GbCameraVideoCaptureBackend1", "dummy") &&
-                          set_string(section, "SaveStatePath", dir) && set_string(section, "SaveSRAMPath", dir) &&
+                          set_string(section, "SaveStatePath", dir) &&
+                          set_string(section, "SaveSRAMPath", save_folder(s->options->save_dir, dir)) &&
                           set_string(section, "ScreenshotPath", dir);
         std::vector<uint8_t> rom = cartridge_for_core(cartridge);
         if (!configured) {
             *error = "the emulator core's configuration cannot be set";
         } else if (core.command(M64CMD_ROM_OPEN, static_cast<int>(rom.size()), rom.data()) != M64ERR_SUCCESS) {
             *error = "the emulator core cannot open the image" + (core.last_error.empty() ? "" : ": " + core.last_error);
+        } else if (!set_save_type(s->options->save_type)) {
+            *error = "the emulator core does not take the save type";
+            core.command(M64CMD_ROM_CLOSE, 0, nullptr);
         } else {
             // Plugins go in the core's order; the RSP slot keeps the core's
             // dummy (the CPU draws, nothing needs the RSP).

@@ -1,5 +1,6 @@
 // The input plugin of n64run: controller 1 is always plugged in and holds
-// the buttons n64run sets (none until told); the other ports are empty.
+// the buttons n64run sets (none until told) and has a Controller Pak in
+// its slot; the other ports are empty.
 #include <atomic>
 
 #define M64P_PLUGIN_PROTOTYPES 1
@@ -38,7 +39,7 @@ EXPORT void CALL InitiateControllers(CONTROL_INFO info) {
     for (int i = 0; i < 4; i++) {
         info.Controls[i].Present = i == 0;
         info.Controls[i].RawData = 0;
-        info.Controls[i].Plugin = PLUGIN_NONE;
+        info.Controls[i].Plugin = i == 0 ? PLUGIN_MEMPAK : PLUGIN_NONE;
         info.Controls[i].Type = CONT_TYPE_STANDARD;
     }
 }

@@ -4,6 +4,7 @@
 // whether everything held.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "child_process.h"
@@ -37,6 +38,8 @@ const char HELP[] =
     "                         begins) must equal the picture in REF.png\n"
     "  --tolerance N          per channel, for --compare-screen; default 0\n"
     "  --audio FILE.wav       save what the program played, 16-bit stereo PCM\n"
+    "  --save-dir DIR         keep the cartridge's saves (EEPROM, SRAM, pak) in DIR\n"
+    "  --save-type TYPE       eeprom4k, eeprom16k, sram or none, not the core's guess\n"
     "  --press BUTTONS@FRAME  controller 1 holds BUTTONS (A,B,Z,START,UP,DOWN,LEFT,\n"
     "                         RIGHT,L,R,CUP,CDOWN,CLEFT,CRIGHT) from FRAME on\n"
     "  --require-exit         fail (exit 1) unless the program ends the run with\n"
@@ -203,6 +206,10 @@ int main(int argc, char** argv) {
     // Refused before the run, so the image is never replaced.
     if (!options.audio.empty() && same_file(options.audio.c_str(), options.image.c_str())) {
         fail(options.audio + " would replace the image; nothing was run");
+        return 2;
+    }
+    if (!options.save_dir.empty() && !std::filesystem::is_directory(options.save_dir)) {
+        fail("the save folder " + options.save_dir + " does not exist");
         return 2;
     }
     std::vector<uint8_t> cartridge;

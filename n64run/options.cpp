@@ -207,6 +207,25 @@ bool parse_options(int argc, char** argv, Options* options, std::string* error) 
             options->symbols = value;
             ok = !value.empty();
             if (!ok) *error = "--symbols needs a file name";
+        } else if (name == "--save-dir") {
+            options->save_dir = value;
+            ok = !value.empty();
+            if (!ok) *error = "--save-dir needs a folder name";
+        } else if (name == "--save-type") {
+            static const struct {
+                const char* name;
+                SaveType type;
+            } TYPES[] = {{"eeprom4k", SaveType::EEPROM4K},
+                         {"eeprom16k", SaveType::EEPROM16K},
+                         {"sram", SaveType::SRAM},
+                         {"none", SaveType::NONE}};
+            ok = false;
+            for (const auto& t : TYPES)
+                if (value == t.name) {
+                    options->save_type = t.type;
+                    ok = true;
+                }
+            if (!ok) *error = quote(value) + " is not a save type (eeprom4k eeprom16k sram none)";
         } else if (name == "--press") {
             Press press;
             ok = read_press(value, &press, error);

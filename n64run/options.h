@@ -33,6 +33,10 @@ struct Press {
     uint16_t buttons;  // controller order: A 0x8000 ... CRIGHT 0x0001
 };
 
+// The cartridge's save memory, as --save-type names it; GUESS leaves the
+// core's own choice (its data base's entry for the image, else a 4K EEPROM).
+enum class SaveType { GUESS, EEPROM4K, EEPROM16K, SRAM, NONE };
+
 struct Options {
     uint32_t frames = 60;
     bool frames_given = false;
@@ -43,6 +47,8 @@ struct Options {
     std::vector<DumpRange> dumps;
     std::string screenshot;
     std::string audio;           // --audio FILE.wav
+    std::string save_dir;        // --save-dir DIR: saves kept there; "" for none
+    SaveType save_type = SaveType::GUESS;
     std::vector<Press> presses;  // sorted by frame, a later one for the same frame wins
     std::vector<ScreenCompare> compares;
     uint32_t tolerance = 0;      // per channel, for every --compare-screen

@@ -1,6 +1,9 @@
 ; The runtime's controller: controller_read asks the PIF for controller 1's
 ; state, as a console does, through a 64-byte command block in RDRAM at
-; 0x000FF000 (the runtime's area, 0x000FF000 to 0x000FFFFF).
+; 0x000FF000 (the runtime's area, 0x000FF000 to 0x000FFFFF);
+; controller_pressed and controller_stick read it through controller_read.
+        DW controller_last      ; the buttons controller_pressed saw last (upper half)
+
         .SUB
 
 ; controller_read(address): stores one word at address: the buttons in the
@@ -66,5 +69,62 @@ CRBACK: LW 2,24(10)
         NOP
 CRNONE: ADDIU 2,0,$FFFF
         SW 2,0(4)
+        RETF
+        NOP
+
+; controller_pressed(address): stores the buttons that went down since the
+; previous call (held now, not held then) at address, in controller_read's
+; upper half; the lower half is 0. Before its first call no button counts
+; as held. No controller: 0, and every button counts as released.
+PROC controller_pressed
+        ADDIU 29,29,$FFE8       ; 24 bytes: the state at 16, ra at 20
+        SW 31,20(29)
+        SW 4,24(29)             ; the address, in the caller's room for it
+        CALL controller_read
+        ADDIU 4,29,16           ; in the delay slot: read into the frame
+        LW 3,24(29)
+        LW 8,16(29)
+        LUI 9,$FFFF
+        AND 10,8,9              ; r10 = the buttons held now
+        ADDIU 2,0,$FFFF
+        BNE 8,2,CPSOME
+        NOP
+        OR 10,0,0               ; no controller: none held
+CPSOME: MOVE 8,controller_last
+        NOR 8,8,0
+        AND 8,8,10              ; held now and not then
+        AND 8,8,9
+        SW 8,0(3)
+        MOVE controller_last,10
+        LW 31,20(29)
+        ADDIU 29,29,24
+        RETF
+        NOP
+
+; controller_stick(x_address, y_address): stores the stick's x and y, each
+; as a signed word (-128 to 127; right and up are positive); 0 and 0 when
+; no controller answers.
+PROC controller_stick
+        ADDIU 29,29,$FFE8
+        SW 31,20(29)
+        SW 4,24(29)             ; both addresses, in the caller's room for them
+        SW 5,28(29)
+        CALL controller_read
+        ADDIU 4,29,16
+        LW 3,24(29)
+        LW 5,28(29)
+        LW 8,16(29)
+        ADDIU 2,0,$FFFF
+        BNE 8,2,CSSOME
+        NOP
+        OR 8,0,0
+CSSOME: SLL 9,8,16
+        SRA 9,9,24              ; bits 15 to 8, signed
+        SW 9,0(3)
+        SLL 9,8,24
+        SRA 9,9,24              ; bits 7 to 0, signed
+        SW 9,0(5)
+        LW 31,20(29)
+        ADDIU 29,29,24
         RETF
         NOP

@@ -1,5 +1,5 @@
 ; The runtime's drawing: rectangles and text, clipped to the 320 x 240
-; screen, in the pixel form of the mode video_init set (a 16-bit colour in
+; screen, into the frame buffer draw_buffer names, in the pixel form of the mode video_init set (a 16-bit colour in
 ; the low half of the word in mode 0, a 32-bit colour in mode 1).
 ; Positions and sizes are signed: parts left of or above the screen are
 ; clipped like those right of or below it.
@@ -36,7 +36,7 @@ FRBOTTOM: SLT 8,4,6
         BEQ 8,0,FRDONE          ; or of the height
         NOP
         MOVE 3,video_mode       ; r3 = mode
-        LUI 10,$A010            ; the frame buffer
+        MOVE 10,draw_buffer     ; the frame buffer drawn into
         ORI 8,0,1
         BEQ 3,8,FR32
         NOP
@@ -84,6 +84,8 @@ PROC draw_text
         PUSH 16
         PUSH 17
         PUSH 18
+        PUSH 19
+        MOVE 19,draw_buffer     ; r19 = the frame buffer drawn into
         MOVE 3,video_mode       ; r3 = mode
         MOVEA 18,runtime_font   ; r18 = the glyph of 0x20
 DTCHAR: LBU 2,0(6)
@@ -116,7 +118,7 @@ DTCOL:  ANDI 10,9,$10
         ADDU 2,2,10             ; r2 = pixel index
         ORI 1,0,1
         BEQ 3,1,DT32
-        LUI 1,$A010             ; in the delay slot: the frame buffer
+        OR 1,19,0               ; in the delay slot: the frame buffer
         SLL 2,2,1
         ADDU 2,2,1
         BEQ 0,0,DTSKIP
@@ -136,7 +138,8 @@ DTSKIP: SLL 9,9,1
 DTNEXT: ADDIU 6,6,1
         BEQ 0,0,DTCHAR
         ADDIU 4,4,8             ; in the delay slot: the next cell
-DTEND:  POP 18
+DTEND:  POP 19
+        POP 18
         POP 17
         POP 16
         RETF

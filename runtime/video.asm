@@ -1,17 +1,20 @@
 ; The runtime's screen: video_init sets up the video interface for a
 ; 320 x 240 NTSC picture and clears it; wait_vblank waits for the next
-; vertical blank. The frame buffer sits at 0x00100000 and is reached
-; uncached through 0xA0100000: 320 x 240 pixels, 2 bytes each in mode 0
-; (5 bits red, green, blue, one opaque bit), 4 bytes each in mode 1 (8 bits
-; red, green, blue, alpha).
+; vertical blank; video_swap shows the buffer just drawn and hands the
+; other one for drawing. The frame buffers sit at 0x00100000 and 0x00180000
+; and are reached uncached through 0xA0100000 and 0xA0180000: 320 x 240
+; pixels, 2 bytes each in mode 0 (5 bits red, green, blue, one opaque bit),
+; 4 bytes each in mode 1 (8 bits red, green, blue, alpha).
 ;
 ; Like every procedure of the runtime these follow the compiler's calling
 ; convention: arguments in registers 4 to 7, registers 1 to 10 may change,
 ; 16, 29 and 31 (and all others) are kept.
         DW video_mode           ; 0 or 1 once video_init has run
+        DW draw_buffer          ; the buffer drawn into, uncached: 0xA0100000 or 0xA0180000
 
         .SUB
         XVAR frame_buffer 0xA0100000
+        XVAR frame_buffer2 0xA0180000
 
 ; video_init(mode): mode 0 = 16-bit pixels, mode 1 = 32-bit pixels (any
 ; other value counts as 0).
@@ -21,14 +24,19 @@ PROC video_init
         NOP
         OR 4,0,0
 VIMODE: MOVE video_mode,4
-        ; Clear the frame buffer: 153600 bytes in mode 0, twice that in mode 1.
+        ; Clear both frame buffers: 153600 bytes each in mode 0, twice that
+        ; in mode 1; the first is shown and drawn into.
         LUI 8,$A010
+        MOVE draw_buffer,8
         LUI 9,$0002
         BEQ 4,0,VICLEAR
         ORI 9,9,$5800           ; in the delay slot: 0x25800 bytes
         SLL 9,9,1
 VICLEAR: ADDU 9,9,8             ; the end of the buffer
+        LUI 10,$A018            ; r10 = the second buffer
 VIZERO: SW 0,0(8)
+        SW 0,0(10)
+        ADDIU 10,10,4
         ADDIU 8,8,4
         BNE 8,9,VIZERO
         NOP
@@ -81,5 +89,28 @@ WVWAIT: LW 10,8(9)              ; MI_INTR: bit 3 is the video interface
         BEQ 10,0,WVWAIT
         NOP
         SW 0,16(8)              ; clear it
+        RETF
+        NOP
+
+; video_swap(): shows the buffer just drawn from the next vertical blank
+; on, waits for that blank, and hands the other buffer for drawing
+; (draw_buffer). It takes the place of wait_vblank in a program's frame.
+PROC video_swap
+        MOVE 8,draw_buffer
+        LUI 9,$A440
+        LUI 10,$1FFF
+        ORI 10,10,$FFFF
+        AND 10,8,10
+        SW 10,4(9)              ; origin: the buffer just drawn, physical
+        SW 0,16(9)              ; clear an interrupt still pending
+        LUI 10,$A430
+VSWAIT: LW 2,8(10)              ; MI_INTR: bit 3 is the video interface
+        ANDI 2,2,8
+        BEQ 2,0,VSWAIT
+        NOP
+        SW 0,16(9)
+        LUI 9,$0008
+        XOR 8,8,9               ; 0xA0100000 <-> 0xA0180000
+        MOVE draw_buffer,8
         RETF
         NOP
