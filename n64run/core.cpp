@@ -1,4 +1,6 @@
 #include "core.h"
+#include "debugger.h"
+#include "gdb_stub.h"
 
 #include <dlfcn.h>
 #include <signal.h>
@@ -115,7 +117,11 @@ void end_line() {
     core.write32(0xB3FF0020, 0x0A000000);
     core.write32(0xB3FF0014, 1);
 }
-void stop_core() { core.command(M64CMD_STOP, 0, nullptr); }
+// A core held by the debugger stops only once it is let go again.
+void stop_core() {
+    core.command(M64CMD_STOP, 0, nullptr);
+    if (gdb_session_on()) debugger_release();
+}
 void limiter_off() {
     int off = 0;
     core.command(M64CMD_CORE_STATE_SET, M64CORE_SPEED_LIMITER, &off);
@@ -181,7 +187,7 @@ void watch(Session* s, std::mutex* lock, std::condition_variable* done, bool* fi
         seen = frames;
         bool quiet = frames == 0 || now - last_frame >= std::chrono::seconds(1);
         guard.unlock();
-        if (now >= s->deadline) s->timed_out = true;
+        if (past_deadline(s, now)) s->timed_out = true;
         if (quiet) check_without_frame(s);
         guard.lock();
     }
@@ -204,7 +210,10 @@ std::vector<uint8_t> cartridge_for_core(const std::vector<uint8_t>& cartridge) {
 
 }  // namespace
 
-int r4300_emulator(const Options&) {
+int r4300_emulator(const Options& options) {
+    // The pure interpreter under gdb: the only one that writes the PC and
+    // stops at every breakpoint.
+    if (options.gdb_port >= 0) return 0;
     if (const char* cpu = getenv("N64RUN_CPU")) {
         if (strcmp(cpu, "interpreter") == 0) return 0;
         if (strcmp(cpu, "cached") == 0) return 1;
@@ -291,13 +300,21 @@ bool run_image(const std::vector<uint8_t>& cartridge, Session* s, std::string* e
     apply_presses(s, 0);
 
     bool ran = false;
+    const bool debugging = s->options->gdb_port >= 0;
+    if (debugging && !gdb_session_open(core.lib, s->options->gdb_port, error)) {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+        return false;
+    }
     if (core.startup(0x020001, dir.c_str(), core.data_dir.c_str(), nullptr, on_message, s, on_state) !=
         M64ERR_SUCCESS) {
         *error = "the emulator core cannot start";
     } else {
         m64p_handle section = nullptr;
         bool configured = core.open_section("Core", &section) == M64ERR_SUCCESS &&
-                          set_int(section, "R4300Emulator", r4300_emulator(*s->options)) && set_bool(section, "OnScreenDisplay", false) &&
+                          set_int(section, "R4300Emulator", r4300_emulator(*s->options)) &&
+                          set_bool(section, "EnableDebugger", debugging) &&
+                          set_bool(section, "OnScreenDisplay", false) &&
                           set_string(section, "GbCameraVideoCaptureBackend1", "dummy") &&
                           set_string(section, "SaveStatePath", dir) &&
                           set_string(section, "SaveSRAMPath", save_folder(s->options->save_dir, dir)) &&
@@ -319,6 +336,7 @@ bool run_image(const std::vector<uint8_t>& cartridge, Session* s, std::string* e
             core.detach(M64PLUGIN_RSP);
             if (!attached) {
                 *error = "the emulator core does not take n64run's plugins";
+            } else if (debugging && !gdb_session_start(s, error)) {
             } else {
                 limiter_off();
                 std::mutex lock;
@@ -335,6 +353,7 @@ bool run_image(const std::vector<uint8_t>& cartridge, Session* s, std::string* e
                 }
                 done.notify_all();
                 watcher.join();
+                gdb_session_end(s);
                 ran = true;
                 for (m64p_plugin_type t : {M64PLUGIN_GFX, M64PLUGIN_AUDIO, M64PLUGIN_INPUT, M64PLUGIN_RSP})
                     core.detach(t);

@@ -14,7 +14,8 @@ bool open_core(const char* argv0, std::string* error);
 // The core's R4300 emulator for a run (its Core/R4300Emulator setting: 0
 // the pure interpreter, 1 the cached interpreter, 2 the dynamic
 // recompiler); the one place the choice is made. N64RUN_CPU (interpreter,
-// cached, recompiler) overrides it, to compare them.
+// cached, recompiler) overrides it, to compare them; --gdb always takes the
+// pure interpreter.
 int r4300_emulator(const Options& options);
 
 // Runs the cartridge (Z64 order) until the session ends it; program text

@@ -47,6 +47,8 @@ const char HELP[] =
     "  --symbols MAP          the map of vantor --map, for names in place of\n"
     "                         addresses (score, score+4); default IMAGE's .map\n"
     "  --memory-limit MIB     the emulator's address space; default 2048, 0 none\n"
+    "  --gdb PORT             wait for gdb on 127.0.0.1:PORT (0: any free port),\n"
+    "                         the program held at its first instruction\n"
     "  --check                say whether the emulator core can be used\n"
     "\n"
     "Exit status: 0 all held, 1 an expectation failed, 2 usage error, unreadable\n"
@@ -117,6 +119,9 @@ int report(const Session& s) {
         return s.exit_code == 0 && !held ? 1 : static_cast<int>(s.exit_code);
     case Ending::INTERRUPTED:
         fail("interrupted");
+        return 130;
+    case Ending::KILLED:
+        fail("ended by gdb (kill)");
         return 130;
     case Ending::NONE:
         fail("the emulator stopped before the run ended");

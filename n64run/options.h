@@ -56,6 +56,7 @@ struct Options {
     bool require_exit = false;   // a run that ends without test_exit fails
     std::string symbols;         // --symbols MAP; "" for the map beside the image
     uint64_t memory_limit_mib = 2048;  // the emulator's address space, 0 for no limit
+    int gdb_port = -1;           // --gdb: the port to wait for gdb on (0: any free one), -1 without
     std::string image;
 };
 

@@ -98,7 +98,7 @@ void on_frame(const N64RunFrame* frame, void* context) {
         end_run(s, frame, Ending::UNTIL);
     else if ((o.frames_given || !o.until_given) && n >= o.frames)
         end_run(s, frame, o.until_given ? Ending::UNTIL_MISSED : Ending::FRAMES);
-    else if (s->timed_out || std::chrono::steady_clock::now() >= s->deadline)
+    else if (s->timed_out || past_deadline(s, std::chrono::steady_clock::now()))
         end_run(s, frame, Ending::TIMEOUT);
 }
 
@@ -130,5 +130,22 @@ void end_interrupted(Session* s) {
     } else {
         s->ending = Ending::INTERRUPTED;
         s->ended = true;
+    }
+}
+
+bool past_deadline(const Session* s, std::chrono::steady_clock::time_point now) {
+    if (s->held_nanoseconds) now -= std::chrono::nanoseconds(s->held_nanoseconds());
+    return now >= s->deadline;
+}
+
+void end_killed(Session* s) {
+    std::lock_guard<std::mutex> guard(s->end_lock);
+    if (s->ended) return;
+    if (s->running) {
+        end_run_locked(s, nullptr, Ending::KILLED);
+    } else {
+        s->ending = Ending::KILLED;
+        s->ended = true;
+        s->stop();
     }
 }

@@ -30,7 +30,7 @@ struct ScreenTaken {
     std::string error;
 };
 
-enum class Ending { NONE, FRAMES, UNTIL, UNTIL_MISSED, TEST_EXIT, TIMEOUT, INTERRUPTED };
+enum class Ending { NONE, FRAMES, UNTIL, UNTIL_MISSED, TEST_EXIT, TIMEOUT, INTERRUPTED, KILLED };
 
 struct Session {
     const Options* options = nullptr;
@@ -40,6 +40,7 @@ struct Session {
     void (*stop)() = nullptr;
     void (*end_line)() = nullptr;  // ends the debug channel's open line
     void (*frame_started)() = nullptr;  // once, at the first frame
+    int64_t (*held_nanoseconds)() = nullptr;  // time a debugger has held the run, which the limit leaves out
 
     std::chrono::steady_clock::time_point deadline;
     size_t next_press = 0;
@@ -79,3 +80,9 @@ void check_without_frame(Session* s);
 
 // Ends the run on a signal (words read only if the core is running).
 void end_interrupted(Session* s);
+
+// Whether the time limit has passed, not counting time a debugger held the run.
+bool past_deadline(const Session* s, std::chrono::steady_clock::time_point now);
+
+// Ends the run at gdb's request (kill): words are taken as at any ending.
+void end_killed(Session* s);

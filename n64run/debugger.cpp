@@ -1,0 +1,329 @@
+#include "debugger.h"
+
+#include <dlfcn.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+#include <mupen64plus/m64p_debugger.h>
+#include <mupen64plus/m64p_types.h>
+
+namespace {
+
+// The general exception vector: an internal breakpoint there makes an
+// exception a stop of its own (SIGSEGV, SIGBUS, ...) before the program's
+// handler runs.
+constexpr uint32_t EXCEPTION_VECTOR = 0x80000180;
+
+struct Watch {
+    int kind;
+    uint32_t address, length;  // as gdb gave them
+};
+
+struct Debugger {
+    ptr_DebugSetCallbacks set_callbacks = nullptr;
+    ptr_DebugSetRunState set_run_state = nullptr;
+    ptr_DebugStep step = nullptr;
+    ptr_DebugGetCPUDataPtr cpu_data = nullptr;
+    ptr_DebugMemRead8 read8 = nullptr;
+    ptr_DebugMemWrite8 write8 = nullptr;
+    ptr_DebugBreakpointCommand breakpoint = nullptr;
+    ptr_DebugBreakpointTriggeredBy triggered_by = nullptr;
+
+    std::mutex lock;
+    std::condition_variable changed;
+    bool attached = false;
+    bool held = false;
+    bool released = false;
+    bool stepping = false;
+    bool interrupting = false;
+    std::chrono::steady_clock::time_point held_since;
+    int64_t held_total = 0;  // nanoseconds of earlier holds
+    Stop stop;
+    std::vector<uint32_t> breakpoints;
+    std::vector<Watch> watches;
+    bool vector_breakpoint = false;
+};
+Debugger dbg;
+
+template <typename T>
+bool look_up(void* lib, T* fn, const char* name) {
+    *fn = reinterpret_cast<T>(dlsym(lib, name));
+    return *fn != nullptr;
+}
+
+uint32_t physical(uint32_t address) { return address & 0x1FFFFFFF; }
+bool in_kseg01(uint32_t address) { return address >= 0x80000000u && address <= 0xBFFFFFFFu; }
+
+int64_t* gprs() { return static_cast<int64_t*>(dbg.cpu_data(M64P_CPU_REG_REG)); }
+uint32_t* cop0() { return static_cast<uint32_t*>(dbg.cpu_data(M64P_CPU_REG_COP0)); }
+
+bool core_add(uint32_t start, uint32_t end, unsigned flags) {
+    m64p_breakpoint b{start, end, flags | M64P_BKP_FLAG_ENABLED};
+    return dbg.breakpoint(M64P_BKP_CMD_ADD_STRUCT, 0, &b) >= 0;
+}
+void core_remove(uint32_t address) { dbg.breakpoint(M64P_BKP_CMD_REMOVE_ADDR, address, nullptr); }
+
+unsigned watch_flags(int kind) {
+    return kind == 2 ? M64P_BKP_FLAG_WRITE : kind == 3 ? M64P_BKP_FLAG_READ : M64P_BKP_FLAG_READ | M64P_BKP_FLAG_WRITE;
+}
+
+// What held the run at pc: the request of the debugger, a breakpoint of its
+// own, a watchpoint, or an exception.
+Stop classify(uint32_t pc) {
+    Stop s;
+    s.pc = pc;
+    bool at_breakpoint = false;
+    for (uint32_t b : dbg.breakpoints) at_breakpoint = at_breakpoint || b == pc;
+    if (dbg.stepping) {
+        s.cause = StopCause::STEP;
+    } else if (at_breakpoint) {
+        s.cause = StopCause::BREAKPOINT;
+    } else if (dbg.vector_breakpoint && pc == EXCEPTION_VECTOR) {
+        s.cause = StopCause::EXCEPTION;
+        s.exception_code = (cop0()[13] >> 2) & 0x1F;
+    } else if (dbg.interrupting) {
+        s.cause = StopCause::INTERRUPT;
+    } else {
+        uint32_t flags = 0, address = 0;
+        dbg.triggered_by(&flags, &address);
+        for (const Watch& w : dbg.watches) {
+            uint32_t start = physical(w.address);
+            if (address >= start && address < start + w.length) {
+                s.cause = w.kind == 2 ? StopCause::WATCH_WRITE
+                          : w.kind == 3 ? StopCause::WATCH_READ
+                                        : StopCause::WATCH_ACCESS;
+                s.data_address = w.address;
+            }
+        }
+        if (s.cause == StopCause::NONE) s.cause = dbg.watches.empty() ? StopCause::INTERRUPT : StopCause::WATCH_ACCESS;
+        if (s.cause == StopCause::WATCH_ACCESS && s.data_address == 0 && !dbg.watches.empty())
+            s.data_address = dbg.watches.front().address;
+    }
+    return s;
+}
+
+void on_init() {}
+void on_vi() {}
+
+// On the emulation thread, before the instruction at pc runs; the core
+// waits for the next DebugStep when this returns.
+void on_update(unsigned int pc) {
+    std::unique_lock<std::mutex> guard(dbg.lock);
+    if (dbg.released) {
+        guard.unlock();
+        dbg.set_run_state(M64P_DBG_RUNSTATE_RUNNING);
+        dbg.step();
+        return;
+    }
+    Stop s = classify(pc);
+    // An interrupt exception goes on to the program's own handler unseen.
+    if (s.cause == StopCause::EXCEPTION && s.exception_code == 0) {
+        guard.unlock();
+        dbg.set_run_state(M64P_DBG_RUNSTATE_RUNNING);
+        dbg.step();
+        return;
+    }
+    dbg.stop = s;
+    dbg.stepping = dbg.interrupting = false;
+    dbg.held = true;
+    dbg.held_since = std::chrono::steady_clock::now();
+    dbg.changed.notify_all();
+}
+
+void let_go(std::unique_lock<std::mutex>& guard, m64p_dbg_runstate state) {
+    if (dbg.held) {
+        dbg.held_total += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
+                                                                              dbg.held_since)
+                              .count();
+        dbg.held = false;
+    }
+    guard.unlock();
+    dbg.set_run_state(state);
+    dbg.step();
+}
+
+}  // namespace
+
+bool debugger_open(void* lib, std::string* error) {
+    bool ok = look_up(lib, &dbg.set_callbacks, "DebugSetCallbacks") &&
+              look_up(lib, &dbg.set_run_state, "DebugSetRunState") && look_up(lib, &dbg.step, "DebugStep") &&
+              look_up(lib, &dbg.cpu_data, "DebugGetCPUDataPtr") && look_up(lib, &dbg.read8, "DebugMemRead8") &&
+              look_up(lib, &dbg.write8, "DebugMemWrite8") &&
+              look_up(lib, &dbg.breakpoint, "DebugBreakpointCommand") &&
+              look_up(lib, &dbg.triggered_by, "DebugBreakpointTriggeredBy");
+    if (!ok) *error = "the emulator core has no debugger (its Debug functions are missing)";
+    return ok;
+}
+
+bool debugger_attach(std::string* error) {
+    std::lock_guard<std::mutex> guard(dbg.lock);
+    dbg.attached = true;
+    dbg.held = dbg.released = dbg.stepping = dbg.interrupting = false;
+    dbg.held_total = 0;
+    dbg.breakpoints.clear();
+    dbg.watches.clear();
+    dbg.vector_breakpoint = false;
+    if (dbg.set_callbacks(on_init, on_update, on_vi) != M64ERR_SUCCESS) {
+        *error = "the emulator core's debugger cannot be started";
+        return false;
+    }
+    return true;
+}
+
+void debugger_detach() {
+    std::lock_guard<std::mutex> guard(dbg.lock);
+    dbg.attached = false;
+    dbg.held = false;
+    dbg.changed.notify_all();
+}
+
+bool debugger_wait_stop(int milliseconds, Stop* stop) {
+    std::unique_lock<std::mutex> guard(dbg.lock);
+    dbg.changed.wait_for(guard, std::chrono::milliseconds(milliseconds), [] { return dbg.held || !dbg.attached; });
+    if (!dbg.held || !dbg.attached) return false;
+    *stop = dbg.stop;
+    return true;
+}
+
+void debugger_resume(bool step) {
+    std::unique_lock<std::mutex> guard(dbg.lock);
+    if (!dbg.held) return;
+    // The exception vector is watched from the first resume on: the
+    // core's breakpoint list exists once the run has begun.
+    if (!dbg.vector_breakpoint) dbg.vector_breakpoint = core_add(EXCEPTION_VECTOR, EXCEPTION_VECTOR, M64P_BKP_FLAG_EXEC);
+    dbg.stepping = step;
+    let_go(guard, step ? M64P_DBG_RUNSTATE_STEPPING : M64P_DBG_RUNSTATE_RUNNING);
+}
+
+void debugger_interrupt() {
+    std::lock_guard<std::mutex> guard(dbg.lock);
+    if (dbg.held || dbg.released || !dbg.attached) return;
+    dbg.interrupting = true;
+    dbg.set_run_state(M64P_DBG_RUNSTATE_PAUSED);
+}
+
+void debugger_release() {
+    std::unique_lock<std::mutex> guard(dbg.lock);
+    if (!dbg.attached || dbg.released) return;
+    dbg.released = true;
+    bool held = dbg.held;
+    if (held) {
+        let_go(guard, M64P_DBG_RUNSTATE_RUNNING);
+    } else {
+        guard.unlock();
+        dbg.set_run_state(M64P_DBG_RUNSTATE_RUNNING);
+    }
+}
+
+bool debugger_held() {
+    std::lock_guard<std::mutex> guard(dbg.lock);
+    return dbg.attached && dbg.held;
+}
+
+int64_t debugger_held_nanoseconds() {
+    std::lock_guard<std::mutex> guard(dbg.lock);
+    int64_t total = dbg.held_total;
+    if (dbg.held)
+        total += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - dbg.held_since)
+                     .count();
+    return total;
+}
+
+bool read_register(int n, uint64_t* value) {
+    if (n < 32) *value = static_cast<uint64_t>(gprs()[n]);
+    else if (n == 32) *value = static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(cop0()[12])));
+    else if (n == 33) *value = static_cast<uint64_t>(*static_cast<int64_t*>(dbg.cpu_data(M64P_CPU_REG_LO)));
+    else if (n == 34) *value = static_cast<uint64_t>(*static_cast<int64_t*>(dbg.cpu_data(M64P_CPU_REG_HI)));
+    else if (n == 35) *value = static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(cop0()[8])));
+    else if (n == 36) *value = static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(cop0()[13])));
+    else if (n == 37)
+        *value = static_cast<uint64_t>(
+            static_cast<int64_t>(static_cast<int32_t>(*static_cast<uint32_t*>(dbg.cpu_data(M64P_CPU_PC)))));
+    else if (n < 70) *value = static_cast<uint64_t>(static_cast<int64_t*>(dbg.cpu_data(M64P_CPU_REG_COP1_FGR_64))[n - 38]);
+    else return false;
+    return true;
+}
+
+bool write_register(int n, uint64_t value) {
+    if (n == 0) return true;  // r0 stays zero
+    if (n < 32) gprs()[n] = static_cast<int64_t>(value);
+    else if (n == 32) cop0()[12] = static_cast<uint32_t>(value);
+    else if (n == 33) *static_cast<int64_t*>(dbg.cpu_data(M64P_CPU_REG_LO)) = static_cast<int64_t>(value);
+    else if (n == 34) *static_cast<int64_t*>(dbg.cpu_data(M64P_CPU_REG_HI)) = static_cast<int64_t>(value);
+    else if (n == 35) cop0()[8] = static_cast<uint32_t>(value);
+    else if (n == 36) cop0()[13] = static_cast<uint32_t>(value);
+    else if (n == 37) *static_cast<uint32_t*>(dbg.cpu_data(M64P_CPU_PC)) = static_cast<uint32_t>(value);
+    else if (n < 70) static_cast<int64_t*>(dbg.cpu_data(M64P_CPU_REG_COP1_FGR_64))[n - 38] = static_cast<int64_t>(value);
+    else return false;
+    return true;
+}
+
+bool read_memory(uint32_t address, uint8_t* byte) {
+    if (!in_kseg01(address)) return false;
+    *byte = dbg.read8(address);
+    return true;
+}
+
+bool write_memory(uint32_t address, uint8_t byte) {
+    if (!in_kseg01(address)) return false;
+    dbg.write8(address, byte);
+    return true;
+}
+
+bool add_breakpoint(uint32_t address) {
+    std::lock_guard<std::mutex> guard(dbg.lock);
+    for (uint32_t b : dbg.breakpoints)
+        if (b == address) return true;
+    if (!core_add(address, address, M64P_BKP_FLAG_EXEC)) return false;
+    dbg.breakpoints.push_back(address);
+    return true;
+}
+
+bool remove_breakpoint(uint32_t address) {
+    std::lock_guard<std::mutex> guard(dbg.lock);
+    for (size_t i = 0; i < dbg.breakpoints.size(); i++)
+        if (dbg.breakpoints[i] == address) {
+            dbg.breakpoints.erase(dbg.breakpoints.begin() + static_cast<long>(i));
+            core_remove(address);
+            // The vector's own breakpoint shares the address with one of gdb's.
+            if (address == EXCEPTION_VECTOR && dbg.vector_breakpoint)
+                dbg.vector_breakpoint = core_add(EXCEPTION_VECTOR, EXCEPTION_VECTOR, M64P_BKP_FLAG_EXEC);
+            return true;
+        }
+    return true;
+}
+
+bool add_watchpoint(int kind, uint32_t address, uint32_t length) {
+    if (!in_kseg01(address) || length == 0 || !in_kseg01(address + length - 1)) return false;
+    std::lock_guard<std::mutex> guard(dbg.lock);
+    // The core compares a watchpoint with physical addresses only.
+    if (!core_add(physical(address), physical(address + length - 1), watch_flags(kind))) return false;
+    dbg.watches.push_back(Watch{kind, address, length});
+    return true;
+}
+
+bool remove_watchpoint(int kind, uint32_t address, uint32_t length) {
+    std::lock_guard<std::mutex> guard(dbg.lock);
+    for (size_t i = 0; i < dbg.watches.size(); i++) {
+        const Watch& w = dbg.watches[i];
+        if (w.kind == kind && w.address == address && w.length == length) {
+            dbg.watches.erase(dbg.watches.begin() + static_cast<long>(i));
+            core_remove(physical(address));
+            return true;
+        }
+    }
+    return true;
+}
+
+void remove_all_breakpoints() {
+    std::lock_guard<std::mutex> guard(dbg.lock);
+    for (uint32_t b : dbg.breakpoints) core_remove(b);
+    for (const Watch& w : dbg.watches) core_remove(physical(w.address));
+    if (dbg.vector_breakpoint) core_remove(EXCEPTION_VECTOR);
+    dbg.breakpoints.clear();
+    dbg.watches.clear();
+    dbg.vector_breakpoint = false;
+}
