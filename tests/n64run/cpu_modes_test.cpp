@@ -80,6 +80,7 @@ TEST(N64RunModes, RecompilerAndInterpretersGiveTheSameResults) {
             setenv("N64RUN_CPU", mode, 1);
             Result r{run(args), {}};
             unsetenv("N64RUN_CPU");
+            r.run.output = replace_all(r.run.output, dir, "@DIR");
             r.run.errors = replace_all(r.run.errors, dir, "@DIR");
             for (const std::string& f : c.files) r.files.push_back(read_file(dir + "/" + f));
             results.push_back(r);
