@@ -103,3 +103,27 @@ std::string picture_difference(const Rgb& found, const Rgb& wanted) {
              found.pixels[first + 2], wanted.pixels[first], wanted.pixels[first + 1], wanted.pixels[first + 2]);
     return text;
 }
+
+namespace {
+
+uint32_t le(const std::vector<uint8_t>& b, size_t at, int bytes) {
+    uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; i--) v = (v << 8) | b[at + i];
+    return v;
+}
+
+}  // namespace
+
+bool read_wave(const std::string& path, Wave* wave) {
+    std::vector<uint8_t> b = read_file(path);
+    if (b.size() < 44) return false;
+    std::string text(b.begin(), b.begin() + 44);
+    uint32_t data = le(b, 40, 4);
+    if (text.substr(0, 4) != "RIFF" || le(b, 4, 4) != 36 + data || text.substr(8, 8) != "WAVEfmt " ||
+        le(b, 16, 4) != 16 || le(b, 20, 2) != 1 || le(b, 22, 2) != 2 || le(b, 28, 4) != le(b, 24, 4) * 4 ||
+        le(b, 32, 2) != 4 || le(b, 34, 2) != 16 || text.substr(36, 4) != "data" || b.size() != 44 + data)
+        return false;
+    wave->rate = le(b, 24, 4);
+    for (size_t i = 44; i < b.size(); i += 2) wave->samples.push_back(static_cast<int16_t>(le(b, i, 2)));
+    return true;
+}

@@ -41,3 +41,12 @@ bool read_png(const std::string& path, Rgb* picture);
 
 // "" when both pictures are the same, else what differs first.
 std::string picture_difference(const Rgb& found, const Rgb& wanted);
+
+struct Wave {
+    uint32_t rate = 0;
+    std::vector<int16_t> samples;  // left, right, ...
+};
+
+// Reads the WAV file n64run --audio writes, checking every field of its
+// 44-byte header; false when it is not 16-bit stereo PCM of that form.
+bool read_wave(const std::string& path, Wave* wave);

@@ -161,4 +161,121 @@ TEST(RuntimeScreen, AMissingScreenshotIsAFailure) {
     EXPECT_EQ(r.errors, "n64run: no screenshot: cannot create /nonexistent/shot.png\n");
 }
 
+TEST(RuntimeNumbers, DrawNumberMatchesThePictureFromBothLanguages) {
+    NEED_EMULATOR();
+    expect_screen(build_program("number_c", {"number.c", "places.asm"}), "0x80300004=1", "number.png");
+    expect_screen(build_program("number_asm", {"number.asm"}), "0x80300004=1", "number.png");
+}
+
+TEST(RuntimeController, PressedCountsAButtonOnceUntilItIsReleased) {
+    NEED_EMULATOR();
+    // pressed.c and pressed.asm record controller_pressed in frames 1 to 48
+    // at record[0..47], then the stick at record[48..49].
+    const std::string images[] = {build_program("pressed_c", {"pressed.c", "places.asm"}),
+                                  build_program("pressed_asm", {"pressed.asm"})};
+    struct Hold {
+        uint32_t frame, buttons;  // the button word held from that frame on
+    };
+    struct Script {
+        std::vector<Hold> presses;
+    };
+    const Script scripts[] = {
+        // Held from the start: pressed at the first call. B joins while A is
+        // held; A let go and taken again; all let go; START alone.
+        {{{0, 0x80000000}, {10, 0xC0000000}, {12, 0x40000000}, {14, 0xC0000000}, {16, 0}, {20, 0x10000000}}},
+        // Held for many frames: once; the same buttons again after a release.
+        {{{5, 0x09000000}, {30, 0}, {31, 0x09000000}}},
+    };
+    const char* names[] = {"A", "B", "START", "UP", "RIGHT"};
+    const uint32_t bits[] = {0x80000000, 0x40000000, 0x10000000, 0x08000000, 0x01000000};
+    for (const Script& script : scripts) {
+        std::vector<std::string> args;
+        for (const Hold& p : script.presses) {
+            std::string list;
+            for (int b = 0; b < 5; b++)
+                if (p.buttons & bits[b]) list += std::string(list.empty() ? "" : ",") + names[b];
+            args.insert(args.end(), {"--press", list + "@" + std::to_string(p.frame)});
+        }
+        // What the program holds in frame f, and what went down since the
+        // frame before (before the first call, nothing counts as held).
+        auto held = [&](uint32_t f) {
+            uint32_t word = 0;
+            for (const Hold& p : script.presses)
+                if (p.frame <= f) word = p.buttons;
+            return word;
+        };
+        std::vector<uint32_t> wanted;
+        for (uint32_t i = 0; i < 48; i++) wanted.push_back(held(i + 1) & ~(i == 0 ? 0 : held(i)));
+        wanted.insert(wanted.end(), {0, 0});  // the stick at rest
+        for (const std::string& image : images) {
+            std::vector<std::string> a = args;
+            a.insert(a.end(), {"--until", "0x80300004=1", "--dump", "0x80300100:50", image});
+            ToolResult r = run(a);
+            EXPECT_EQ(r.status, 0) << r.errors;
+            EXPECT_EQ(dumped(r.output), wanted) << image;
+        }
+    }
+}
+
+TEST(RuntimeScreen, VideoSwapShowsTheFrameJustDrawnByTurns) {
+    NEED_EMULATOR();
+    // swap.c draws frames 1 to last and swaps after each, then draws one
+    // more (all green) into the other buffer and stops without a swap.
+    std::string source = read_text(std::string(TEST_SOURCE_DIR) + "/n64run/programs/swap.c");
+    for (int last : {4, 5}) {
+        std::string text = source;
+        text.replace(text.find("last = 5;"), 9, "last = " + std::to_string(last) + ";");
+        std::string image = build_source("swap" + std::to_string(last), text);
+        std::string hidden = last % 2 ? "0xA01A57FC" : "0xA01257FC";  // the buffer not shown, its last word
+        std::string shot = scratch_dir("n64run_swap" + std::to_string(last)) + "/shot.png";
+        ToolResult r = run({"--until", "0x80300004=1", "--screenshot", shot, "--dump", "0x80300100:" + std::to_string(last),
+                            "--dump", hidden + ":1", image});
+        ASSERT_EQ(r.status, 0) << r.errors;
+        std::vector<uint32_t> wanted;
+        for (int k = 1; k <= last; k++) wanted.push_back(k % 2 ? 0x00100000 : 0x00180000);
+        wanted.push_back(0x07C107C1);  // the last pixels of the buffer not shown: green
+        EXPECT_EQ(dumped(r.output), wanted) << r.output;
+        Rgb found, picture;
+        ASSERT_TRUE(read_png(shot, &found));
+        ASSERT_TRUE(read_png(EXPECTED + "/swap" + std::to_string(last) + ".png", &picture));
+        EXPECT_EQ(picture_difference(found, picture), "") << last;
+    }
+}
+
+TEST(RuntimeClock, TicksRiseAtHalfTheProcessorClock) {
+    NEED_EMULATOR();
+    // ticks.c: around 60 frames at record[0..1], around wait_ticks(4687500)
+    // at record[2..3].
+    ToolResult r = run({"--until", "0x80300004=1", "--dump", "0x80300100:4",
+                        build_program("ticks", {"ticks.c", "places.asm"})});
+    ASSERT_EQ(r.status, 0) << r.errors;
+    std::vector<uint32_t> t = dumped(r.output);
+    ASSERT_EQ(t.size(), 4u);
+    // 60 frames are a second: 46,875,000 ticks, within 10 %.
+    EXPECT_NEAR(static_cast<double>(t[1] - t[0]), 46875000.0, 4687500.0);
+    EXPECT_GE(t[3] - t[2], 4687500u);
+    EXPECT_LT(t[3] - t[2], 4687500u + 10000);
+}
+
+TEST(RuntimeCalls, ClockEepromAndSoundFromAssembly) {
+    NEED_EMULATOR();
+    std::string wav = scratch_dir("n64run_calls") + "/calls.wav";
+    ToolResult r = run({"--until", "0x80300004=1", "--dump", "0x80300100:7", "--audio", wav,
+                        build_program("calls", {"calls.asm"})});
+    ASSERT_EQ(r.status, 0) << r.errors;
+    std::vector<uint32_t> w = dumped(r.output);
+    ASSERT_EQ(w.size(), 7u);
+    EXPECT_GE(w[1] - w[0], 4687500u);
+    EXPECT_LT(w[1] - w[0], 4687500u + 10000);
+    // A 4 Kbit EEPROM; block 5 as written; room in the FIFO, and the buffer queued.
+    EXPECT_EQ(std::vector<uint32_t>(w.begin() + 2, w.end()),
+              (std::vector<uint32_t>{1, 0x11223344, 0x55667788, 1, 1}));
+    Wave wave;
+    ASSERT_TRUE(read_wave(wav, &wave));
+    EXPECT_EQ(wave.rate, 22047u);
+    std::vector<int16_t> tone;
+    for (int i = 0; i < 200; i++) tone.insert(tone.end(), 2, (i / 24) % 2 ? -1000 : 1000);
+    EXPECT_EQ(wave.samples, tone);
+}
+
 }  // namespace

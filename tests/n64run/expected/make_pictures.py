@@ -90,3 +90,32 @@ def picture(conv, white, red, green):
 
 write_png("draw16.png", picture(rgb16, 0xFFFF, 0xF801, 0x07C1))
 write_png("draw32.png", picture(rgb32, 0xFFFFFFFF, 0xFF0000FF, 0x00FF00FF))
+
+# tests/n64run/programs/number.c and number.asm: draw_number's rows.
+def digits(v, base):
+    if base < 2 or base > 16:
+        base = 10
+    s = ""
+    while True:
+        s = "0123456789ABCDEF"[v % base] + s
+        v //= base
+        if v == 0:
+            return s
+
+img = blank()
+white, red, green = rgb16(0xFFFF), rgb16(0xF801), rgb16(1985)
+for x, y, v, base, c in [(8, 8, 0, 10, white), (8, 20, 1234567890, 10, white), (8, 32, 0xFFFFFFFF, 10, red),
+                         (8, 44, 48879, 16, green), (8, 56, 0xDEADBEEF, 16, white), (8, 68, 5, 2, white),
+                         (8, 80, 255, 1, white), (8, 92, 255, 17, white), (-12, 104, 12345, 10, white),
+                         (300, 116, 99999, 10, white)]:
+    text(img, x, y, digits(v, base), c)
+write_png("number.png", img)
+
+# tests/n64run/programs/swap.c with last = 4 and 5: the last frame shown,
+# blue for an even one, red for an odd one, with its number and buffer.
+for last, colour, buffer in [(4, 0x003F, "A0180000"), (5, 0xF801, "A0100000")]:
+    img = blank()
+    rect(img, 0, 0, W, H, rgb16(colour))
+    text(img, 8, 8, str(last), rgb16(0xFFFF))
+    text(img, 8, 20, buffer, rgb16(0xFFFF))
+    write_png("swap%d.png" % last, img)

@@ -4,6 +4,7 @@
         XVAR done 0x80300004    ; 1 once the program is done
         XVAR record 0x80300100  ; words the program records
         XVAR sound 0x80400000   ; sample buffers, 8-byte aligned
+        XVAR vi_origin 0xA4400004 ; the video interface's origin register
 
 ; mark(): sets register 16 to 0x5EED0016 (the caller, main, never uses it).
 PROC mark
