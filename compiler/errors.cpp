@@ -13,18 +13,6 @@
 
 namespace {
 
-// Line feeds among the source bytes [from, to), counted a page at a time.
-uint32_t line_feeds(uint32_t from, uint32_t to) {
-    uint32_t n = 0;
-    while (from < to) {
-        if (from - compiler.source_shown_start >= compiler.source_shown_length) show_source_page(from);
-        uint32_t end = (from | 0x3FFF) + 1 < to ? (from | 0x3FFF) + 1 : to;
-        n += count_line_feeds(compiler.source_shown_bytes + (from & 0x3FFF), end - from);
-        from = end;
-    }
-    return n;
-}
-
 // "Error (Line N): TEXT" or "Warning (Line N): TEXT" on stdout, put
 // together in its buffer (len, below 768, is TEXT's length).
 void console_problem(DiagKind kind, uint32_t line, const char* text, size_t len) {
@@ -77,39 +65,18 @@ void vreport(uint32_t pos, DiagKind kind, const char* fmt, va_list ap) {
 
 }  // namespace
 
-uint32_t count_line_feeds(const uint8_t* p, uint32_t n) {
-    // Eight bytes at a time: a byte equal to LF becomes 0x01 in `hits`,
-    // summed bytewise for at most 255 words before the lanes are added up
-    // (in 16-bit lanes, which hold the sum of eight).
-    constexpr uint64_t ONES = 0x0101010101010101u, LOW7 = 0x7F7F7F7F7F7F7F7Fu;
-    uint32_t total = 0;
-    uint32_t i = 0;
-    while (n - i >= 8) {
-        uint64_t lanes = 0;
-        for (uint32_t k = 0; k < 255 && n - i >= 8; k++, i += 8) {
-            uint64_t w;
-            std::memcpy(&w, p + i, 8);
-            uint64_t x = w ^ (ONES * 10);
-            uint64_t zero_bytes = ~(((x & LOW7) + LOW7) | x) & (ONES << 7);
-            lanes += zero_bytes >> 7;
-        }
-        constexpr uint64_t EVEN = 0x00FF00FF00FF00FFu;
-        uint64_t pairs = (lanes & EVEN) + (lanes >> 8 & EVEN);  // four 16-bit sums of at most 510
-        total += static_cast<uint32_t>((pairs * 0x0001000100010001u) >> 48);
-    }
-    for (; i < n; i++) total += p[i] == 10;
-    return total;
+namespace {
+
+const uint8_t* source_page_bytes(uint32_t page) {
+    show_source_page(page * EMS_PAGE_SIZE);
+    return compiler.source_shown_bytes;
 }
 
+}  // namespace
+
 uint32_t source_line(uint32_t pos) {
-    if (pos > compiler.source_size) pos = compiler.source_size;
-    if (compiler.source_handle == 0) return compiler.line_cursor_line;
-    if (compiler.line_cursor_pos < pos)
-        compiler.line_cursor_line += line_feeds(compiler.line_cursor_pos, pos);
-    else
-        compiler.line_cursor_line -= line_feeds(pos, compiler.line_cursor_pos);
-    compiler.line_cursor_pos = pos;
-    return compiler.line_cursor_line;
+    if (compiler.source_handle == 0) return 1;  // no source loaded (stage tests)
+    return source_line_of(compiler.source_lines, compiler.source_size, source_page_bytes, pos);
 }
 
 void report_error(const char* fmt, ...) {

@@ -20,6 +20,7 @@
 #include "objfmt.h"
 #include "page_store.h"
 #include "record_table.h"
+#include "source_text.h"
 
 // ---- Stores and tables -----------------------------------------------------
 
@@ -181,11 +182,8 @@ struct CompilerState {
     NameIndex var_index;
     NameIndex label_index;
 
-    // Problem lines (errors.cpp). Error positions mostly move forward, so
-    // the line of a position is counted on from the last one asked for:
-    // line_cursor_line is the line of line_cursor_pos.
-    uint32_t line_cursor_pos;
-    uint32_t line_cursor_line = 1;
+    // Problem lines (errors.cpp): the source's LFs, counted at the first.
+    SourceLines source_lines;
     bool once_done[ONCE_COUNT];
     DecimalCache console_line_number;  // the line number of the last console problem line
     // The source's name and its length, measured once for the name it is.
@@ -222,10 +220,8 @@ int karvel_main(int argc, char** argv);
 
 // ---- Messages (errors.cpp) -------------------------------------------------
 
-// Source line (from 1) of a source position; cheap for nearby positions.
+// Source line (from 1) of a source position; past the end, the last line.
 uint32_t source_line(uint32_t pos);
-// Bytes equal to LF among n bytes.
-uint32_t count_line_feeds(const uint8_t* p, uint32_t n);
 // "Error (Line %d): ...\n" for the line of source_pos; counts the error.
 // Every report also goes to stderr as "FILE:LINE: error: ...".
 void report_error(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
@@ -304,7 +300,7 @@ inline uint8_t next_char() {
         }
         if (at != 0) {  // an LF with the byte before it in the page: a lone one reads as CR first
             compiler.end_of_source = false;
-            if (!compiler.cr_presented && compiler.source_shown_bytes[at - 1] != 13) {
+            if (!compiler.cr_presented && lone_line_feed(c, false, compiler.source_shown_bytes[at - 1])) {
                 compiler.cr_presented = true;
                 return 13;
             }

@@ -133,8 +133,10 @@ uint8_t stored_byte(uint32_t pos) {
 
 // A line feed with no carriage return before it is read as CR LF, so both
 // line-end forms scan alike while the store holds the file's own bytes.
-bool lone_line_feed(uint32_t pos) {
-    return pos < compiler.source_size && stored_byte(pos) == 10 && (pos == 0 || stored_byte(pos - 1) != 13);
+bool lone_line_feed_at(uint32_t pos) {
+    if (pos >= compiler.source_size) return false;
+    uint8_t byte = stored_byte(pos);
+    return lone_line_feed(byte, pos == 0, pos == 0 ? 0 : stored_byte(pos - 1));
 }
 
 // Whether the byte at pos is a lone LF, when it and the byte before it lie
@@ -142,7 +144,7 @@ bool lone_line_feed(uint32_t pos) {
 int lone_in_shown_page(uint32_t pos) {
     uint32_t at = pos - compiler.source_shown_start;
     if (at == 0 || at >= compiler.source_shown_length) return -1;
-    return compiler.source_shown_bytes[at] == 10 && compiler.source_shown_bytes[at - 1] != 13;
+    return lone_line_feed(compiler.source_shown_bytes[at], false, compiler.source_shown_bytes[at - 1]);
 }
 
 }  // namespace
@@ -156,7 +158,7 @@ uint8_t next_char_slow() {
         return 0;
     }
     uint8_t c = stored_byte(pos);
-    if (c == 10 && !compiler.cr_presented && lone_line_feed(pos)) {
+    if (c == 10 && !compiler.cr_presented && lone_line_feed_at(pos)) {
         compiler.cr_presented = true;  // the line feed itself follows with the next read
         return 13;
     }
@@ -176,7 +178,7 @@ void unread_char_slow() {
     compiler.source_pos--;
     // Its CR was read before it: told from the shown page where it can be.
     int lone = compiler.source_pos < compiler.source_size ? lone_in_shown_page(compiler.source_pos) : -1;
-    compiler.cr_presented = lone >= 0 ? lone != 0 : lone_line_feed(compiler.source_pos);
+    compiler.cr_presented = lone >= 0 ? lone != 0 : lone_line_feed_at(compiler.source_pos);
 }
 
 void set_source_pos(uint32_t pos) {

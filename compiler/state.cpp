@@ -83,8 +83,7 @@ void karvel_reset() {
     // source does not touch the memory of full tables.
     name_index_init(c.var_index, 256);
     name_index_init(c.label_index, 256);
-    c.line_cursor_pos = 0;
-    c.line_cursor_line = 1;
+    source_lines_reset(c.source_lines);
     std::memset(c.once_done, 0, sizeof c.once_done);
     c.console_line_number = DecimalCache{};
     c.measured_name = nullptr;
