@@ -61,9 +61,7 @@ void asm_reset() {
     indexes.generation = 1;
     indexes.walk = 0;
     indexes.goto_statement.clear();
-    indexes.line_feeds.clear();
-    indexes.line_feeds_before.clear();
-    indexes.line_feeds_known = false;
+    source_lines_reset(indexes.source_lines);
     indexes.listing = false;
     indexes.listing_marks.clear();
     indexes.included_files.clear();

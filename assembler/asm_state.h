@@ -13,6 +13,7 @@
 #include "decimal_format.h"
 #include "diagnostics.h"
 #include "listing.h"
+#include "source_text.h"
 #include "page_store.h"
 #include "record_table.h"
 
@@ -146,11 +147,7 @@ struct AssemblerIndexes {
     NameIndex labels;                                      // name -> position
     std::vector<uint16_t> goto_high;                       // upper halves of goto positions
     std::vector<uint32_t> goto_statement;                  // source position of each goto's statement, for messages
-    // The source's LF bytes, a bit for each byte of a 64-byte block, and
-    // the number of LF bytes before each block.
-    std::vector<uint64_t> line_feeds;
-    std::vector<uint32_t> line_feeds_before;
-    bool line_feeds_known = false;                         // line_feeds holds the loaded source's
+    SourceLines source_lines;                              // the source's LFs, for file_line
     NameIndex instructions;                                // name -> instruction table index
     uint16_t instructions_indexed;                         // entries the index covers
     // Names of up to 8 bytes, packed into a number (first byte lowest), in

@@ -9,6 +9,7 @@
 
 #include "source_reader.h"
 #include "diagnostics.h"
+#include "general_only.h"
 #include "output_file.h"
 #include "runtime.h"
 
@@ -99,8 +100,7 @@ const char* const HELP =
 int assembler_main(int argc, char** argv) {
     // The general path alone, for tests that hold the fast paths to it: set
     // in-process before the call, or through the environment.
-    const char* general = std::getenv("N64CART_GENERAL_ONLY");
-    bool general_only = assembler.general_only || (general && std::strcmp(general, "1") == 0);
+    bool general_only = assembler.general_only || general_only_requested();
     asm_reset();
     assembler.general_only = general_only;
     if (standard_option(argc, argv, "mixor", HELP)) return 0;

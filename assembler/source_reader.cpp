@@ -32,7 +32,7 @@ uint8_t next_char_slow() {
     }
     uint8_t c = source_byte(assembler.source_pos);
     if (c == LF && !assembler.cr_presented &&
-        (assembler.source_pos == 0 || source_byte(assembler.source_pos - 1) != CR)) {
+        lone_line_feed(c, assembler.source_pos == 0, assembler.source_pos == 0 ? 0 : source_byte(assembler.source_pos - 1))) {
         // A lone LF reads exactly as CR LF would.
         assembler.cr_presented = true;
         assembler.end_of_source = false;
@@ -75,36 +75,15 @@ void skip_comment() {
 
 namespace {
 
-// The LF bits of the whole source, for file_line.
-__attribute__((noinline)) void count_line_feeds() {
-    size_t blocks = (static_cast<size_t>(assembler.source_size) + 63) / 64;
-    indexes.line_feeds.assign(blocks, 0);
-    indexes.line_feeds_before.assign(blocks + 1, 0);
-    for (uint32_t page = 0; page * EMS_PAGE_SIZE < assembler.source_size; page++) {
-        take_source_page(page * EMS_PAGE_SIZE);
-        uint32_t base = page * EMS_PAGE_SIZE;
-        uint32_t n = assembler.source_size - base < EMS_PAGE_SIZE ? assembler.source_size - base : EMS_PAGE_SIZE;
-        for (uint32_t at = 0; at < n; at += 64) {
-            const uint8_t* p = assembler.source_page_bytes + at;
-            uint64_t bits = lf_bits(p) | static_cast<uint64_t>(lf_bits(p + 16)) << 16 |
-                            static_cast<uint64_t>(lf_bits(p + 32)) << 32 | static_cast<uint64_t>(lf_bits(p + 48)) << 48;
-            if (n - at < 64) bits &= (uint64_t{1} << (n - at)) - 1;  // nothing past the source's end
-            indexes.line_feeds[(base + at) / 64] = bits;
-        }
-    }
-    for (size_t b = 0; b < blocks; b++)
-        indexes.line_feeds_before[b + 1] = indexes.line_feeds_before[b] + std::popcount(indexes.line_feeds[b]);
-    indexes.line_feeds_known = true;
+const uint8_t* source_page_bytes(uint32_t page) {
+    take_source_page(page * EMS_PAGE_SIZE);
+    return assembler.source_page_bytes;
 }
 
 }  // namespace
 
 uint32_t file_line(uint32_t pos) {
-    // Built on the first problem of a run only, so clean runs never pay for
-    // it; then any position's line is a count and a few bits away.
-    if (!indexes.line_feeds_known) count_line_feeds();
-    size_t block = pos / 64;
-    if (block >= indexes.line_feeds.size()) return indexes.line_feeds_before.back() + 1;
-    uint64_t below = indexes.line_feeds[block] & ((uint64_t{1} << (pos % 64)) - 1);
-    return indexes.line_feeds_before[block] + static_cast<uint32_t>(std::popcount(below)) + 1;
+    // Counted on the first problem of a run only, so clean runs never pay
+    // for it; then any position's line is a count and a few bits away.
+    return source_line_of(indexes.source_lines, assembler.source_size, source_page_bytes, pos);
 }

@@ -30,7 +30,7 @@ inline uint8_t next_char() {
             // A lone LF reads as CR first; one after a CR reads as itself.
             // The byte before the page's first is left to next_char_slow.
             if (at == 0) return next_char_slow();
-            if (assembler.source_page_bytes[at - 1] != CR) {
+            if (lone_line_feed(c, false, assembler.source_page_bytes[at - 1])) {
                 assembler.cr_presented = true;
                 assembler.end_of_source = false;
                 return CR;
@@ -65,7 +65,7 @@ inline const uint8_t* page_in_place(uint32_t pos, uint32_t* stop) {
 // -1 when the byte before it lies in another page.
 inline int lone_lf(const uint8_t* page, uint32_t pos) {
     if ((pos & 0x3FFF) == 0) return -1;
-    return page[(pos - 1) & 0x3FFF] != CR;
+    return lone_line_feed(SOURCE_LF, false, page[(pos - 1) & 0x3FFF]);
 }
 
 // Leaves the source at a lone LF whose CR was handed out, as next_char does.
