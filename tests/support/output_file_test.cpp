@@ -79,6 +79,63 @@ TEST(OutputFile, WhateverHoldsTheNameIsReplacedLikeByRename) {
     }
 }
 
+TEST(OutputFile, OutputsOfARunGoInPlaceTogetherOrNotAtAll) {
+    // The second output cannot take its name (a directory stands there):
+    // the first, put in place already, is taken back, old file or none.
+    namespace fs = std::filesystem;
+    for (bool first_exists : {true, false}) {
+        std::string dir = scratch_dir("output_file_together");
+        std::string first = dir + "/FIRST", second = dir + "/SECOND";
+        if (first_exists) write_text(first, "old");
+        fs::create_directories(second);
+        FILE* a = output_open(first.c_str());
+        FILE* b = output_open(second.c_str());
+        ASSERT_TRUE(a && b);
+        std::fputs("new", a);
+        std::fputs("new", b);
+        EXPECT_FALSE(output_commit());
+        EXPECT_EQ(file_exists(first), first_exists);
+        if (first_exists) {
+            EXPECT_EQ(read_text(first), "old");
+        }
+        EXPECT_TRUE(fs::is_directory(second));
+        for (auto& e : fs::directory_iterator(dir))
+            EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+
+        // Both writable: both replaced by one commit.
+        fs::remove(second);
+        a = output_open(first.c_str());
+        b = output_open(second.c_str());
+        std::fputs("one", a);
+        std::fputs("two", b);
+        EXPECT_TRUE(output_close(b));
+        EXPECT_TRUE(output_commit());
+        EXPECT_EQ(read_text(first), "one");
+        EXPECT_EQ(read_text(second), "two");
+    }
+}
+
+TEST(OutputFile, SameFileByInodeOrByTheEntryANewFileWouldTake) {
+    namespace fs = std::filesystem;
+    std::string dir = scratch_dir("output_file_same");
+    write_text(dir + "/IN", "x");
+    fs::create_hard_link(dir + "/IN", dir + "/LINK");
+    fs::create_directories(dir + "/sub");
+    struct Case {
+        std::string a, b;
+        bool same;
+    } cases[] = {
+        {dir + "/IN", dir + "/LINK", true},
+        {dir + "/IN", dir + "/sub/../IN", true},
+        {dir + "/NEW", dir + "/sub/../NEW", true},   // neither exists yet: one entry
+        {dir + "/NEW", dir + "/sub/NEW", false},
+        {dir + "/NEW", dir + "/IN", false},           // one exists, one not
+        {dir + "/no/dir/X", dir + "/no/dir/X", true},  // no folder: the same spelling
+        {dir + "/no/dir/X", dir + "/no/dir/Y", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(same_file(c.a.c_str(), c.b.c_str()), c.same) << c.a << " " << c.b;
+}
+
 TEST(OutputFile, UnwritableDirectoryFailsToOpen) {
     EXPECT_EQ(output_open("/nonexistent-dir/OUT.BIN"), nullptr);
 }
