@@ -26,43 +26,11 @@ uint32_t run_in_place(uint32_t pos) {
     return page_in_place(pos, &stop) ? stop - pos : 0;
 }
 
-// The number of bits set in 16 bits (without a library call where the
-// processor has no instruction for it).
-constexpr std::array<uint8_t, 256> BYTE_BITS = [] {
-    std::array<uint8_t, 256> t{};
-    for (int i = 0; i < 256; i++) t[i] = static_cast<uint8_t>((i & 1) + t[i >> 1]);
-    return t;
-}();
-inline uint32_t bits_set(uint32_t bits16) { return BYTE_BITS[bits16 & 0xFF] + BYTE_BITS[(bits16 >> 8) & 0xFF]; }
-
-// A run of non-blank bytes, at most 32; returns its length.
+// A run of non-blank bytes, at most 32, read through next_char; returns its
+// length.
 int read_defs_word(char* word) {
     uint32_t pos = assembler.source_pos;
     assembler.statement_pos = pos;  // the line of any problem with this word
-    // Within the shown page a word is copied whole and its end found in one
-    // scan. The bytes looked at (32) lie in the page or its slack.
-    uint32_t run = run_in_place(pos);
-    if (run > 0) {
-        const uint8_t* p = assembler.source_page_bytes + (pos & 0x3FFF);
-        uint32_t blanks = blank_bits(p);
-        uint32_t n = blanks != 0 ? static_cast<uint32_t>(std::countr_zero(blanks))
-                                 : 16 + static_cast<uint32_t>(std::countr_zero(blank_bits(p + 16) | 0x10000u));
-        if (n < run || (n == static_cast<uint32_t>(WORD_MAX) && run == n)) {
-            std::memcpy(word, p, WORD_MAX);
-            word[n] = 0;
-            if (n == static_cast<uint32_t>(WORD_MAX)) {
-                assembler.source_pos = pos + n;  // the next byte begins the next word
-            } else if (p[n] == LF) {
-                // A lone LF ends the word as its CR: the LF is read next.
-                assembler.source_pos = pos + n;
-                assembler.cr_presented = true;
-            } else {
-                assembler.source_pos = pos + n + 1;
-            }
-            assembler.end_of_source = false;
-            return static_cast<int>(n);
-        }
-    }
     int n = take_word_bytes(word, 0, [](uint8_t c) { return c > 0x20; });
     while (n < WORD_MAX) {
         uint8_t c = defs_char();
@@ -74,62 +42,54 @@ int read_defs_word(char* word) {
     return n;
 }
 
-// Steps o over the blanks in front of limit, 16 bytes a step, adding their
-// line feeds to lines; true when it stops at a non-blank byte.
-inline bool skip_blank_run(const uint8_t* w, uint32_t& o, uint32_t limit, uint32_t& lines) {
-    for (;;) {
-        uint32_t left = limit - o;
-        uint32_t valid = left < 16 ? (1u << left) - 1 : 0xFFFFu;
-        uint32_t words = ~blank_bits(w + o) & valid;
-        uint32_t lfs = lf_bits(w + o) & valid;
-        if (words != 0) {
-            uint32_t k = static_cast<uint32_t>(std::countr_zero(words));
-            lines += bits_set(lfs & ((1u << k) - 1));
-            o += k;
-            return true;
-        }
-        lines += bits_set(lfs);
-        if (left <= 16) {
-            o = limit;
-            return false;
-        }
-        o += 16;
-    }
-}
-
-// Steps over the blanks of the shown page, counting its line feeds; true
-// when it stops at a non-blank byte that reads as itself.
-bool skip_shown_blanks() {
-    if (assembler.general_only) return false;
-    uint32_t pos = assembler.source_pos;
-    if (assembler.cr_presented && pos + 1 < assembler.source_size) {
-        // The CR of a lone LF was handed out: the LF itself comes next.
+// Skips blanks and reads the word after them, as the pass reads each word
+// (a byte read that notes the source's end ends the pass); returns its
+// length, or -1 when the pass ends first. Where the page allows, the blanks
+// and the word are read in place.
+int next_defs_word(char* word) {
+    uint32_t pos = assembler.source_pos, stop;
+    if (assembler.cr_presented && pos + 1 < assembler.source_size && !assembler.general_only) {
+        // The CR of a lone LF was handed out: the LF itself is read next.
         assembler.cr_presented = false;
         assembler.line_counter++;
-        assembler.end_of_source = false;
         assembler.source_pos = ++pos;
+        assembler.end_of_source = false;
     }
-    uint32_t run = run_in_place(pos);
-    if (run == 0) return false;
-    uint32_t o = pos & 0x3FFF, lines = 0;
-    bool at_word = skip_blank_run(assembler.source_page_bytes, o, o + run, lines);
-    assembler.line_counter += lines;
-    assembler.source_pos = (pos & ~0x3FFFu) + o;
-    assembler.end_of_source = false;
-    return at_word;
-}
-
-// Skips blanks before a definition's name or text; false when the source
-// ends first.
-bool skip_defs_blanks() {
-    if (skip_shown_blanks()) return true;
+    if (const uint8_t* page = page_in_place(pos, &stop)) {
+        uint32_t lines = 0;
+        while (pos < stop && page[pos & 0x3FFF] <= 0x20) lines += page[pos++ & 0x3FFF] == LF;
+        assembler.line_counter += lines;
+        assembler.source_pos = pos;
+        assembler.end_of_source = false;
+        if (pos < stop) {
+            // The word, when it ends in place: found by its blank and copied
+            // whole (the 32 bytes looked at lie in the page or its slack).
+            const uint8_t* p = page + (pos & 0x3FFF);
+            uint32_t n = static_cast<uint32_t>(std::countr_zero(uint64_t{blank_bits32(p)} | uint64_t{1} << 32));
+            uint32_t run = stop - pos;
+            if (n < run || (n == static_cast<uint32_t>(WORD_MAX) && run == n)) {
+                assembler.statement_pos = pos;
+                std::memcpy(word, p, WORD_MAX);
+                word[n] = 0;
+                if (n == static_cast<uint32_t>(WORD_MAX)) {
+                    assembler.source_pos = pos + n;  // the next byte begins the next word
+                } else if (p[n] == LF) {
+                    present_cr_at(pos + n);  // a lone LF ends the word as its CR; the LF is read next
+                } else {
+                    assembler.source_pos = pos + n + 1;
+                }
+                return static_cast<int>(n);
+            }
+            return read_defs_word(word);
+        }
+    }
     for (;;) {
-        if (at_source_end()) return false;
+        if (at_source_end()) return -1;
         uint8_t c = defs_char();
-        if (assembler.end_of_source) return false;
+        if (assembler.end_of_source) return -1;
         if (c > 0x20) {
             step_back();
-            return true;
+            return read_defs_word(word);
         }
     }
 }
@@ -237,13 +197,8 @@ void definitions_pass() {
     char* word = buffers[1];
     StrayWord stray;
     for (;;) {
-        skip_shown_blanks();
-        if (at_source_end()) break;
-        uint8_t c = defs_char();
-        if (assembler.end_of_source) break;
-        if (c <= 0x20) continue;
-        step_back();
-        int n = read_defs_word(word);
+        int n = next_defs_word(word);
+        if (n < 0) break;
         if (word[0] == ';') {
             skip_defs_comment();
             continue;
@@ -257,16 +212,14 @@ void definitions_pass() {
         int keyword = keyword_of(word, static_cast<size_t>(n));
         if (keyword == 1) {  // DW
             stray.settle();
-            if (!skip_defs_blanks()) break;
-            read_defs_word(word);
+            if (next_defs_word(word) < 0) break;
             std::memcpy(assembler.statement_word, word, WORD_MAX + 1);
             add_var(word, assembler.code_pos);
             emit_word(0x0000ABCD);
             assembler.defs_end = assembler.source_pos;
         } else if (keyword == 2) {  // EQU
             stray.pending = false;  // the word before names the equate
-            if (!skip_defs_blanks()) break;
-            read_defs_word(word);
+            if (next_defs_word(word) < 0) break;
             if (previous[0] == 0)
                 asm_error("Missing name", "EQU");
             else

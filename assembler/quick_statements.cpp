@@ -122,7 +122,7 @@ bool quick_statement(const uint8_t* page, uint32_t pos, uint32_t stop) {
     for (int k = 0; k < count; k++) {
         char word[WORD_MAX + 1];
         const uint8_t* w = p + words[k].start;
-        std::memcpy(word, w, words[k].length);
+        std::memcpy(word, w, WORD_MAX);  // the 32 bytes lie in the page or its slack
         word[words[k].length] = 0;
         WordRead read{words[k].length, words[k].line_end, NAME_HASH_START};
         read.may_be_equate = may_name_equate(word, words[k].length);
