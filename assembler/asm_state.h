@@ -57,11 +57,64 @@ constexpr uint8_t LF = 0x0A;
 
 // ---- instruction table ----------------------------------------------------
 
+// An instruction's class says how its operands are read and how it is
+// encoded; the numbers are the ones the table has always used.
+enum InstructionClass : uint8_t {
+    CLASS_NO_OPERANDS = 0,    // NOP, SYNC
+    CLASS_IMMEDIATE = 1,      // rt, rs, immediate: ADDI ...
+    CLASS_BRANCH_EQUAL = 2,   // rs, rt, label: BEQ, BEQL, BNE, BNEL
+    CLASS_LOAD_STORE = 3,     // rt, offset(base): LB ... SWR, CACHE
+    CLASS_LOAD_UPPER = 4,     // rt, immediate: LUI
+    CLASS_BRANCH_ZERO = 5,    // rs, label, by primary opcode: BGTZ ... BLTZ
+    CLASS_BRANCH_REGIMM = 6,  // rs, label, by REGIMM code: BGEZ ... BLTZL
+    CLASS_REGISTERS = 8,      // rd, rs, rt: ADD ...
+    CLASS_SHIFT = 9,          // rd, rt, sa: SLL ...
+    CLASS_MULTIPLY = 10,      // rs, rt: MULT, DIV ...
+    CLASS_MOVE_FROM = 11,     // rd: MFHI, MFLO
+    CLASS_MOVE_TO = 12,       // rs: MTHI, MTLO, JR
+    CLASS_JUMP = 13,          // address: J, JAL
+    CLASS_COPROCESSOR = 14,   // rt, rd: MFC0 ...
+    CLASS_DIRECTIVE = 32,     // .BYTE, .SUB, .MAIN, .FILE, .TAG, .STRING
+    CLASS_PROC = 33,          // name
+    CLASS_CALL = 34,          // name
+    CLASS_RETURN = 35,        // RETF
+    CLASS_PUSH = 36,          // register
+    CLASS_POP = 37,           // register
+    CLASS_MOVE = 38,          // register and variable name: MOVE, MOVEA
+    CLASS_XPROC = 40,         // name, value
+    CLASS_XVAR = 41,          // name, value
+};
+
 struct InstructionEntry {
     char name[WORD_MAX];
     uint8_t value;
-    uint8_t cls;
+    InstructionClass cls;
 };
+
+// What an operand of a class is: what it encodes into, or a name the
+// statement records.
+enum Role : uint8_t {
+    ROLE_NONE,            // read, not used
+    ROLE_REGISTER,
+    ROLE_IMMEDIATE,
+    ROLE_SHIFT,
+    ROLE_CACHE_OP,        // CACHE's first operand (its instruction, not its class, says so)
+    ROLE_TARGET,          // a jump's address
+    ROLE_LABEL,           // a branch's label: it ends the operands
+    ROLE_NAME,            // the procedure or variable PROC, CALL, XPROC and XVAR name: it ends the operands
+    ROLE_MOVE_OPERAND,    // MOVE's: a register when it begins with a digit or "$", else the variable
+};
+// The operands of a class, position by position, and whether its statement
+// reads source beyond its operand words (quoted strings, or the value word
+// of XPROC and XVAR).
+struct ClassForm {
+    std::array<Role, 4> operands;
+    bool reads_on;
+    // Bit k set where operand k ends the operands whatever follows it (a
+    // label or a name), made from the roles.
+    uint8_t last_operands;
+};
+extern const std::array<ClassForm, 256> CLASS_FORMS;
 
 enum OperandStatus : uint8_t { OPERAND_NONE, OPERAND_MORE, OPERAND_LAST };
 
@@ -298,7 +351,7 @@ inline int find_short_instruction(const char* word, size_t length) {
 
 // ---- instruction table and encoder (instructions.cpp) ----------------------
 
-void add_instruction(const char* name, uint8_t value, uint8_t cls);
+void add_instruction(const char* name, uint8_t value, InstructionClass cls);
 void build_instruction_table();
 int find_instruction(const char* word);
 // The same for a word of length bytes followed by at least 8 - length
@@ -309,11 +362,6 @@ int find_instruction_word(const char* word, size_t length);
 // disassembler.
 uint32_t instruction_word(uint8_t cls, uint32_t value, uint32_t op0, uint32_t op1, uint32_t op2);
 void encode_statement();
-// What each operand of a statement class encodes into.
-enum Role : uint8_t { ROLE_NONE, ROLE_REGISTER, ROLE_IMMEDIATE, ROLE_SHIFT, ROLE_CACHE_OP, ROLE_TARGET };
-// The roles of a class's operands (CACHE's first operand and MOVE's aside,
-// which only the full check knows).
-extern const std::array<std::array<Role, 4>, 256> CLASS_ROLES;
 // The warnings check_operands gives a number operand of the role (the
 // word as read, its value, whether it is a plain number), if any.
 void check_number_operand(Role role, const char* word, uint32_t value, bool plain);

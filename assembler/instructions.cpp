@@ -34,7 +34,7 @@ uint8_t code_load_byte(uint32_t pos) {
     return ems_window1[pos & 0x3FFF];
 }
 
-void add_instruction(const char* name, uint8_t value, uint8_t cls) {
+void add_instruction(const char* name, uint8_t value, InstructionClass cls) {
     InstructionEntry& e = assembler.instruction_table[assembler.instruction_count++];
     std::memset(e.name, 0, sizeof e.name);
     std::strncpy(e.name, name, sizeof e.name - 1);
@@ -45,47 +45,88 @@ void add_instruction(const char* name, uint8_t value, uint8_t cls) {
 void build_instruction_table() {
     struct Row {
         const char* name;
-        uint8_t value, cls;
+        uint8_t value;
+        InstructionClass cls;
     };
     static const Row rows[] = {
-        {"NOP", 0, 0},       {"SYNC", 1, 0},
-        {"ADDI", 8, 1},      {"ADDIU", 9, 1},    {"ANDI", 12, 1},    {"DADDI", 24, 1},
-        {"DADDIU", 25, 1},   {"ORI", 13, 1},     {"SLTI", 10, 1},    {"SLTIU", 11, 1},
-        {"XORI", 14, 1},
-        {"BEQ", 4, 2},       {"BEQL", 20, 2},    {"BNE", 5, 2},      {"BNEL", 21, 2},
-        {"LB", 32, 3},       {"LBU", 36, 3},     {"LD", 55, 3},      {"LDL", 26, 3},
-        {"LDR", 27, 3},      {"LH", 33, 3},      {"LHU", 37, 3},     {"LL", 48, 3},
-        {"LLD", 52, 3},      {"LW", 35, 3},      {"LWL", 34, 3},     {"LWR", 38, 3},
-        {"LWU", 39, 3},      {"SB", 40, 3},      {"SC", 56, 3},      {"SCD", 60, 3},
-        {"SD", 63, 3},       {"SDL", 44, 3},     {"SDR", 45, 3},     {"SH", 41, 3},
-        {"SW", 43, 3},       {"SWL", 42, 3},     {"SWR", 46, 3},     {"CACHE", 47, 3},
-        {"LUI", 15, 4},
-        {"BGTZ", 7, 5},      {"BGTZL", 23, 5},   {"BLEZ", 6, 5},     {"BLEZL", 22, 5},
-        {"BLTZ", 1, 5},
-        {"BGEZ", 1, 6},      {"BGEZAL", 17, 6},  {"BGEZALL", 19, 6}, {"BGEZL", 3, 6},
-        {"BLTZAL", 16, 6},   {"BLTZALL", 18, 6}, {"BLTZL", 2, 6},
-        {"ADD", 32, 8},      {"ADDU", 33, 8},    {"AND", 36, 8},     {"DADD", 44, 8},
-        {"DADDU", 45, 8},    {"DSUB", 46, 8},    {"DSUBU", 47, 8},   {"NOR", 39, 8},
-        {"OR", 37, 8},       {"SLT", 42, 8},     {"SLTU", 43, 8},    {"SUB", 34, 8},
-        {"SUBU", 35, 8},     {"XOR", 38, 8},
-        {"DSLL", 56, 9},     {"DSLL32", 60, 9},  {"DSRA", 59, 9},    {"DSRA32", 63, 9},
-        {"DSRL", 58, 9},     {"DSRL32", 62, 9},  {"SLL", 0, 9},      {"SRA", 3, 9},
-        {"SRL", 2, 9},
-        {"DDIV", 30, 10},    {"DDIVU", 31, 10},  {"DIV", 26, 10},    {"DIVU", 27, 10},
-        {"DMULT", 28, 10},   {"DMULTU", 29, 10}, {"MULT", 24, 10},   {"MULTU", 25, 10},
-        {"MFHI", 16, 11},    {"MFLO", 18, 11},
-        {"MTHI", 17, 12},    {"MTLO", 19, 12},   {"JR", 8, 12},
-        {"J", 2, 13},        {"JAL", 3, 13},
-        {"CFC0", 2, 14},     {"CTC0", 6, 14},    {"DMFC0", 1, 14},   {"DMTC0", 5, 14},
-        {"MFC0", 0, 14},     {"MTC0", 4, 14},
-        {".BYTE", 0, 32},    {".SUB", 1, 32},    {".MAIN", 2, 32},   {".FILE", 3, 32},
-        {".TAG", 4, 32},     {".STRING", 5, 32},
-        {"PROC", 0, 33},     {"CALL", 3, 34},    {"RETF", 8, 35},    {"PUSH", 0, 36},
-        {"POP", 0, 37},      {"MOVE", 0, 38},    {"MOVEA", 1, 38},   {"XPROC", 0, 40},
-        {"XVAR", 0, 41},
+        {"NOP", 0, CLASS_NO_OPERANDS}, {"SYNC", 1, CLASS_NO_OPERANDS},
+        {"ADDI", 8, CLASS_IMMEDIATE}, {"ADDIU", 9, CLASS_IMMEDIATE}, {"ANDI", 12, CLASS_IMMEDIATE},
+        {"DADDI", 24, CLASS_IMMEDIATE}, {"DADDIU", 25, CLASS_IMMEDIATE}, {"ORI", 13, CLASS_IMMEDIATE},
+        {"SLTI", 10, CLASS_IMMEDIATE}, {"SLTIU", 11, CLASS_IMMEDIATE}, {"XORI", 14, CLASS_IMMEDIATE},
+        {"BEQ", 4, CLASS_BRANCH_EQUAL}, {"BEQL", 20, CLASS_BRANCH_EQUAL}, {"BNE", 5, CLASS_BRANCH_EQUAL},
+        {"BNEL", 21, CLASS_BRANCH_EQUAL},
+        {"LB", 32, CLASS_LOAD_STORE}, {"LBU", 36, CLASS_LOAD_STORE}, {"LD", 55, CLASS_LOAD_STORE},
+        {"LDL", 26, CLASS_LOAD_STORE}, {"LDR", 27, CLASS_LOAD_STORE}, {"LH", 33, CLASS_LOAD_STORE},
+        {"LHU", 37, CLASS_LOAD_STORE}, {"LL", 48, CLASS_LOAD_STORE}, {"LLD", 52, CLASS_LOAD_STORE},
+        {"LW", 35, CLASS_LOAD_STORE}, {"LWL", 34, CLASS_LOAD_STORE}, {"LWR", 38, CLASS_LOAD_STORE},
+        {"LWU", 39, CLASS_LOAD_STORE}, {"SB", 40, CLASS_LOAD_STORE}, {"SC", 56, CLASS_LOAD_STORE},
+        {"SCD", 60, CLASS_LOAD_STORE}, {"SD", 63, CLASS_LOAD_STORE}, {"SDL", 44, CLASS_LOAD_STORE},
+        {"SDR", 45, CLASS_LOAD_STORE}, {"SH", 41, CLASS_LOAD_STORE}, {"SW", 43, CLASS_LOAD_STORE},
+        {"SWL", 42, CLASS_LOAD_STORE}, {"SWR", 46, CLASS_LOAD_STORE}, {"CACHE", 47, CLASS_LOAD_STORE},
+        {"LUI", 15, CLASS_LOAD_UPPER},
+        {"BGTZ", 7, CLASS_BRANCH_ZERO}, {"BGTZL", 23, CLASS_BRANCH_ZERO}, {"BLEZ", 6, CLASS_BRANCH_ZERO},
+        {"BLEZL", 22, CLASS_BRANCH_ZERO}, {"BLTZ", 1, CLASS_BRANCH_ZERO},
+        {"BGEZ", 1, CLASS_BRANCH_REGIMM}, {"BGEZAL", 17, CLASS_BRANCH_REGIMM}, {"BGEZALL", 19, CLASS_BRANCH_REGIMM},
+        {"BGEZL", 3, CLASS_BRANCH_REGIMM}, {"BLTZAL", 16, CLASS_BRANCH_REGIMM}, {"BLTZALL", 18, CLASS_BRANCH_REGIMM},
+        {"BLTZL", 2, CLASS_BRANCH_REGIMM},
+        {"ADD", 32, CLASS_REGISTERS}, {"ADDU", 33, CLASS_REGISTERS}, {"AND", 36, CLASS_REGISTERS},
+        {"DADD", 44, CLASS_REGISTERS}, {"DADDU", 45, CLASS_REGISTERS}, {"DSUB", 46, CLASS_REGISTERS},
+        {"DSUBU", 47, CLASS_REGISTERS}, {"NOR", 39, CLASS_REGISTERS}, {"OR", 37, CLASS_REGISTERS},
+        {"SLT", 42, CLASS_REGISTERS}, {"SLTU", 43, CLASS_REGISTERS}, {"SUB", 34, CLASS_REGISTERS},
+        {"SUBU", 35, CLASS_REGISTERS}, {"XOR", 38, CLASS_REGISTERS},
+        {"DSLL", 56, CLASS_SHIFT}, {"DSLL32", 60, CLASS_SHIFT}, {"DSRA", 59, CLASS_SHIFT},
+        {"DSRA32", 63, CLASS_SHIFT}, {"DSRL", 58, CLASS_SHIFT}, {"DSRL32", 62, CLASS_SHIFT},
+        {"SLL", 0, CLASS_SHIFT}, {"SRA", 3, CLASS_SHIFT}, {"SRL", 2, CLASS_SHIFT},
+        {"DDIV", 30, CLASS_MULTIPLY}, {"DDIVU", 31, CLASS_MULTIPLY}, {"DIV", 26, CLASS_MULTIPLY},
+        {"DIVU", 27, CLASS_MULTIPLY}, {"DMULT", 28, CLASS_MULTIPLY}, {"DMULTU", 29, CLASS_MULTIPLY},
+        {"MULT", 24, CLASS_MULTIPLY}, {"MULTU", 25, CLASS_MULTIPLY},
+        {"MFHI", 16, CLASS_MOVE_FROM}, {"MFLO", 18, CLASS_MOVE_FROM},
+        {"MTHI", 17, CLASS_MOVE_TO}, {"MTLO", 19, CLASS_MOVE_TO}, {"JR", 8, CLASS_MOVE_TO},
+        {"J", 2, CLASS_JUMP}, {"JAL", 3, CLASS_JUMP},
+        {"CFC0", 2, CLASS_COPROCESSOR}, {"CTC0", 6, CLASS_COPROCESSOR}, {"DMFC0", 1, CLASS_COPROCESSOR},
+        {"DMTC0", 5, CLASS_COPROCESSOR}, {"MFC0", 0, CLASS_COPROCESSOR}, {"MTC0", 4, CLASS_COPROCESSOR},
+        {".BYTE", 0, CLASS_DIRECTIVE}, {".SUB", 1, CLASS_DIRECTIVE}, {".MAIN", 2, CLASS_DIRECTIVE},
+        {".FILE", 3, CLASS_DIRECTIVE}, {".TAG", 4, CLASS_DIRECTIVE}, {".STRING", 5, CLASS_DIRECTIVE},
+        {"PROC", 0, CLASS_PROC}, {"CALL", 3, CLASS_CALL}, {"RETF", 8, CLASS_RETURN}, {"PUSH", 0, CLASS_PUSH},
+        {"POP", 0, CLASS_POP}, {"MOVE", 0, CLASS_MOVE}, {"MOVEA", 1, CLASS_MOVE}, {"XPROC", 0, CLASS_XPROC},
+        {"XVAR", 0, CLASS_XVAR},
     };
     for (const Row& r : rows) add_instruction(r.name, r.value, r.cls);
 }
+
+// The operands of each class, in the order of its table rows' operands.
+constinit const std::array<ClassForm, 256> CLASS_FORMS = [] {
+    const Role R = ROLE_REGISTER, I = ROLE_IMMEDIATE, L = ROLE_LABEL, N = ROLE_NAME, _ = ROLE_NONE;
+    std::array<ClassForm, 256> t{};
+    // Operands past a class's own are read all the same; most are checked
+    // as the last one written would be.
+    t[CLASS_IMMEDIATE] = {{R, R, I, R}, false, 0};           // rt, rs, immediate
+    t[CLASS_BRANCH_EQUAL] = {{R, R, L, _}, false, 0};        // rs, rt, label
+    t[CLASS_LOAD_STORE] = {{R, I, R, R}, false, 0};          // rt, offset(base)
+    t[CLASS_LOAD_UPPER] = {{R, I, I, I}, false, 0};          // rt, immediate
+    t[CLASS_BRANCH_ZERO] = {{R, L, _, _}, false, 0};         // rs, label
+    t[CLASS_BRANCH_REGIMM] = {{R, L, _, _}, false, 0};       // rs, label
+    t[CLASS_REGISTERS] = {{R, R, R, R}, false, 0};           // rd, rs, rt
+    t[CLASS_SHIFT] = {{R, R, ROLE_SHIFT, R}, false, 0};      // rd, rt, sa
+    t[CLASS_MULTIPLY] = {{R, R, _, _}, false, 0};            // rs, rt
+    t[CLASS_MOVE_FROM] = {{R, _, _, _}, false, 0};           // rd
+    t[CLASS_MOVE_TO] = {{R, _, _, _}, false, 0};             // rs
+    t[CLASS_JUMP] = {{ROLE_TARGET, _, _, _}, false, 0};      // address
+    t[CLASS_COPROCESSOR] = {{R, R, _, _}, false, 0};         // rt, rd
+    t[CLASS_DIRECTIVE] = {{_, _, _, _}, true, 0};            // quoted strings
+    t[CLASS_PROC] = {{N, N, N, N}, false, 0};                // the procedure's name
+    t[CLASS_CALL] = {{N, N, N, N}, false, 0};                // the procedure's name
+    t[CLASS_PUSH] = {{R, _, _, _}, false, 0};
+    t[CLASS_POP] = {{R, _, _, _}, false, 0};
+    const Role M = ROLE_MOVE_OPERAND;
+    t[CLASS_MOVE] = {{M, M, M, M}, false, 0};                // a register and a variable's name
+    t[CLASS_XPROC] = {{N, N, N, N}, true, 0};                // a name, then a value word
+    t[CLASS_XVAR] = {{N, N, N, N}, true, 0};
+    for (ClassForm& form : t)
+        for (int k = 0; k < 4; k++)
+            if (form.operands[k] == L || form.operands[k] == N) form.last_operands |= static_cast<uint8_t>(1 << k);
+    return t;
+}();
 
 namespace {
 
@@ -176,20 +217,20 @@ void emit_byte(uint8_t value) {
 
 uint32_t instruction_word(uint8_t cls, uint32_t v, uint32_t op0, uint32_t op1, uint32_t op2) {
     switch (cls) {
-    case 0: return v == 0 ? 0x00000000u : 0x0000000Fu;
-    case 1: return halves((v << 10) + (op1 << 5) + op0, op2);
-    case 2: return halves((v << 10) + (op0 << 5) + op1, 0);
-    case 3: return halves((v << 10) + (op2 << 5) + op0, op1);
-    case 4: return halves((v << 10) + op0, op1);
-    case 5: return (v << 26) + (op0 << 21);
-    case 6: return halves((1u << 10) + (op0 << 5) + v, 0);
-    case 8: return (op1 << 21) + (op2 << 16) + (op0 << 11) + v;
-    case 9: return (op1 << 16) + (op0 << 11) + (op2 << 6) + v;
-    case 10: return halves((op0 << 5) + op1, v);
-    case 11: return (op0 << 11) + v;
-    case 12: return (op0 << 21) + v;
-    case 13: return (v << 26) + ((op0 >> 2) & 0x03FFFFFFu);
-    case 14: return (16u << 26) + (v << 21) + (op0 << 16) + (op1 << 11);
+    case CLASS_NO_OPERANDS: return v == 0 ? 0x00000000u : 0x0000000Fu;
+    case CLASS_IMMEDIATE: return halves((v << 10) + (op1 << 5) + op0, op2);
+    case CLASS_BRANCH_EQUAL: return halves((v << 10) + (op0 << 5) + op1, 0);
+    case CLASS_LOAD_STORE: return halves((v << 10) + (op2 << 5) + op0, op1);
+    case CLASS_LOAD_UPPER: return halves((v << 10) + op0, op1);
+    case CLASS_BRANCH_ZERO: return (v << 26) + (op0 << 21);
+    case CLASS_BRANCH_REGIMM: return halves((1u << 10) + (op0 << 5) + v, 0);
+    case CLASS_REGISTERS: return (op1 << 21) + (op2 << 16) + (op0 << 11) + v;
+    case CLASS_SHIFT: return (op1 << 16) + (op0 << 11) + (op2 << 6) + v;
+    case CLASS_MULTIPLY: return halves((op0 << 5) + op1, v);
+    case CLASS_MOVE_FROM: return (op0 << 11) + v;
+    case CLASS_MOVE_TO: return (op0 << 21) + v;
+    case CLASS_JUMP: return (v << 26) + ((op0 >> 2) & 0x03FFFFFFu);
+    case CLASS_COPROCESSOR: return (16u << 26) + (v << 21) + (op0 << 16) + (op1 << 11);
     default: return 0;
     }
 }
@@ -200,42 +241,44 @@ void encode_statement() {
     const uint32_t op0 = assembler.operand_value[0], op1 = assembler.operand_value[1], op2 = assembler.operand_value[2];
     check_operands();
     switch (e.cls) {
-    case 2:
+    case CLASS_BRANCH_EQUAL:
         if (assembler.operand_count < 3 || assembler.operand_is_string[2]) asm_error("Missing label", assembler.statement_word);
         emit_word(instruction_word(e.cls, v, op0, op1, op2));
         break;
-    case 5:
-    case 6:
+    case CLASS_BRANCH_ZERO:
+    case CLASS_BRANCH_REGIMM:
         // A branch whose label is missing (or is a quoted string, which
         // names no label) would silently reach its own delay slot.
         if (assembler.operand_count < 2 || assembler.operand_is_string[1]) asm_error("Missing label", assembler.statement_word);
         emit_word(instruction_word(e.cls, v, op0, op1, op2));
         break;
-    case 0: case 1: case 3: case 4: case 8: case 9: case 10: case 11: case 12: case 13: case 14:
+    case CLASS_NO_OPERANDS: case CLASS_IMMEDIATE: case CLASS_LOAD_STORE: case CLASS_LOAD_UPPER:
+    case CLASS_REGISTERS: case CLASS_SHIFT: case CLASS_MULTIPLY: case CLASS_MOVE_FROM: case CLASS_MOVE_TO:
+    case CLASS_JUMP: case CLASS_COPROCESSOR:
         emit_word(instruction_word(e.cls, v, op0, op1, op2));
         break;
-    case 32: run_directive(); break;
-    case 33:
-    case 40:
-    case 41:
+    case CLASS_DIRECTIVE: run_directive(); break;
+    case CLASS_PROC:
+    case CLASS_XPROC:
+    case CLASS_XVAR:
         // Records were made while the operand was read; a quoted string
         // names nothing.
         if (assembler.operand_count == 0 || assembler.operand_is_string[0]) asm_error("Missing name", assembler.statement_word);
         break;
-    case 34:
+    case CLASS_CALL:
         if (assembler.operand_count == 0 || assembler.operand_is_string[0]) asm_error("Missing name", assembler.statement_word);
         emit_word((v << 26) + op0);
         break;
-    case 35: emit_word((31u << 21) + v); break;
-    case 36:
+    case CLASS_RETURN: emit_word((31u << 21) + v); break;
+    case CLASS_PUSH:
         emit_word(0x27BDFFFCu);
         emit_word(0xAFA00000u + (op0 << 16));
         break;
-    case 37:
+    case CLASS_POP:
         emit_word(0x8FA00000u + (op0 << 16));
         emit_word(0x27BD0004u);
         break;
-    case 38: encode_move(); break;
+    case CLASS_MOVE: encode_move(); break;
     default: break;
     }
 }

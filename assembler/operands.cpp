@@ -13,38 +13,27 @@
 
 namespace {
 
-constexpr Role operand_role(uint8_t cls, uint8_t value, int k) {
-    const Role R = ROLE_REGISTER, I = ROLE_IMMEDIATE, N = ROLE_NONE;
-    switch (cls) {
-    case 1: return k == 2 ? I : R;                                                // rt, rs, imm
-    case 2: return k < 2 ? R : N;                                                 // rs, rt, label
-    case 3: return k == 1 ? I : (k == 0 && value == 47 ? ROLE_CACHE_OP : R);      // rt, offset(base)
-    case 4: return k == 0 ? R : I;                                                // rt, imm
-    case 5:
-    case 6: return k == 0 ? R : N;                                                // rs, label
-    case 8: return R;                                                             // rd, rs, rt
-    case 9: return k == 2 ? ROLE_SHIFT : R;                                       // rd, rt, sa
-    case 10:
-    case 14: return k < 2 ? R : N;
-    case 11:
-    case 12:
-    case 36:
-    case 37: return k == 0 ? R : N;
-    case 13: return k == 0 ? ROLE_TARGET : N;
-    case 38: return assembler.operand_is_number[k] ? R : N;                              // MOVE, MOVEA
-    default: return N;
-    }
+// What operand k of the statement encodes into, as the warnings see it: a
+// label or a name encodes into nothing.
+Role checked_role(const InstructionEntry& e, int k) {
+    if (e.cls == CLASS_LOAD_STORE && e.value == 47 && k == 0) return ROLE_CACHE_OP;  // CACHE
+    Role role = CLASS_FORMS[e.cls].operands[k];
+    if (role == ROLE_MOVE_OPERAND) return assembler.operand_is_number[k] ? ROLE_REGISTER : ROLE_NONE;
+    if (role == ROLE_LABEL || role == ROLE_NAME) return ROLE_NONE;
+    return role;
 }
 
 // Whether no operand of the statement can draw a warning: each is a plain
 // number in range for its field (as check_range sees it), or has no field,
 // and the statement is none that the checks after the operands look at.
 bool operands_quiet(const InstructionEntry& e) {
-    if (e.cls == 32 || e.cls == 38 || (e.cls == 3 && e.value == 47)) return false;
-    const std::array<Role, 4>& roles = CLASS_ROLES[e.cls];
+    if (e.cls == CLASS_DIRECTIVE || e.cls == CLASS_MOVE || (e.cls == CLASS_LOAD_STORE && e.value == 47)) return false;
+    const std::array<Role, 4>& roles = CLASS_FORMS[e.cls].operands;
     for (int k = 0; k < assembler.operand_count; k++) {
         Role role = roles[k];
-        if (role == ROLE_NONE || (!assembler.operand_is_string[k] && !assembler.operand_is_number[k])) continue;
+        if (role == ROLE_NONE || role == ROLE_LABEL || role == ROLE_NAME ||
+            (!assembler.operand_is_string[k] && !assembler.operand_is_number[k]))
+            continue;
         if (assembler.operand_is_string[k] || !assembler.operand_is_plain[k]) return false;
         if (!plain_operand_quiet(role, assembler.operand_value[k], assembler.operand_word[k][0])) return false;
     }
@@ -101,7 +90,7 @@ void check_range(Role role, const char* word, uint32_t value) {
             warn("Jump target not word-aligned", word,
                  "jump target '%s' is not word-aligned: its low two bits are dropped", word);
         break;
-    case ROLE_NONE: break;
+    default: break;  // no field of its own
     }
 }
 
@@ -111,15 +100,6 @@ void check_number_operand(Role role, const char* word, uint32_t value, bool plai
     int width = role == ROLE_IMMEDIATE ? 16 : role == ROLE_TARGET ? 32 : 0;
     if (plain || !warn_if_not_number(word, width)) check_range(role, word, value);
 }
-
-// The roles of a class's operands as a table, for the quick tests of
-// operands_quiet and of the code pass's statements read in one scan.
-constinit const std::array<std::array<Role, 4>, 256> CLASS_ROLES = [] {
-    std::array<std::array<Role, 4>, 256> t{};
-    for (int cls = 0; cls < 256; cls++)
-        for (int k = 0; k < 4; k++) t[cls][k] = cls == 38 ? ROLE_NONE : operand_role(static_cast<uint8_t>(cls), 0, k);
-    return t;
-}();
 
 bool warn_if_not_number(const char* word, int width) {
     uint32_t value;
@@ -176,7 +156,7 @@ void check_operands() {
     const InstructionEntry& e = *assembler.entry;
     if (!assembler.general_only && operands_quiet(e)) return;
     for (int k = 0; k < assembler.operand_count; k++) {
-        Role role = operand_role(e.cls, e.value, k);
+        Role role = checked_role(e, k);
         if (role == ROLE_NONE) continue;
         if (assembler.operand_is_string[k]) {
             warn("Quoted string as number", assembler.operand_text[k],
@@ -188,7 +168,7 @@ void check_operands() {
     }
     // .BYTE and .STRING emit the text of quoted strings only: a word (an
     // equate name, say) gives nothing, or .STRING's lone 0 byte.
-    if (e.cls == 32 && (e.value == 0 || e.value == 5)) {
+    if (e.cls == CLASS_DIRECTIVE && (e.value == 0 || e.value == 5)) {
         for (int k = 0; k < assembler.operand_count; k++)
             if (!assembler.operand_is_string[k] && assembler.operand_word[k][0] != 0)
                 warn("Not a quoted string", assembler.operand_word[k],
@@ -197,7 +177,7 @@ void check_operands() {
     }
     // MOVEA always takes its first operand as the register: a name there
     // is read as 1, so the register operand written later is not used.
-    if (e.cls == 38 && e.value == 1 && assembler.operand_word[0][0] == 0 && assembler.move_names == 1 && assembler.move_registers > 0)
+    if (e.cls == CLASS_MOVE && e.value == 1 && assembler.operand_word[0][0] == 0 && assembler.move_names == 1 && assembler.move_registers > 0)
         warn("MOVEA register not used", assembler.operand_word[assembler.move_register_pos],
              "MOVEA takes the register first: this one loads register 1 and the register operand '%s' is not used "
              "(write MOVEA %s,name)",

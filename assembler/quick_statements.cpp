@@ -6,30 +6,12 @@
 // so the language is defined in one place. Anything unusual (a quoted
 // string, an empty operand, a word cut by the 32 bytes, a CR LF pair inside
 // the operands, a label an equate may name) is left to the general way.
-#include <array>
 #include <bit>
 #include <cstring>
 
 #include "source_reader.h"
 
 namespace {
-
-// Per class, the operands that end the statement whatever follows them
-// (bit k for operand k), and whether take_operand_word takes all its
-// operands without reading further source (XPROC and XVAR read a value
-// word, the directives quoted strings).
-struct QuickClass {
-    bool taken;
-    uint8_t last_operands;
-};
-constexpr std::array<QuickClass, 256> QUICK_CLASSES = [] {
-    std::array<QuickClass, 256> t{};
-    for (int cls : {0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14, 33, 34, 35, 36, 37, 38}) t[cls].taken = true;
-    t[2].last_operands = 1 << 2;                               // BEQ ...: the label
-    t[5].last_operands = t[6].last_operands = 1 << 1;          // BGTZ ..., BGEZ ...: the label
-    t[33].last_operands = t[34].last_operands = 0x0F;          // PROC, CALL: the name
-    return t;
-}();
 
 // A label of 2 to 15 bytes at p, ended by a blank that is no LF, as
 // read_statement_word takes it, unless an equate may be named by it.
@@ -64,9 +46,9 @@ bool quick_statement(const uint8_t* page, uint32_t pos, uint32_t stop) {
         return false;
     const int index = find_short_instruction(reinterpret_cast<const char*>(p), n);
     if (index < 0) return false;
-    const uint8_t cls = assembler.instruction_table[index].cls;
-    const QuickClass quick = QUICK_CLASSES[cls];
-    if (!quick.taken) return false;
+    const InstructionClass cls = assembler.instruction_table[index].cls;
+    const ClassForm& form = CLASS_FORMS[cls];
+    if (form.reads_on) return false;
 
     // The operand words as read_operand reads them: the bytes skipped before
     // a word, and those ending one.
@@ -82,7 +64,7 @@ bool quick_statement(const uint8_t* page, uint32_t pos, uint32_t stop) {
     int count = 0, last_k = 0;
     uint32_t at = n + 1;  // where the source goes on
     bool cr_presented = false;
-    if (cls != 0) {
+    if (cls != CLASS_NO_OPERANDS) {
         for (int k = 0; k < 4; k++) {
             last_k = k;
             uint64_t rest = ~skipped & valid & (~uint64_t{0} << at);
@@ -106,7 +88,7 @@ bool quick_statement(const uint8_t* page, uint32_t pos, uint32_t stop) {
             cr_presented = c == LF;
             at = c == LF ? end : end + 1;
             words[count++] = {s, end - s, line_end};
-            if (line_end || ((quick.last_operands >> k) & 1)) break;
+            if (line_end || ((form.last_operands >> k) & 1)) break;
         }
     }
 

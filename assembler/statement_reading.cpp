@@ -124,16 +124,6 @@ bool read_statement_word_in_page(char* word, WordRead* w, bool* maybe_equate) {
     return true;
 }
 
-// Per class, the operands that end a statement whatever follows them, by
-// the table of take_operand_word (XPROC and XVAR aside): bit k for operand k.
-constexpr std::array<uint8_t, 256> LAST_OPERANDS = [] {
-    std::array<uint8_t, 256> t{};
-    t[2] = 1 << 2;         // BEQ ...: the label
-    t[5] = t[6] = 1 << 1;  // BGTZ ..., BGEZ ...: the label
-    t[33] = t[34] = 0x0F;  // PROC, CALL: the name
-    return t;
-}();
-
 // The operands of the current statement in place: when all of them, and
 // what ends them, lie in the page before the source's last byte, with no
 // quoted string and no word of 32 bytes, they are read as read_operand reads
@@ -141,9 +131,9 @@ constexpr std::array<uint8_t, 256> LAST_OPERANDS = [] {
 // (and for the directives and XPROC and XVAR, which read strings or a value
 // word of their own).
 bool operands_from_page() {
-    uint8_t cls = assembler.entry->cls;
-    if (cls == 32 || cls == 40 || cls == 41) return false;
-    const uint8_t last = LAST_OPERANDS[cls];
+    const ClassForm& form = CLASS_FORMS[assembler.entry->cls];
+    if (form.reads_on) return false;
+    const uint8_t last = form.last_operands;
     uint32_t stop;
     uint32_t pos = assembler.source_pos;
     const uint8_t* page = page_in_place(pos, &stop);
@@ -247,7 +237,7 @@ void read_statement_word() {
     }
 
     start_statement(index, line_end);
-    if (assembler.entry->cls != 0 && !line_end && !operands_from_page()) {
+    if (assembler.entry->cls != CLASS_NO_OPERANDS && !line_end && !operands_from_page()) {
         for (int k = 0; k < 4; k++) {
             assembler.operand_index = static_cast<uint8_t>(k);
             uint32_t v = read_operand();
@@ -349,38 +339,34 @@ uint32_t take_operand_word(int k, char* word, WordRead& w) {
     // A word left by an equate loop has its error; it draws no warning.
     bool replaced = !w.may_be_equate || substitute_equates_hashed(word, &w.length, w.hash);
     OperandStatus by_line = assembler.line_ended ? OPERAND_LAST : OPERAND_MORE;
-    uint8_t cls = assembler.entry->cls;
+    const InstructionClass cls = assembler.entry->cls;
 
-    switch (cls) {
-    case 33:  // PROC
-    case 34:  // CALL
-        if (word[0] == 0)
+    switch (CLASS_FORMS[cls].operands[k]) {
+    case ROLE_NAME:
+        if (cls == CLASS_XPROC || cls == CLASS_XVAR) {
+            char value_word[WORD_MAX + 1];
+            if (word[0] == 0) {
+                asm_error("Missing name", assembler.statement_word);
+            } else if (!read_value_word(value_word)) {
+                asm_error("Missing value", word);
+            } else {
+                warn_if_not_number(value_word, 32);
+                uint32_t value = parse_number(value_word);
+                if (cls == CLASS_XPROC)
+                    add_proc(word, value);
+                else
+                    add_var(word, value);
+            }
+        } else if (word[0] == 0) {
             asm_error("Missing name", assembler.statement_word);
-        else if (cls == 33)
+        } else if (cls == CLASS_PROC) {
             add_proc(word, next_word_pos());
-        else
-            add_call(word);
-        assembler.operand_status = OPERAND_LAST;
-        return 1;
-    case 40:  // XPROC
-    case 41: {  // XVAR
-        char value_word[WORD_MAX + 1];
-        if (word[0] == 0) {
-            asm_error("Missing name", assembler.statement_word);
-        } else if (!read_value_word(value_word)) {
-            asm_error("Missing value", word);
         } else {
-            warn_if_not_number(value_word, 32);
-            uint32_t value = parse_number(value_word);
-            if (cls == 40)
-                add_proc(word, value);
-            else
-                add_var(word, value);
+            add_call(word);
         }
         assembler.operand_status = OPERAND_LAST;
         return 1;
-    }
-    case 38:  // MOVE, MOVEA
+    case ROLE_MOVE_OPERAND:
         if (starts_register(word)) {
             assembler.move_register_pos = static_cast<uint16_t>(k);
             assembler.move_registers++;
@@ -401,13 +387,12 @@ uint32_t take_operand_word(int k, char* word, WordRead& w) {
             asm_error("Two variable names", word);
         assembler.operand_status = by_line;
         return 1;
-    default:
-        break;
-    }
-    if ((cls == 2 && k == 2) || ((cls == 5 || cls == 6) && k == 1)) {
+    case ROLE_LABEL:
         add_goto(word);
         assembler.operand_status = OPERAND_LAST;
         return 1;
+    default:
+        break;
     }
     assembler.operand_status = by_line;
     std::memcpy(assembler.operand_word[k], word, WORD_MAX + 1);  // word is a whole buffer

@@ -68,10 +68,10 @@ TEST(AssemblerPageEdges, InstructionNamesOfEveryLength) {
     // ADDIU (the first entry wins) and a name in lower case (words are
     // compared upper-cased, so it is never found).
     uint16_t eight = assembler.instruction_count;
-    add_instruction("ABCDEFGH", 1, 0);
-    add_instruction("ABCDEFGHI", 2, 0);
-    add_instruction("ADDIU", 3, 0);
-    add_instruction("lower", 4, 0);
+    add_instruction("ABCDEFGH", 1, CLASS_NO_OPERANDS);
+    add_instruction("ABCDEFGHI", 2, CLASS_NO_OPERANDS);
+    add_instruction("ADDIU", 3, CLASS_NO_OPERANDS);
+    add_instruction("lower", 4, CLASS_NO_OPERANDS);
     const int ANY = -2;  // some entry of the table
     struct Case {
         const char* word;
