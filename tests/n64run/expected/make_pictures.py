@@ -119,3 +119,20 @@ for last, colour, buffer in [(4, 0x003F, "A0180000"), (5, 0xF801, "A0100000")]:
     text(img, 8, 8, str(last), rgb16(0xFFFF))
     text(img, 8, 20, buffer, rgb16(0xFFFF))
     write_png("swap%d.png" % last, img)
+
+# examples/compiled/catch.c after a game of 3 with the paddle in lane 3:
+# the game-over screen.
+img = blank()
+white, red, green = rgb16(0xFFFF), rgb16(0xF801), rgb16(1985)
+text(img, 8, 8, "SCORE", white)
+text(img, 56, 8, "3", white)
+text(img, 232, 8, "BEST", white)
+text(img, 272, 8, "3", white)
+rect(img, 58, 38, 204, 2, white)
+rect(img, 58, 200, 204, 2, white)
+rect(img, 58, 40, 2, 160, white)
+rect(img, 260, 40, 2, 160, white)
+rect(img, 64 + 3 * 40, 190, 32, 6, green)
+text(img, 124, 90, "GAME OVER", red)
+text(img, 116, 110, "PRESS START", white)
+write_png("catch.png", img)
