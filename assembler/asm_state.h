@@ -429,6 +429,8 @@ void listing_mark(uint32_t code_pos);
 // Writes every source line with its number, code position and words; false
 // (after one error line on stderr) when it cannot be written.
 bool write_listing(const char* path, const char* source_name, const char* object_name);
+// mixor -g: the line table beside the object, from the same marks.
+bool write_lines(const char* path, const char* source_name);
 
 // ---- object writer (object_writer.cpp) -------------------------------------
 

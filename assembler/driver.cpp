@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "source_reader.h"
+#include "line_table.h"
 #include "diagnostics.h"
 #include "general_only.h"
 #include "output_file.h"
@@ -60,28 +61,31 @@ int finish(int status) {
 // An output would take the place of the source, of a file it reads, or of
 // another output: one error line, and nothing is written.
 bool outputs_refused(const char* source_name, const char* object_name, const char* listing_name,
-                     const char* deps_name, const std::vector<std::string>& included) {
+                     const char* deps_name, const char* lines_name, const std::vector<std::string>& included) {
     if (output_refused(object_name, "object file", {source_name}) ||
         output_refused(listing_name, "listing", {source_name, object_name}) ||
-        output_refused(deps_name, "dependency file", {source_name, object_name, listing_name}))
+        output_refused(deps_name, "dependency file", {source_name, object_name, listing_name}) ||
+        output_refused(lines_name, "line table", {source_name, object_name, listing_name, deps_name}))
         return true;
     for (const std::string& input : included) {
         const char* name = input.c_str();
         if (output_refused(object_name, "object file", {name}) || output_refused(listing_name, "listing", {name}) ||
-            output_refused(deps_name, "dependency file", {name}))
+            output_refused(deps_name, "dependency file", {name}) || output_refused(lines_name, "line table", {name}))
             return true;
     }
     return false;
 }
 
 const char* const HELP =
-    "Usage: mixor [--listing FILE] [--deps FILE] SRC.ASM DEST.OBJ\n"
+    "Usage: mixor [-g] [--listing FILE] [--deps FILE] SRC.ASM DEST.OBJ\n"
     "Assembles one R4300 assembly source file into an object file.\n"
     "\n"
     "  SRC.ASM         the source file (lines may end with CR LF or LF)\n"
     "  DEST.OBJ        the object file, written only when the source has no error\n"
     "  --listing FILE  also write FILE: each source line with its code position\n"
     "                  and words (written with the object)\n"
+    "  -g              also write DEST.OBJ.lines, the line table vantor --elf\n"
+    "                  reads for gdb (the object is the same with or without it)\n"
     "  --deps FILE     also write FILE: a make rule naming DEST.OBJ, the source and\n"
     "                  every file read with .FILE (written with the object only)\n"
     "  --help          show this text and exit\n"
@@ -104,8 +108,11 @@ int assembler_main(int argc, char** argv) {
     asm_reset();
     assembler.general_only = general_only;
     if (standard_option(argc, argv, "mixor", HELP)) return 0;
+    bool line_tables = take_line_table_flag(argc, argv);
     const char* listing_name;
-    indexes.listing = take_option(argc, argv, "--listing", &listing_name);
+    bool listing = take_option(argc, argv, "--listing", &listing_name);
+    // The line table is made from the listing's marks.
+    indexes.listing = listing || line_tables;
     const char* deps_name;
     take_option(argc, argv, "--deps", &deps_name);
     support_startup();
@@ -118,8 +125,10 @@ int assembler_main(int argc, char** argv) {
     const char* source_name = argv[1];
     const char* object_name = argv[2];
     assembler.source_name = source_name;
-    if (!indexes.listing) listing_name = nullptr;
-    if (outputs_refused(source_name, object_name, listing_name, deps_name, {})) {
+    if (!listing) listing_name = nullptr;
+    std::string lines_path = line_tables ? line_table_path(object_name) : std::string();
+    const char* lines_name = line_tables ? lines_path.c_str() : nullptr;
+    if (outputs_refused(source_name, object_name, listing_name, deps_name, lines_name, {})) {
         support_shutdown();
         return finish(1);
     }
@@ -176,11 +185,12 @@ int assembler_main(int argc, char** argv) {
     // rule without its object would let the build tool take a stale object
     // for current).
     if (assembler.error_count == 0 &&
-        outputs_refused(source_name, object_name, listing_name, deps_name, indexes.included_files)) {
+        outputs_refused(source_name, object_name, listing_name, deps_name, lines_name, indexes.included_files)) {
         status = 1;
     } else if (assembler.error_count == 0) {
         assembler.code_size = assembler.code_pos;  // what the listing shows of the code
-        bool sides = !indexes.listing || write_listing(listing_name, source_name, object_name);
+        bool sides = (!listing_name || write_listing(listing_name, source_name, object_name)) &&
+                     (!lines_name || write_lines(lines_name, source_name));
         if (sides && deps_name && !write_dependency_file(deps_name, object_name, source_name)) {
             diag(deps_name, 0, DIAG_ERROR, "can't write the dependency file");
             sides = false;

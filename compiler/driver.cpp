@@ -4,6 +4,7 @@
 
 #include "diagnostics.h"
 #include "karvel.h"
+#include "line_table.h"
 #include "output_file.h"
 #include "runtime.h"
 
@@ -65,13 +66,15 @@ bool load_source(const char* path) {
 namespace {
 
 const char* const HELP =
-    "Usage: karvel [--listing FILE] SRC.C DEST.OBJ\n"
+    "Usage: karvel [-g] [--listing FILE] SRC.C DEST.OBJ\n"
     "Compiles one source file of the C-like language into an object file.\n"
     "\n"
     "  SRC.C      the source file (lines may end with CR LF or LF)\n"
     "  DEST.OBJ   the object file, written only when the source has no error\n"
     "  --listing FILE  also write FILE: each source line with its code position\n"
     "             and words (written with the object)\n"
+    "  -g         also write DEST.OBJ.lines, the line table vantor --elf reads\n"
+    "             for gdb (the object is the same with or without it)\n"
     "  --help     show this text and exit\n"
     "  --version  show the version and exit\n"
     "\n"
@@ -90,8 +93,11 @@ int karvel_main(int argc, char** argv) {
     karvel_reset();
     compiler.general_only = general_only;
     if (standard_option(argc, argv, "karvel", HELP)) return 0;
+    bool line_tables = take_line_table_flag(argc, argv);
     const char* listing_name;
-    compiler.listing_enabled = take_option(argc, argv, "--listing", &listing_name);
+    bool listing = take_option(argc, argv, "--listing", &listing_name);
+    // The line table is made from the listing's marks.
+    compiler.listing_enabled = listing || line_tables;
     support_startup();
     std::printf("KARVEL Ver 1.00\n");
     if (argc != 3) {
@@ -99,11 +105,14 @@ int karvel_main(int argc, char** argv) {
         support_shutdown();
         return 1;
     }
-    if (!compiler.listing_enabled) listing_name = nullptr;
+    if (!listing) listing_name = nullptr;
+    std::string lines_path = line_tables ? line_table_path(argv[2]) : std::string();
+    const char* lines_name = line_tables ? lines_path.c_str() : nullptr;
     // An output would take the place of the source or of the other output:
     // one error line, and nothing is read or written.
     if (output_refused(argv[2], "object file", {argv[1]}) ||
-        output_refused(listing_name, "listing", {argv[1], argv[2]})) {
+        output_refused(listing_name, "listing", {argv[1], argv[2]}) ||
+        output_refused(lines_name, "line table", {argv[1], argv[2], listing_name})) {
         support_shutdown();
         problem_flush();
         return 1;
@@ -132,7 +141,7 @@ int karvel_main(int argc, char** argv) {
         // itself, so a failing listing leaves both files as they were.
         if (compiler.error_count == 0) {
             compiler.code_size = compiler.code_pos;  // what the listing shows of the code
-            if (compiler.listing_enabled && !write_listing(listing_name, argv[2])) {
+            if ((listing_name && !write_listing(listing_name, argv[2])) || (lines_name && !write_lines(lines_name))) {
                 output_abandon();
             } else {
                 std::printf("Writing %s:", argv[2]);

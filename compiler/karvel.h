@@ -499,6 +499,8 @@ void emit_epilogue();
 
 // Writes the listing after the object; false after one error line.
 bool write_listing(const char* path, const char* object_name);
+// karvel -g: the line table beside the object, from the same marks.
+bool write_lines(const char* path);
 
 // ---- Labels, gotos and the object file (labels.cpp, object_writer.cpp) -----
 

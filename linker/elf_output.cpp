@@ -204,6 +204,8 @@ bool write_elf_file(const char* path, const std::string& image_name, const char*
                  (map_path && same_file(path, map_path));
     for (const MapObject& o : linker.map_objects) clash = clash || same_file(path, o.path.c_str());
     DebugSections debug;
+    if (!clash) collect_debug_sections(&debug);
+    for (const std::string& input : debug.inputs) clash = clash || same_file(path, input.c_str());
     if (clash) {
         diag(path, 0, DIAG_ERROR, "the ELF file would replace an input or the image; nothing written");
         return false;

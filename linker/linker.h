@@ -295,6 +295,10 @@ struct DebugSections {
 // line on stderr) when it cannot be written or would replace an input, the
 // image or the map.
 bool write_elf_file(const char* path, const std::string& image_name, const char* map_path);
+// elf_debug.cpp: the DWARF sections from the line tables beside the objects
+// (a line table that does not belong to its object is left out, with a
+// warning).
+void collect_debug_sections(DebugSections* debug);
 
 // rom_image.cpp
 // Reads the first 4096 bytes of boot_image_path; false (after printing one

@@ -153,6 +153,12 @@ bool read_input(const char* path, DumpInput* in) {
     } else if (got == 4 && std::memcmp(head, N64_MAGIC, 4) == 0) {
         in->kind = INPUT_N64;
         ok = read_image(f, path, in);
+    } else if (got == 4 && std::memcmp(head, "\x7F" "ELF", 4) == 0) {
+        // vantor --elf writes these for gdb and binutils; the image beside
+        // it holds the same code.
+        diag(path, 0, DIAG_ERROR,
+             "an ELF file (vantor --elf): n64dump reads object files and cartridge images; dump the image, or "
+             "disassemble this file with mips-linux-gnu-objdump -d");
     } else if (head[0] == OBJ_KIND_MAIN || head[0] == OBJ_KIND_SUB) {
         in->kind = INPUT_OBJECT;
         ok = read_object(f, path, in);

@@ -119,6 +119,13 @@ TEST(VantorElf, HeaderSectionBytesAndSymbolsAgreeWithBinutils) {
     EXPECT_EQ(symbols["frame_buffer"].section, "ABS");
     EXPECT_EQ(symbols["main"].bind, "GLOBAL");
 
+    // n64dump leaves the ELF file to binutils, saying so.
+    ToolResult dumped = run_tool(tool_path("n64dump"), {elf}, "", true);
+    EXPECT_EQ(dumped.status, 1);
+    EXPECT_NE(dumped.errors.find(": error: an ELF file (vantor --elf): n64dump reads object files and cartridge images"),
+              std::string::npos)
+        << dumped.errors;
+
     // objdump reads the calls through the symbols.
     std::string code = run_tool(objdump, {"-d", elf}).output;
     EXPECT_NE(code.find("<add_bonus>:\n"), std::string::npos);
@@ -176,6 +183,101 @@ TEST(VantorElf, RefusedWithoutLibelf) {
     DebugBuild b = build_debug_program("elf_without_libelf", false);
     EXPECT_FALSE(b.ok);
     EXPECT_NE(b.log.find("built without libelf"), std::string::npos) << b.log;
+}
+
+#endif
+
+#if VANTOR_HAS_LIBELF
+
+namespace {
+
+struct LineEntry {
+    uint32_t line, address;
+    bool operator==(const LineEntry&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const LineEntry& e) { return os << e.line << "@" << std::hex << e.address; }
+
+// The lines of a listing that show a code position, at run address base + position.
+std::vector<LineEntry> listing_lines(const std::string& listing, uint32_t base) {
+    std::vector<LineEntry> entries;
+    std::istringstream in(listing);
+    std::string text;
+    std::getline(in, text);  // the heading
+    while (std::getline(in, text)) {
+        // "%5u  %08X  words": a row of its own line, not a further row of words.
+        unsigned line, pos;
+        if (text.size() > 16 && std::isdigit(static_cast<unsigned char>(text[4])) && text.compare(5, 2, "  ") == 0 &&
+            std::sscanf(text.c_str(), "%u %8X", &line, &pos) == 2)
+            entries.push_back(LineEntry{line, base + pos});
+    }
+    return entries;
+}
+
+// readelf's decoded line table rows of one source file.
+std::vector<LineEntry> elf_lines(const std::string& readelf, const std::string& elf, const std::string& source) {
+    std::vector<LineEntry> entries;
+    std::istringstream in(run_tool(readelf, {"--debug-dump=decodedline", "-W", elf}).output);
+    std::string name, line, address;
+    std::string text;
+    while (std::getline(in, text)) {
+        std::istringstream fields(text);
+        if (!(fields >> name >> line >> address) || name != source || line == "-") continue;
+        entries.push_back(LineEntry{static_cast<uint32_t>(std::stoul(line)),
+                                    static_cast<uint32_t>(std::stoul(address, nullptr, 16))});
+    }
+    return entries;
+}
+
+}  // namespace
+
+// The ELF's line tables, as readelf decodes them, hold exactly the lines the
+// listings show with code, at the map's addresses; the objects are the same
+// with -g as without.
+TEST(VantorElf, LineTablesEqualTheListings) {
+    std::string readelf, objcopy, objdump;
+    if (!have_binutils(&readelf, &objcopy, &objdump)) GTEST_SKIP() << "binutils-mips-linux-gnu not installed";
+    DebugBuild b = build_debug_program("elf_lines", true);
+    ASSERT_TRUE(b.ok) << b.log;
+    std::map<std::string, uint32_t> bases;
+    {
+        std::istringstream in(read_text(b.path("GAME.map")));
+        std::string base, size, file;
+        while (in >> base >> size >> file && size.size() == 8) bases[file] = static_cast<uint32_t>(std::stoul(base, nullptr, 16));
+    }
+    struct Source {
+        const char* tool;
+        const char* source;
+        const char* object;
+    };
+    for (const Source& s : {Source{"karvel", "game.c", "GAME.OBJ"}, Source{"mixor", "bonus.asm", "BONUS.OBJ"}}) {
+        std::vector<uint8_t> with_lines = read_file(b.path(s.object));
+        ToolResult plain = run_tool(tool_path(s.tool), {"--listing", "plain.lst", s.source, "PLAIN.OBJ"}, b.dir);
+        ASSERT_EQ(plain.status, 0) << plain.output;
+        EXPECT_EQ(read_file(b.path("PLAIN.OBJ")), with_lines) << s.object;
+        EXPECT_FALSE(file_exists(b.path("PLAIN.OBJ.lines")));
+        std::vector<LineEntry> expected = listing_lines(read_text(b.path("plain.lst")), bases[s.object]);
+        ASSERT_GT(expected.size(), 3u) << s.source;
+        EXPECT_EQ(elf_lines(readelf, b.path("GAME.ELF"), b.path(s.source)), expected) << s.source;
+    }
+    std::string info = run_tool(readelf, {"--debug-dump=info", b.path("GAME.ELF")}).output;
+    for (const char* entry : {"DW_AT_name        : score", "DW_AT_name        : bump", "DW_AT_name        : add_bonus",
+                              "DW_AT_language    : 1\t(ANSI C)", "DW_AT_language    : 32769\t(MIPS assembler)"})
+        EXPECT_NE(info.find(entry), std::string::npos) << entry << " missing from\n" << info;
+
+    // A line table left over from an earlier build of its object is left
+    // out with a warning; the link goes on.
+    write_text(b.path("bonus.asm"), read_text(b.path("bonus.asm")) + "        NOP\n");
+    ASSERT_EQ(run_tool(tool_path("mixor"), {"bonus.asm", "BONUS.OBJ"}, b.dir).status, 0);
+    std::vector<std::string> link = {"--elf", "STALE.ELF", "GAME.OBJ", "BONUS.OBJ"};
+    for (const std::string& o : runtime_objects()) link.push_back(o);
+    ToolResult stale = run_tool(tool_path("vantor"), link, b.dir, true);
+    EXPECT_EQ(stale.status, 0);
+    EXPECT_NE(stale.errors.find("BONUS.OBJ.lines: warning: the line table was written for other code than "
+                                "BONUS.OBJ's (left over from an earlier build?); the ELF file has no lines for it\n"),
+              std::string::npos)
+        << stale.errors;
+    EXPECT_TRUE(elf_lines(readelf, b.path("STALE.ELF"), b.path("bonus.asm")).empty());
+    EXPECT_FALSE(elf_lines(readelf, b.path("STALE.ELF"), b.path("game.c")).empty());
 }
 
 #endif

@@ -106,45 +106,60 @@ Session debug_session(const DebugBuild& b, const std::string& gdb, const std::st
 
 #if VANTOR_HAS_LIBELF
 
-// Breaks at procedures of both languages by name, reads a register and a
-// variable, changes the variable (the program's exit code follows), stops
-// on a watchpoint, interrupts the spinning program, releases it and
+// A program built with line tables: breaks at a procedure by name and at
+// FILE:LINE in each language, steps over a call, reads a register and
+// variables by name, changes a variable (the program's exit code follows),
+// stops on a watchpoint, interrupts the spinning program, releases it and
 // detaches: the run then ends as it would have, its expectation held.
-TEST(GdbSession, BreakReadChangeWatchInterruptAndDetach) {
+TEST(GdbSession, SourceLinesBreakStepWatchInterruptAndDetach) {
     std::string gdb, why;
     if (!debugger_usable(&gdb, &why)) GTEST_SKIP() << why;
-    DebugBuild b = build_debug_program("gdb_session", false);
+    DebugBuild b = build_debug_program("gdb_session", true);
     ASSERT_TRUE(b.ok) << b.log;
     Session s = debug_session(b, gdb,
                               "info registers pc\n"
-                              "break bump\n"
+                              "break game.c:13\n"
                               "break add_bonus\n"
+                              "break bonus.asm:6\n"
                               "continue\n"
+                              "info line game.c:13\n"
+                              "next\n"
+                              "print score\n"
+                              "list game.c:12,12\n"
                               "continue\n"
                               "printf \"a0=%d\\n\", $a0\n"
-                              "x/1dw &score\n"
-                              "set var *(int*)&score = 100\n"
+                              "bt\n"
+                              "set var score = 100\n"
+                              "continue\n"
+                              "printf \"t0=%d\\n\", $t0\n"
                               "delete\n"
-                              "watch *(int*)&score\n"
+                              "watch score\n"
                               "continue\n"
                               "delete\n"
                               "shell (sleep 1; kill -INT $PPID) &\n"
                               "continue\n"
-                              "x/1dw &go\n"
-                              "set var *(int*)&go = 1\n"
+                              "print go\n"
+                              "set var go = 1\n"
                               "detach\n",
                               {"--timeout", "20", "--expect", "score=110"});
-    EXPECT_NE(s.gdb.find("pc: 0xa4000040"), std::string::npos) << s.gdb;  // held at the first instruction
-    EXPECT_NE(s.gdb.find("Breakpoint 1, 0x"), std::string::npos) << s.gdb;
-    EXPECT_NE(s.gdb.find(" in bump ()"), std::string::npos) << s.gdb;
-    EXPECT_NE(s.gdb.find("Breakpoint 2, 0x"), std::string::npos) << s.gdb;
-    EXPECT_NE(s.gdb.find(" in add_bonus ()"), std::string::npos) << s.gdb;
-    EXPECT_NE(s.gdb.find("a0=10\n"), std::string::npos) << s.gdb;
-    EXPECT_NE(s.gdb.find("<score>:\t3\n"), std::string::npos) << s.gdb;
-    EXPECT_NE(s.gdb.find("Old value = 100\nNew value = 110\n"), std::string::npos) << s.gdb;
-    EXPECT_NE(s.gdb.find("Program received signal SIGINT"), std::string::npos) << s.gdb;
-    EXPECT_NE(s.gdb.find("<go>:\t0\n"), std::string::npos) << s.gdb;
-    EXPECT_NE(s.gdb.find("[Inferior 1 (Remote target) detached]"), std::string::npos) << s.gdb;
+    const std::string game = b.path("game.c"), bonus = b.path("bonus.asm");
+    for (const std::string& line : {
+             std::string("pc: 0xa4000040\n"),  // held at the first instruction
+             "Breakpoint 1, main () at " + game + ":13\n13\t    bump(2);\n",
+             "Line 13 of \"" + game + "\" starts at address",
+             std::string("14\t    add_bonus(10);\n$1 = 3\n12\t    score = 1;\n"),  // next over bump
+             "Breakpoint 2, add_bonus () at " + bonus + ":",
+             std::string("a0=10\n"),
+             std::string("#1  0x"),
+             " in main () at " + game + ":14\n",
+             "Breakpoint 3, add_bonus () at " + bonus + ":6\n",
+             std::string("t0=110\n"),
+             std::string("Old value = 100\nNew value = 110\n"),
+             std::string("Program received signal SIGINT"),
+             std::string("[Inferior 1 (Remote target) detached]"),
+         })
+        EXPECT_NE(s.gdb.find(line), std::string::npos) << line << " missing from\n" << s.gdb;
+    EXPECT_NE(s.gdb.find("$2 = 0\n"), std::string::npos) << s.gdb;  // go, read where the loop spins
     EXPECT_EQ(s.out, "score set\n");
     EXPECT_EQ(s.status, 110) << s.err;
 }
