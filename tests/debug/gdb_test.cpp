@@ -176,8 +176,8 @@ TEST(GdbSession, KillAndExitReachGdb) {
     EXPECT_EQ(killed.status, 130) << killed.err;
     EXPECT_NE(killed.err.find("n64run: ended by gdb (kill)\n"), std::string::npos) << killed.err;
 
-    Session exited = debug_session(b, gdb, "break main\ncontinue\nshell sleep 1.5\ndelete\nset var *(int*)&go = 1\ncontinue\n",
-                                   {"--timeout", "1"});
+    Session exited = debug_session(b, gdb, "break main\ncontinue\nshell sleep 4\ndelete\nset var *(int*)&go = 1\ncontinue\n",
+                                   {"--timeout", "3"});
     EXPECT_NE(exited.gdb.find("exited with code 015]"), std::string::npos) << exited.gdb;
     EXPECT_EQ(exited.status, 13) << exited.err;
 }
