@@ -1,4 +1,4 @@
-# n64cart_add_image(NAME SOURCES src... [RUNTIME])
+# n64cart_add_image(NAME SOURCES src... [RUNTIME] [MAP] [LISTING] [ELF])
 #
 # Compiles each .c source with karvel and assembles each .asm source with
 # mixor (either case of extension) into an object under
@@ -6,12 +6,16 @@
 # the boot checksums with sumtik and leaves the image at
 # ${CMAKE_CURRENT_BINARY_DIR}/NAME.V64, built by the target NAME as part of
 # `all`. RUNTIME also links every object of the runtime library, behind the
-# image's own.
+# image's own. MAP writes vantor's symbol map NAME.map beside the image,
+# ELF the ELF file NAME.elf, LISTING a listing beside each object
+# (FILE.lst beside FILE.obj). The target's properties N64CART_IMAGE,
+# N64CART_MAP and N64CART_ELF hold the paths of what it writes.
 #
 # It expects the programs as the targets N64Cart::mixor, N64Cart::karvel,
 # N64Cart::vantor and N64Cart::sumtik, N64CART_IMAGE_DEPENDS (what every
-# image is rebuilt for besides its objects: the boot image) and
-# N64CART_RUNTIME_OBJECTS (the runtime library's objects, in link order). The package's
+# image is rebuilt for besides its objects: the boot image),
+# N64CART_RUNTIME_OBJECTS (the runtime library's objects, in link order)
+# and N64CART_HAS_ELF (whether vantor writes ELF files). The package's
 # N64CartConfig.cmake sets them; the toolchain's own build sets them for its
 # examples.
 if(CMAKE_VERSION VERSION_LESS 3.20)
@@ -21,7 +25,7 @@ endif()
 cmake_policy(SET CMP0116 NEW)
 
 function(n64cart_add_image name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "RUNTIME" "" "SOURCES")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "RUNTIME;MAP;LISTING;ELF" "" "SOURCES")
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "n64cart_add_image(${name}): unexpected arguments: ${arg_UNPARSED_ARGUMENTS}")
   endif()
@@ -29,8 +33,14 @@ function(n64cart_add_image name)
     message(FATAL_ERROR "n64cart_add_image(${name}): no SOURCES given")
   endif()
 
+  if(arg_ELF AND NOT N64CART_HAS_ELF)
+    message(FATAL_ERROR "n64cart_add_image(${name}): ELF, but this toolchain's vantor was built without libelf")
+  endif()
+
   set(obj_dir "${CMAKE_CURRENT_BINARY_DIR}/${name}_objects")
   set(image "${CMAKE_CURRENT_BINARY_DIR}/${name}.V64")
+  set(map "${CMAKE_CURRENT_BINARY_DIR}/${name}.map")
+  set(elf "${CMAKE_CURRENT_BINARY_DIR}/${name}.elf")
   file(MAKE_DIRECTORY "${obj_dir}")
   set(objects "")
   set(index 0)
@@ -50,16 +60,22 @@ function(n64cart_add_image name)
     file(RELATIVE_PATH shown "${CMAKE_BINARY_DIR}" "${obj}")
     # Each tool runs in its source's folder, so .FILE names resolve as they
     # do when the assembler is run there by hand.
+    set(listing "")
+    set(listing_option "")
+    if(arg_LISTING)
+      string(REGEX REPLACE "[.]obj$" ".lst" listing "${obj}")
+      set(listing_option --listing "${listing}")
+    endif()
     if(ext STREQUAL ".c")
-      add_custom_command(OUTPUT "${obj}"
-        COMMAND N64Cart::karvel "${path}" "${obj}"
+      add_custom_command(OUTPUT "${obj}" ${listing}
+        COMMAND N64Cart::karvel ${listing_option} "${path}" "${obj}"
         WORKING_DIRECTORY "${dir}"
         DEPENDS "${path}" N64Cart::karvel
         COMMENT "Compiling ${shown}"
         VERBATIM)
     elseif(ext STREQUAL ".asm")
-      add_custom_command(OUTPUT "${obj}"
-        COMMAND N64Cart::mixor --deps "${obj}.d" "${path}" "${obj}"
+      add_custom_command(OUTPUT "${obj}" ${listing}
+        COMMAND N64Cart::mixor ${listing_option} --deps "${obj}.d" "${path}" "${obj}"
         WORKING_DIRECTORY "${dir}"
         DEPENDS "${path}" N64Cart::mixor
         DEPFILE "${obj}.d"
@@ -85,14 +101,33 @@ function(n64cart_add_image name)
     endif()
   endif()
 
+  # The side files vantor writes in the same link, named for the image.
+  set(outputs "${image}")
+  set(side "")
+  if(arg_MAP)
+    list(APPEND outputs "${map}")
+    list(APPEND side "-DMAP=${map}")
+  endif()
+  if(arg_ELF)
+    list(APPEND outputs "${elf}")
+    list(APPEND side "-DELF=${elf}")
+  endif()
+
   file(RELATIVE_PATH shown "${CMAKE_BINARY_DIR}" "${image}")
-  add_custom_command(OUTPUT "${image}"
+  add_custom_command(OUTPUT ${outputs}
     COMMAND "${CMAKE_COMMAND}" "-DVANTOR=$<TARGET_FILE:N64Cart::vantor>" "-DSUMTIK=$<TARGET_FILE:N64Cart::sumtik>"
-            "-DWORK_DIR=${obj_dir}" "-DIMAGE=${image}"
+            "-DWORK_DIR=${obj_dir}" "-DIMAGE=${image}" ${side}
             -P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/n64cart_link.cmake" -- ${objects} ${runtime_order}
     DEPENDS ${objects} N64Cart::vantor N64Cart::sumtik ${N64CART_IMAGE_DEPENDS} ${runtime}
             "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/n64cart_link.cmake"
     COMMENT "Linking the cartridge image ${shown}"
     VERBATIM)
-  add_custom_target(${name} ALL DEPENDS "${image}")
+  add_custom_target(${name} ALL DEPENDS ${outputs})
+  set_target_properties(${name} PROPERTIES N64CART_IMAGE "${image}")
+  if(arg_MAP)
+    set_target_properties(${name} PROPERTIES N64CART_MAP "${map}")
+  endif()
+  if(arg_ELF)
+    set_target_properties(${name} PROPERTIES N64CART_ELF "${elf}")
+  endif()
 endfunction()

@@ -37,6 +37,11 @@ remade() {
 }
 expect() { [ "$2" = "$3" ] || fail "$1: image $2, expected $3"; }
 
+# True where the installed n64run can run images (the core is there).
+can_run_images() { [ -x "$build/bin/n64run" ] && "$build/bin/n64run" --check >/dev/null 2>&1; }
+# The address the map gives a name, as n64run prints it.
+map_address() { awk -v n="$2" '$3 == n && $2 ~ /^[TDA]$/ { print "0x" $1; exit }' "$1"; }
+
 # The rebuild rules every way of building shares: nothing for an unrelated
 # file, the image for a source, and for a file the assembler includes with
 # .FILE (whose new bytes reach the image).
@@ -97,7 +102,28 @@ cmake_project)
     quiet "$CMAKE" -S "$tmp/proj" -B "$tmp/b" -G "$gen" -DCMAKE_PREFIX_PATH="$tmp/p"
     quiet "$CMAKE" --build "$tmp/b"
     same "$tmp/b/STRIPES.V64" "$tmp/ref.V64"
+    [ -f "$tmp/b/STRIPES.map" ] || fail "$gen: MAP wrote no STRIPES.map"
+    if can_run_images; then
+      # The sample's two tests pass, labelled; one that fails on purpose
+      # fails with n64run's line, the address the map gives y in it.
+      (cd "$tmp/b" && quiet ctest -L n64cart)
+      [ "$(cd "$tmp/b" && ctest -N -L STRIPES | grep -c 'Test *#')" = 2 ] || fail "$gen: the tests are not labelled"
+      cp "$tmp/proj/CMakeLists.txt" "$tmp/CMakeLists.txt"
+      echo 'n64cart_add_test(stripes_wrong IMAGE STRIPES UNTIL drawn=1 EXPECT y=239)' >>"$tmp/proj/CMakeLists.txt"
+      quiet "$CMAKE" -S "$tmp/proj" -B "$tmp/b"
+      if (cd "$tmp/b" && ctest --output-on-failure >"$tmp/log" 2>&1); then fail "$gen: a failing test passed"; fi
+      grep -q "n64run: expected $(map_address "$tmp/b/STRIPES.map" y)=0x000000EF, found 0x000000F0" "$tmp/log" &&
+        grep -q '1 tests failed out of 3' "$tmp/log" || { cat "$tmp/log"; fail "$gen: the failing test's message is not shown"; }
+      cp "$tmp/CMakeLists.txt" "$tmp/proj/CMakeLists.txt"
+      quiet "$CMAKE" -S "$tmp/proj" -B "$tmp/b"
+    fi
+    # The map is remade with the image, and on its own when it is gone.
+    map_stamp=$(stamp "$tmp/b/STRIPES.map")
     check_rebuilds "$tmp/b/STRIPES.V64" "$tmp/proj/stripes.c" "$tmp/proj/palette.bin" "$CMAKE" --build "$tmp/b"
+    [ "$(stamp "$tmp/b/STRIPES.map")" != "$map_stamp" ] || fail "$gen: the map was not written with the image"
+    rm "$tmp/b/STRIPES.map"
+    expect "map removed" "$(remade "$tmp/b/STRIPES.V64" "$CMAKE" --build "$tmp/b")" rebuilt
+    [ -f "$tmp/b/STRIPES.map" ] || fail "$gen: the removed map was not made again"
     hand_link "$tmp/proj" "$tmp/ref.V64" stripes.c palette.asm
     same "$tmp/b/STRIPES.V64" "$tmp/ref.V64"
     # A failing tool fails the build with its messages, and again on the next
@@ -122,10 +148,34 @@ build_folder)
   mv "$tmp/proj/stripes.c" "$tmp/proj/src/STRIPES.C"
   mv "$tmp/proj/palette.asm" "$tmp/proj/src/Palette.Asm"
   mv "$tmp/proj/palette.bin" "$tmp/proj/src/"
-  sed -i 's/n64cart_add_image(.*/n64cart_add_image(Stripes SOURCES src\/STRIPES.C src\/Palette.Asm)/' "$tmp/proj/CMakeLists.txt"
+  # LISTING and ELF too, and the paths of what the image target writes as
+  # its properties.
+  elf=""
+  grep -q 'N64CART_HAS_ELF ON' "$build/N64CartConfig.cmake" && elf=ELF
+  printf '%s\n' 'cmake_minimum_required(VERSION 3.20)' 'project(stripes LANGUAGES NONE)' \
+    'find_package(N64Cart CONFIG REQUIRED)' \
+    "n64cart_add_image(Stripes SOURCES src/STRIPES.C src/Palette.Asm LISTING MAP $elf)" \
+    'file(GENERATE OUTPUT paths.txt CONTENT "$<TARGET_PROPERTY:Stripes,N64CART_IMAGE> $<TARGET_PROPERTY:Stripes,N64CART_MAP> $<TARGET_PROPERTY:Stripes,N64CART_ELF>\n")' \
+    >"$tmp/proj/CMakeLists.txt"
   quiet "$CMAKE" -S "$tmp/proj" -B "$tmp/b2" -DN64Cart_DIR="$build"
   quiet "$CMAKE" --build "$tmp/b2"
   same "$tmp/b2/Stripes.V64" "$tmp/ref.V64"
+  for f in Stripes_objects/STRIPES.C.lst Stripes_objects/Palette.Asm.lst Stripes.map ${elf:+Stripes.elf}; do
+    [ -s "$tmp/b2/$f" ] || fail "$f was not written"
+  done
+  [ "$(cat "$tmp/b2/paths.txt")" = "$tmp/b2/Stripes.V64 $tmp/b2/Stripes.map ${elf:+$tmp/b2/Stripes.elf}" ] ||
+    fail "the image target's properties are $(cat "$tmp/b2/paths.txt")"
+  # A test that names a symbol of an image without a map is a configure
+  # error that says so.
+  printf '%s\n' 'cmake_minimum_required(VERSION 3.20)' 'project(stripes LANGUAGES NONE)' \
+    'find_package(N64Cart CONFIG REQUIRED)' 'n64cart_add_image(Stripes SOURCES src/STRIPES.C src/Palette.Asm)' \
+    'n64cart_add_test(named IMAGE Stripes UNTIL drawn=1)' >"$tmp/proj/CMakeLists.txt"
+  if "$CMAKE" -S "$tmp/proj" -B "$tmp/b3" -DN64Cart_DIR="$build" >"$tmp/log" 2>&1; then
+    fail "a test naming a symbol configured without MAP"
+  fi
+  problem="'drawn=1' names a symbol, but the image Stripes was added without MAP"
+  grep -qw n64run "$build/N64CartConfig.cmake" || problem="this toolchain has no n64run"
+  tr -s ' \n' '  ' <"$tmp/log" | grep -q "$problem" || { cat "$tmp/log"; fail "no configure error saying: $problem"; }
   ;;
 make_project)
   install_into "$tmp/p"
@@ -135,6 +185,25 @@ make_project)
   quiet make N64CART="$tmp/p"
   same gradient.V64 "$tmp/ref.V64"
   [ -f build/video.asm.obj ] || fail "the objects are not in build/"
+  [ -f gradient.map ] || fail "MAP := 1 wrote no gradient.map"
+  if can_run_images; then
+    # make check runs the sample's tests in parallel and sums them up,
+    # without linking the image again; a test that fails on purpose fails
+    # check with n64run's line.
+    before=$(stamp gradient.V64)
+    make -j4 N64CART="$tmp/p" check >"$tmp/log" 2>&1 || { cat "$tmp/log"; fail "make check failed"; }
+    [ "$(tail -n 1 "$tmp/log")" = "2 passed, 0 failed" ] && grep -q '^PASS: gradient_screen$' "$tmp/log" ||
+      { cat "$tmp/log"; fail "make check did not pass both tests"; }
+    [ "$(stamp gradient.V64)" = "$before" ] || fail "make check linked the image again"
+    cp Makefile "$tmp/Makefile"
+    sed -i 's/^endef$/gradient_wrong --until drawn=1 --expect y=239\nendef/' Makefile
+    if make -j4 N64CART="$tmp/p" check >"$tmp/log" 2>&1; then fail "make check passed a failing test"; fi
+    grep -q '^FAIL: gradient_wrong (n64run exit status 1)$' "$tmp/log" &&
+      grep -q "^    n64run: expected $(map_address gradient.map y)=0x000000EF, found 0x000000F0$" "$tmp/log" &&
+      [ "$(grep -v '^make' "$tmp/log" | tail -n 1)" = "2 passed, 1 failed" ] ||
+      { cat "$tmp/log"; fail "the failing test's message is not shown"; }
+    cp "$tmp/Makefile" Makefile
+  fi
   check_rebuilds gradient.V64 gradient.c vi_ntsc.bin make N64CART="$tmp/p"
   # An input deleted together with the .FILE line that read it: make rebuilds
   # rather than stopping at the file that is gone.
@@ -151,7 +220,10 @@ make_project)
   grep -q 'Must have a MAIN object file' "$tmp/log" || { cat "$tmp/log"; fail "vantor's error is not shown"; }
   [ ! -e nomain.V64 ] || fail "an image was left after a failed link"
   quiet make N64CART="$tmp/p" clean
-  [ ! -e gradient.V64 ] && [ ! -e build ] || fail "make clean left the image or build/"
+  [ ! -e gradient.V64 ] && [ ! -e gradient.map ] && [ ! -e build ] || fail "make clean left the image, the map or build/"
+  quiet make N64CART="$tmp/p" LISTING=1
+  [ -s build/gradient.c.lst ] && [ -s build/video.asm.lst ] || fail "LISTING := 1 wrote no listings"
+  quiet make N64CART="$tmp/p" LISTING=1 clean
   quiet make -j4 N64CART="$tmp/p" BUILD_DIR=objects
   same gradient.V64 "$tmp/ref.V64"
   [ -f objects/gradient.c.obj ] || fail "BUILD_DIR is not used"

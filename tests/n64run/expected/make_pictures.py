@@ -53,7 +53,7 @@ def write_png(name, img):
     raw = b"".join(b"\0" + bytes(v for px in row for v in px) for row in img)
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", W, H, 8, 2, 0, 0, 0))
+    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", len(img[0]), len(img), 8, 2, 0, 0, 0))
     png += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
     open(os.path.join(HERE, name), "wb").write(png)
 
@@ -136,3 +136,26 @@ rect(img, 64 + 3 * 40, 190, 32, 6, green)
 text(img, 124, 90, "GAME OVER", red)
 text(img, 116, 110, "PRESS START", white)
 write_png("catch.png", img)
+
+# The two sample projects' reference screens, kept beside their sources.
+# Both set the vertical video start and end to 0x025 and 0x1FF half-lines
+# at a y scale of 1.0, so the video interface shows (0x1FF - 0x025) / 2 =
+# 237 of their 240 lines.
+EXAMPLES = os.path.join("..", "..", "..", "examples")
+SHOWN = (0x1FF - 0x025) // 2
+
+# examples/cmake-project: eight stripes of 30 lines, each in the colour of
+# one word of palette.bin (two equal 16-bit pixels).
+palette = open(os.path.join(HERE, EXAMPLES, "cmake-project", "palette.bin"), "rb").read()
+img = blank()
+for i in range(8):
+    rect(img, 0, 30 * i, W, 30, rgb16(struct.unpack(">I", palette[4 * i:4 * i + 4])[0] >> 16))
+write_png(os.path.join(EXAMPLES, "cmake-project", "stripes.png"), img[:SHOWN])
+
+# examples/make-project/gradient.c: word x of a line (two pixels) has red
+# x / 5, line y green y / 8, and the opaque bit.
+img = blank()
+for y in range(H):
+    for x in range(W):
+        img[y][x] = rgb16(((x // 2) // 5) << 11 | (y // 8) << 6 | 1)
+write_png(os.path.join(EXAMPLES, "make-project", "gradient.png"), img[:SHOWN])
