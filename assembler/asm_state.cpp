@@ -4,7 +4,6 @@
 
 #include "decimal_format.h"
 #include "diagnostics.h"
-#include "stream_buffer.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -93,7 +92,7 @@ void con_printf(const char* fmt, ...) {
 
 void con_write(const char* text, size_t n) {
     if (n == 0) return;
-    stream_put(stdout, text, n);
+    fwrite_unlocked(text, 1, n, stdout);
     assembler.console_at_line_start = text[n - 1] == '\n';
 }
 
@@ -105,29 +104,28 @@ void con_putc(uint8_t c) {
 namespace {
 
 void console_problem(const char* kind, const char* problem, const char* text) {
-    // Put together in stdout's buffer where it fits: a source may draw a
-    // problem on every line.
+    // Put together without printf and written in one piece: a source may
+    // draw a problem on every line.
     size_t kind_length = std::strlen(kind), problem_length = std::strlen(problem), text_length = std::strlen(text);
     if (!assembler.general_only && kind_length + problem_length + text_length <= 400) {
-        if (char* room = stream_room(stdout, 512)) {
-            char* p = room;
-            if (!assembler.console_at_line_start) *p++ = '\n';
-            std::memcpy(p, kind, kind_length);
-            p += kind_length;
-            *p++ = ' ';
-            std::memcpy(p, problem, problem_length);
-            p += problem_length;
-            std::memcpy(p, " (Line ", 7);
-            p = decimal_put(assembler.console_line_number, p + 7, assembler.line_counter);
-            std::memcpy(p, "): '", 4);
-            std::memcpy(p + 4, text, text_length);
-            p += 4 + text_length;
-            p[0] = '\'';
-            p[1] = '\n';
-            stream_commit(stdout, p + 2);
-            assembler.console_at_line_start = true;
-            return;
-        }
+        char line[512];
+        char* p = line;
+        if (!assembler.console_at_line_start) *p++ = '\n';
+        std::memcpy(p, kind, kind_length);
+        p += kind_length;
+        *p++ = ' ';
+        std::memcpy(p, problem, problem_length);
+        p += problem_length;
+        std::memcpy(p, " (Line ", 7);
+        p = decimal_put(assembler.console_line_number, p + 7, assembler.line_counter);
+        std::memcpy(p, "): '", 4);
+        std::memcpy(p + 4, text, text_length);
+        p += 4 + text_length;
+        p[0] = '\'';
+        p[1] = '\n';
+        fwrite_unlocked(line, 1, static_cast<size_t>(p + 2 - line), stdout);
+        assembler.console_at_line_start = true;
+        return;
     }
     if (!assembler.console_at_line_start) con_printf("\n");
     con_printf("%s %s (Line %u): '%s'\n", kind, problem, assembler.line_counter, text);

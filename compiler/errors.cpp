@@ -8,17 +8,16 @@
 #include "decimal_format.h"
 #include "diagnostics.h"
 #include "karvel.h"
-#include "stream_buffer.h"
 #include "text_format.h"
 
 namespace {
 
 // "Error (Line N): TEXT" or "Warning (Line N): TEXT" on stdout, put
-// together in its buffer (len, below 768, is TEXT's length).
+// together without printf and written in one piece (len, below 768, is
+// TEXT's length).
 void console_problem(DiagKind kind, uint32_t line, const char* text, size_t len) {
     char local[800];
-    char* room = stream_room(stdout, sizeof local);
-    char* p = room ? room : local;
+    char* p = local;
     if (kind == DIAG_ERROR) {
         std::memcpy(p, "Error (Line ", 12);
         p += 12;
@@ -31,10 +30,7 @@ void console_problem(DiagKind kind, uint32_t line, const char* text, size_t len)
     std::memcpy(p + 3, text, len);
     p += 3 + len;
     *p++ = '\n';
-    if (room)
-        stream_commit(stdout, p);
-    else
-        stream_put(stdout, local, static_cast<size_t>(p - local));
+    fwrite_unlocked(local, 1, static_cast<size_t>(p - local), stdout);
 }
 
 size_t source_name_length() {
@@ -115,9 +111,9 @@ void report_undefined(uint32_t pos, const char* name) {
     // Both lines put together without printf: a source may use an undefined
     // name on every line.
     size_t n = std::strlen(name);
-    stream_put(stdout, "Error:Undefined symbol '", 24);
-    stream_put(stdout, name, n);
-    stream_put(stdout, "'\n", 2);
+    fwrite_unlocked("Error:Undefined symbol '", 1, 24, stdout);
+    fwrite_unlocked(name, 1, n, stdout);
+    fwrite_unlocked("'\n", 1, 2, stdout);
     // The text as it was always cut: 71 bytes at most.
     constexpr size_t TEXT_MAX = NAME_BUFFER + 40 - 1, HEAD = 18;
     bool whole = HEAD + n + 1 <= TEXT_MAX;
