@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -91,45 +92,85 @@ struct RecordOwner {
 // walking every object and every procedure for each report. Built at the
 // pass's first report, and each object's part at its first report: per
 // object, where its records of the pass's table end and where its PROCS
-// begin; the candidates among its procedures (relative, in its code) sorted
-// by position, the earlier record first among equal positions.
+// begin, and the procedure that each range of positions lies in
+// (procedure_steps below).
 struct OwnerLookup {
     LinkTable table;
     std::vector<uint32_t> record_end{};
     std::vector<uint32_t> proc_start{};
-    std::vector<std::vector<std::pair<uint32_t, uint32_t>>> candidates{};  // (position, PROCS record)
-    std::vector<uint8_t> prepared{};  // per object: 0 not yet, 1 sorted, 2 plain scan
+    // Per object: (first position, PROCS record or NO_PROCEDURE) for each
+    // range of positions with the same answer, by position.
+    std::vector<std::vector<std::pair<uint32_t, uint32_t>>> steps{};
+    std::vector<uint8_t> prepared{};  // per object: steps made
 };
+
+constexpr uint32_t NO_PROCEDURE = UINT32_MAX;
 
 bool candidate(const SymbolSlot& p, uint32_t base) { return (p.value & 0xF0000000u) == 0 && p.value >= base; }
 
-// The procedure chosen by the plain scan: of the candidates at or before the
-// position, in record order, each one taken that lies beyond the one taken
-// so far, or any one while the one taken has an empty name. Without empty
-// names that is the first record of the nearest position, which the sorted
-// candidates give at once.
+// The answers of the plain scan below for every position at once. The scan
+// ends on the first record, in record order, whose name is not empty and
+// whose value is at least that of every later candidate at or before the
+// position: it takes the first record of the largest value, and while the
+// one taken has an empty name it takes the next one and goes on from there
+// as from the start. So candidate i (name not empty, value v) is the answer
+// for the positions from v up to, not including, the smallest value above v
+// of a later candidate, unless an earlier record is the answer there too.
+// Sorting and one sweep over those ranges take n log n for n procedures,
+// where the scan took n for every report.
+std::vector<std::pair<uint32_t, uint32_t>> procedure_steps(uint32_t first, uint32_t end, uint32_t base) {
+    struct Candidate {
+        uint32_t value, record;
+        bool named;
+    };
+    std::vector<Candidate> c;
+    for (uint32_t j = first; j < end; j++) {
+        SymbolSlot p = table_record(TABLE_PROCS, j);
+        if (candidate(p, base)) c.push_back({p.value, j, p.name[0] != 0});
+    }
+    // (position, +1 from here / -1 from here, record): the ranges' edges.
+    std::vector<std::pair<uint64_t, std::pair<int, uint32_t>>> edges;
+    std::set<uint32_t> later;  // values of the candidates behind the one looked at
+    for (size_t k = c.size(); k-- > 0;) {
+        if (c[k].named) {
+            auto above = later.upper_bound(c[k].value);
+            edges.push_back({c[k].value, {1, c[k].record}});
+            if (above != later.end()) edges.push_back({*above, {-1, c[k].record}});
+        }
+        later.insert(c[k].value);
+    }
+    std::sort(edges.begin(), edges.end());
+    std::vector<std::pair<uint32_t, uint32_t>> steps;
+    std::set<uint32_t> open;  // records whose range holds the position
+    for (size_t k = 0; k < edges.size();) {
+        uint64_t at = edges[k].first;
+        for (; k < edges.size() && edges[k].first == at; k++) {
+            if (edges[k].second.first > 0)
+                open.insert(edges[k].second.second);
+            else
+                open.erase(edges[k].second.second);
+        }
+        uint32_t answer = open.empty() ? NO_PROCEDURE : *open.begin();
+        if (steps.empty() || steps.back().second != answer) steps.push_back({static_cast<uint32_t>(at), answer});
+    }
+    return steps;
+}
+
+// The procedure holding a position: of the candidates at or before it, in
+// record order, each one taken that lies beyond the one taken so far, or any
+// one while the one taken has an empty name (the plain scan, which the
+// general path runs for every report).
 std::string procedure_at(OwnerLookup& look, size_t object, uint32_t base, uint32_t position) {
     uint32_t first = look.proc_start[object], end = first + linker.object_tally[object].procs;
-    if (look.prepared[object] == 0 && linker.general_only) look.prepared[object] = 2;
-    if (look.prepared[object] == 0) {
-        std::vector<std::pair<uint32_t, uint32_t>>& c = look.candidates[object];
-        bool empty_name = false;
-        for (uint32_t j = first; j < end && !empty_name; j++) {
-            SymbolSlot p = table_record(TABLE_PROCS, j);
-            if (!candidate(p, base)) continue;
-            empty_name = p.name[0] == 0;
-            c.push_back({p.value, j});
+    if (!linker.general_only) {
+        if (!look.prepared[object]) {
+            look.steps[object] = procedure_steps(first, end, base);
+            look.prepared[object] = 1;
         }
-        std::sort(c.begin(), c.end());
-        look.prepared[object] = empty_name ? 2 : 1;
-        if (empty_name) c.clear();
-    }
-    if (look.prepared[object] == 1) {
-        const std::vector<std::pair<uint32_t, uint32_t>>& c = look.candidates[object];
-        auto after = std::upper_bound(c.begin(), c.end(), std::make_pair(position, UINT32_MAX));
-        if (after == c.begin()) return "";
-        auto nearest = std::lower_bound(c.begin(), after, std::make_pair((after - 1)->first, uint32_t{0}));
-        return key_of(table_record(TABLE_PROCS, nearest->second).name);
+        const std::vector<std::pair<uint32_t, uint32_t>>& steps = look.steps[object];
+        auto after = std::upper_bound(steps.begin(), steps.end(), std::make_pair(position, UINT32_MAX));
+        if (after == steps.begin() || (after - 1)->second == NO_PROCEDURE) return "";
+        return key_of(table_record(TABLE_PROCS, (after - 1)->second).name);
     }
     std::string procedure;
     uint32_t best = 0;
@@ -154,7 +195,7 @@ RecordOwner owner_of(OwnerLookup& look, uint32_t k, uint32_t position) {
     if (look.record_end.size() != objects) {
         look.record_end.assign(objects, 0);
         look.proc_start.assign(objects, 0);
-        look.candidates.assign(objects, {});
+        look.steps.assign(objects, {});
         look.prepared.assign(objects, 0);
         uint32_t records = look.table == TABLE_CALLS ? 1 : 0, procs = 0;
         for (size_t o = 0; o < objects; o++) {

@@ -50,6 +50,15 @@ std::vector<Faulty> cases() {
          {"main.obj"},
          "Error Can't find PROC (gone) [0:1]\n",
          "main.obj: error: can't find PROC 'gone', called in procedure 'x'\n"},
+        {"behind a procedure of empty name the one after it, of each call by its position",
+         {{"main.obj", main_object({{"main", 0}, {"", 16}, {"b", 8}, {"c", 20}},
+                                   {{"gone", 4}, {"gone", 12}, {"gone", 16}, {"gone", 24}})}},
+         {"main.obj"},
+         "Error Can't find PROC (gone) [0:4]\n",
+         "main.obj: error: can't find PROC 'gone', called in procedure 'main'\n"
+         "main.obj: error: can't find PROC 'gone', called in procedure 'b'\n"
+         "main.obj: error: can't find PROC 'gone', called in procedure 'b'\n"
+         "main.obj: error: can't find PROC 'gone', called in procedure 'c'\n"},
         {"records of later objects in load order, MAIN first",
          {{"main.obj", main_object({{"main", 0}}, {{"main", 4}})},
           {"a.obj", sub_object({{"p", 8}}, {{"early", 0}})},
