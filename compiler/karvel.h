@@ -34,6 +34,8 @@ constexpr uint32_t RECORD_SIZE = 32;
 constexpr uint32_t RECORDS_PER_PAGE = EMS_PAGE_SIZE / RECORD_SIZE;  // 512
 
 // The six tables of the table store: first page and capacity in records.
+// LABELS is counted and limited only; its names and positions live in
+// label_index, and its pages stay unused.
 enum TableId { TABLE_LABELS, TABLE_GOTOS, TABLE_PROCS, TABLE_CALLS, TABLE_VARS, TABLE_SEEKS, TABLE_COUNT };
 struct TableInfo {
     uint16_t first_page;
@@ -79,8 +81,10 @@ constexpr uint32_t FRAME_SIZE = 40;
 
 // ---- Compiler state (state.cpp) --------------------------------------------
 
-// PASSED: opened by another dialect's statement (PASSED_DO by "do").
-enum BlockKind : uint8_t { BLOCK_PROCEDURE, BLOCK_IF, BLOCK_PASSED, BLOCK_PASSED_DO };
+// What opened a block: a procedure, an if, or a statement of another C
+// dialect that is reported and passed over (OTHER_DIALECT_DO: a "do", whose
+// "while" behind the block belongs to it).
+enum BlockKind : uint8_t { BLOCK_PROCEDURE, BLOCK_IF, BLOCK_OTHER_DIALECT, BLOCK_OTHER_DIALECT_DO };
 
 // Problems reported once per run, one for each limit (further overflows are silent).
 enum OnceId { ONCE_EOS, ONCE_CODE, ONCE_STRINGS, ONCE_NESTING, ONCE_TABLE_FIRST, ONCE_COUNT = ONCE_TABLE_FIRST + TABLE_COUNT };
@@ -245,9 +249,9 @@ void check_number(uint32_t pos, const char* text);
 void check_array_size(const char* text, int64_t count);
 void check_declared_name(const char* name);
 void check_initialiser(const char* name);
-// A statement that compiles nothing: its name, the character that ended its
+// Warns of a statement that compiles nothing: its name, the character that ended its
 // head and the one read behind it (0 when none was read).
-void nothing_statement(const char* name, uint8_t op, uint8_t consumed);
+void warn_statement_compiles_nothing(const char* name, uint8_t op, uint8_t consumed);
 // The operand behind an operator without code, which is never loaded.
 void dropped_operand(uint32_t pos, uint8_t op, const char* text);
 
@@ -354,6 +358,8 @@ void compile_pass();
 
 // Table store records.
 void table_append(TableId table, const char* name, int name_bytes, uint32_t value, int value_at, uint16_t extra);
+// False, reported once, when the table holds its capacity of records.
+bool table_has_room(TableId table);
 void read_table_record(TableId table, uint16_t i, char name[NAME_BUFFER + 1], uint32_t* value);
 // Record i of a table as stored (valid until the table is used again).
 const uint8_t* table_record(TableId table, uint16_t i);

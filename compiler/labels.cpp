@@ -31,9 +31,10 @@ void add_label(const char* name) {
     // The position of the first instruction behind the label, minus 4: the
     // branch offset then counts from the goto's delay slot.
     uint32_t position = next_word_pos() - 4;
-    uint16_t index = compiler.table_count[TABLE_LABELS];
-    table_append(TABLE_LABELS, name, LABEL_NAME_BYTES, position & 0xFFFF, 30, 0);
-    if (compiler.table_count[TABLE_LABELS] == index) return;  // table full (reported)
+    // Labels are counted and limited like the records of a table, but only
+    // the index keeps them: nothing reads a label record back.
+    if (!table_has_room(TABLE_LABELS)) return;
+    compiler.table_count[TABLE_LABELS]++;
     if (!name_index_add(compiler.label_index, std::string_view(name, name_length(name, NAME_BUFFER)), position))
         report_warning_at(compiler.statement_start, "label '%s' is defined again; gotos reach its first definition", name);
 }

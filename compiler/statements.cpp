@@ -126,7 +126,7 @@ void compile_definition(const char* name) {
 }
 
 // A block that only keeps the braces paired: its "}" emits nothing.
-void open_passed_block(BlockKind kind) {
+void open_other_dialect_block(BlockKind kind) {
     if (compiler.block_depth < IF_STACK_ROOM) {
         compiler.if_stack[compiler.block_depth] = 0;
         compiler.block_kind[compiler.block_depth] = kind;
@@ -180,7 +180,7 @@ void compile_dialect(Dialect dialect, uint8_t ended_by) {
         // "else if" and "else x = 1;" go on as statements of their own; a
         // "{" opens the block passed over.
         if (ended_by == '{' || next_char() == '{')
-            open_passed_block(dialect == DIALECT_DO ? BLOCK_PASSED_DO : BLOCK_PASSED);
+            open_other_dialect_block(dialect == DIALECT_DO ? BLOCK_OTHER_DIALECT_DO : BLOCK_OTHER_DIALECT);
         else
             unread_char();
         return;
@@ -195,7 +195,7 @@ void compile_dialect(Dialect dialect, uint8_t ended_by) {
         }
     }
     if (ended_by != '(') next_char();  // the "(" behind the blanks
-    if (scan_parens() == PARENS_DEFINITION) open_passed_block(BLOCK_PASSED);
+    if (scan_parens() == PARENS_DEFINITION) open_other_dialect_block(BLOCK_OTHER_DIALECT);
 }
 
 void compile_statement(uint8_t op) {
@@ -212,7 +212,7 @@ void compile_statement(uint8_t op) {
         case '>': {
             uint8_t c = next_char();
             if (compiler.end_of_source || c != '=') {
-                nothing_statement(name, op, compiler.end_of_source ? 0 : c);
+                warn_statement_compiles_nothing(name, op, compiler.end_of_source ? 0 : c);
                 return;
             }
             if (op == '<' || op == '>') {
@@ -237,7 +237,7 @@ void compile_statement(uint8_t op) {
         case '(':
             break;
         default:
-            nothing_statement(name, op, 0);
+            warn_statement_compiles_nothing(name, op, 0);
             return;
     }
     if (std::strcmp(name, "if") == 0) {
@@ -264,8 +264,8 @@ void close_block() {
         return;
     }
     compiler.block_depth--;
-    if (compiler.block_depth < IF_STACK_ROOM && (compiler.block_kind[compiler.block_depth] == BLOCK_PASSED || compiler.block_kind[compiler.block_depth] == BLOCK_PASSED_DO)) {
-        compiler.do_block_closed = compiler.block_kind[compiler.block_depth] == BLOCK_PASSED_DO;
+    if (compiler.block_depth < IF_STACK_ROOM && (compiler.block_kind[compiler.block_depth] == BLOCK_OTHER_DIALECT || compiler.block_kind[compiler.block_depth] == BLOCK_OTHER_DIALECT_DO)) {
+        compiler.do_block_closed = compiler.block_kind[compiler.block_depth] == BLOCK_OTHER_DIALECT_DO;
         return;
     }
     bool if_block = compiler.block_depth != 0 && (compiler.block_depth >= IF_STACK_ROOM || compiler.block_kind[compiler.block_depth] == BLOCK_IF);

@@ -1,5 +1,5 @@
-// The compiler's name tables: the six record tables of the table store
-// (LABELS, GOTOS, PROCS, CALLS, VARS, SEEKS), the type keywords, the
+// The compiler's name tables: the record tables of the table store (GOTOS,
+// PROCS, CALLS, VARS, SEEKS; LABELS only counted), the type keywords, the
 // parameters of the procedure being compiled and the variables' index.
 #include <cstring>
 
@@ -113,13 +113,16 @@ bool find_param(const char* name) {
     return false;
 }
 
+bool table_has_room(TableId table) {
+    if (compiler.table_count[table] < table_info[table].capacity) return true;
+    report_once(static_cast<OnceId>(static_cast<int>(ONCE_TABLE_FIRST) + static_cast<int>(table)), "too many %s (%u at most)",
+                table_info[table].what, static_cast<unsigned>(table_info[table].capacity));
+    return false;
+}
+
 void table_append(TableId table, const char* name, int name_bytes, uint32_t value, int value_at, uint16_t extra) {
+    if (!table_has_room(table)) return;
     uint16_t& count = compiler.table_count[table];
-    if (count >= table_info[table].capacity) {
-        report_once(static_cast<OnceId>(static_cast<int>(ONCE_TABLE_FIRST) + static_cast<int>(table)), "too many %s (%u at most)", table_info[table].what,
-                    static_cast<unsigned>(table_info[table].capacity));
-        return;
-    }
     uint8_t r[RECORD_SIZE] = {};
     put_name_field(r, name, name_bytes);
     if (value_at == 30) {

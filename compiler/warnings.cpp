@@ -80,7 +80,7 @@ void check_initialiser(const char* name) {
     compiler.rest_quiet = true;
 }
 
-void nothing_statement(const char* name, uint8_t op, uint8_t consumed) {
+void warn_statement_compiles_nothing(const char* name, uint8_t op, uint8_t consumed) {
     bool ended = op == ';' || consumed == ';';
     bool quiet = compiler.statement_quiet;
     compiler.rest_quiet = !ended;
