@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "batch.h"
 #include "child_process.h"
 #include "core.h"
 #include "diagnostics.h"
@@ -50,12 +51,19 @@ const char HELP[] =
     "  --gdb PORT             wait for gdb on 127.0.0.1:PORT (0: any free port),\n"
     "                         the program held at its first instruction\n"
     "  --check                say whether the emulator core can be used\n"
+    "  --batch FILE           alone: one run per line of FILE (its arguments), the\n"
+    "                         core loaded once, each line's output after \"[LINE] \"\n"
     "\n"
     "Exit status: 0 all held, 1 an expectation failed, 2 usage error, unreadable\n"
     "image or no emulator core, 3 timeout, 5 the emulator core crashed, 130\n"
     "interrupted, or the code given to test_exit.\n";
 
-void fail(const std::string& text) { fprintf(stderr, "n64run: %s\n", text.c_str()); }
+// Before every line n64run itself writes on stderr: the run's "[LINE] " in
+// a batch, else nothing. The emulator's process writes without it (its
+// lines are prefixed as they are passed on).
+std::string line_prefix;
+
+void fail(const std::string& text) { fprintf(stderr, "%sn64run: %s\n", line_prefix.c_str(), text.c_str()); }
 
 std::string hex(uint32_t v) {
     char buf[16];
@@ -147,6 +155,8 @@ int report(const Session& s) {
 
 // One run in the emulator's own process: the core is loaded there (unless
 // loaded already), so whatever the core does ends that process only.
+const char* program_path = "n64run";
+
 struct Emulation {
     const char* argv0;
     const Options* options;
@@ -155,6 +165,7 @@ struct Emulation {
 
 int emulate(void* context) {
     const Emulation* e = static_cast<const Emulation*>(context);
+    line_prefix.clear();
     std::string error;
     if (!open_core(e->argv0, &error)) {
         fail(error);
@@ -180,28 +191,21 @@ int emulate(void* context) {
     return status;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (standard_option(argc, argv, "n64run", HELP)) return 0;
-    if (argc == 2 && strcmp(argv[1], "--check") == 0) {
-        std::string why;
-        bool ok = open_core(argv[0], &why);
-        printf("%s\n", ok ? "available" : why.c_str());
-        return ok ? 0 : 2;
-    }
-    catch_signals();
+// One run as the command line (or a line of a batch) gives it: the
+// options, the image, the run in its own process, the report.
+int run_command_line(int argc, char** argv, const std::string& prefix) {
+    line_prefix = prefix;
     Options options;
     std::string error;
     if (!parse_options(argc, argv, &options, &error)) {
         fail(error);
-        fputs(USAGE, stderr);
+        fprintf(stderr, "%s%s", line_prefix.c_str(), USAGE);
         return 2;
     }
     SymbolMap symbols;
     if (!resolve_address_names(&options, &symbols, &error)) {
         fail(error);
-        fputs(USAGE, stderr);
+        fprintf(stderr, "%s%s", line_prefix.c_str(), USAGE);
         return 2;
     }
     if (!read_references(&options, &error)) {
@@ -226,6 +230,31 @@ int main(int argc, char** argv) {
         fail(error);
         return 2;
     }
-    Emulation emulation{argv[0], &options, &cartridge};
-    return run_in_child(emulate, &emulation, options.memory_limit_mib << 20, "");
+    Emulation emulation{program_path, &options, &cartridge};
+    return run_in_child(emulate, &emulation, options.memory_limit_mib << 20, prefix);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    program_path = argv[0];
+    if (standard_option(argc, argv, "n64run", HELP)) return 0;
+    if (argc == 2 && strcmp(argv[1], "--check") == 0) {
+        std::string why;
+        bool ok = open_core(argv[0], &why);
+        printf("%s\n", ok ? "available" : why.c_str());
+        return ok ? 0 : 2;
+    }
+    catch_signals();
+    if (argc == 3 && strcmp(argv[1], "--batch") == 0) {
+        // The core is loaded here once; each run's process starts with it.
+        std::vector<BatchRun> runs;
+        std::string error;
+        if (!read_batch(argv[2], &runs, &error) || !open_core(argv[0], &error)) {
+            fail(error);
+            return 2;
+        }
+        return run_batch(runs, run_command_line);
+    }
+    return run_command_line(argc, argv, "");
 }

@@ -237,6 +237,22 @@ TEST(N64RunFaults, SignalsWhileTheImageLoadsEndTheRunAsInterrupted) {
     }
 }
 
+TEST(N64RunFaults, ASignalEndsABatchAtTheRunGoingOn) {
+    NEED_EMULATOR();
+    std::string tmp = fresh_tmpdir("batch_signal");
+    std::string idle = build_program("idle", {"idle.c"});
+    std::string file = scratch_dir("n64run_batch_signal") + "/runs.txt";
+    write_text(file, "--until 0x80300000=1 --timeout 20 " + idle + "\n--frames 1 " + idle + "\n");
+    Started s = start({"--batch", file});
+    ASSERT_GT(s.pid, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    kill(s.pid, SIGTERM);
+    std::string errors;
+    EXPECT_EQ(finish(&s, &errors), 130);
+    EXPECT_EQ(errors, "[1] n64run: interrupted\n[1] n64run: the run ended with status 130\n");
+    EXPECT_TRUE(entries(tmp).empty());
+}
+
 TEST(N64RunFaults, ParallelRunsOnOneScreenshotNameAllSucceed) {
     NEED_EMULATOR();
     std::string image = build_program("draw16", {"draw16.c", "picture.c", "places.asm"});
