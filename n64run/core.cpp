@@ -43,6 +43,7 @@ struct Core {
     ptr_DebugMemWrite32 write32 = nullptr;
     ptr_n64run_video_connect video_connect = nullptr;
     ptr_n64run_input_hold input_hold = nullptr;
+    ptr_n64run_input_stick input_stick = nullptr;
     ptr_n64run_audio_connect audio_connect = nullptr;
     std::string last_error;  // the core's last error message, for the report
 };
@@ -267,6 +268,7 @@ bool open_core(const char* argv0, std::string* error) {
     if (!core.video || !core.input || !core.audio ||
         !look_up(core.video, &core.video_connect, "n64run_video_connect") ||
         !look_up(core.input, &core.input_hold, "n64run_input_hold") ||
+        !look_up(core.input, &core.input_stick, "n64run_input_stick") ||
         !look_up(core.audio, &core.audio_connect, "n64run_audio_connect")) {
         *error = "n64run's plugins (n64run-video.so, n64run-input.so, n64run-audio.so) are missing from " + dir;
         return false;
@@ -295,6 +297,7 @@ bool run_image(const std::vector<uint8_t>& cartridge, Session* s, std::string* e
     setenv("XDG_CACHE_HOME", dir.c_str(), 1);
 
     s->hold = core.input_hold;
+    s->stick = core.input_stick;
     s->read_device = read_device;
     s->stop = stop_core;
     s->end_line = end_line;
@@ -302,6 +305,7 @@ bool run_image(const std::vector<uint8_t>& cartridge, Session* s, std::string* e
     core.video_connect(on_frame, s);
     core.audio_connect(on_sound, s);
     s->hold(0);
+    s->stick(0, 0);
     apply_presses(s, 0);
 
     bool ran = false;

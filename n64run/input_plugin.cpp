@@ -13,12 +13,17 @@
 namespace {
 
 std::atomic<uint16_t> held{0};
+std::atomic<int8_t> stick_x{0}, stick_y{0};
 
 }  // namespace
 
 extern "C" {
 
 EXPORT void CALL n64run_input_hold(uint16_t buttons) { held = buttons; }
+EXPORT void CALL n64run_input_stick(int8_t x, int8_t y) {
+    stick_x = x;
+    stick_y = y;
+}
 
 EXPORT m64p_error CALL PluginStartup(m64p_dynlib_handle, void*, void (*)(void*, int, const char*)) {
     return M64ERR_SUCCESS;
@@ -64,6 +69,8 @@ EXPORT void CALL GetKeys(int control, BUTTONS* keys) {
     keys->D_CBUTTON = (b >> 2) & 1;
     keys->L_CBUTTON = (b >> 1) & 1;
     keys->R_CBUTTON = b & 1;
+    keys->X_AXIS = stick_x;
+    keys->Y_AXIS = stick_y;
 }
 
 EXPORT void CALL ControllerCommand(int, unsigned char*) {}

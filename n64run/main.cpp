@@ -43,6 +43,7 @@ const char HELP[] =
     "  --save-type TYPE       eeprom4k, eeprom16k, sram or none, not the core's guess\n"
     "  --press BUTTONS@FRAME  controller 1 holds BUTTONS (A,B,Z,START,UP,DOWN,LEFT,\n"
     "                         RIGHT,L,R,CUP,CDOWN,CLEFT,CRIGHT) from FRAME on\n"
+    "  --stick X,Y@FRAME      controller 1's stick at X, Y (-128 to 127) from FRAME on\n"
     "  --require-exit         fail (exit 1) unless the program ends the run with\n"
     "                         test_exit\n"
     "  --symbols MAP          the map of vantor --map, for names in place of\n"

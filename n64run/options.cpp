@@ -64,6 +64,39 @@ bool read_dump(const std::string& text, DumpRange* dump, std::string* error) {
     return !dump->name.empty() || check_dump_count(count, *dump, error);
 }
 
+// A stick coordinate: a decimal number from -128 to 127.
+bool read_axis(const std::string& text, int8_t* axis) {
+    size_t digits = text.size() > 0 && text[0] == '-' ? 1 : 0;
+    if (text.size() == digits || text.size() > digits + 3) return false;
+    int v = 0;
+    for (size_t i = digits; i < text.size(); i++) {
+        if (text[i] < '0' || text[i] > '9') return false;
+        v = v * 10 + (text[i] - '0');
+    }
+    if (digits) v = -v;
+    if (v < -128 || v > 127) return false;
+    *axis = static_cast<int8_t>(v);
+    return true;
+}
+
+bool read_stick(const std::string& text, StickAt* stick, std::string* error) {
+    size_t at = text.rfind('@');
+    size_t comma = text.find(',');
+    if (at == std::string::npos || comma == std::string::npos || comma > at) {
+        *error = quote(text) + " is not X,Y@FRAME";
+        return false;
+    }
+    if (!read_number(text.substr(at + 1), &stick->frame)) {
+        *error = quote(text.substr(at + 1)) + " is not a frame number";
+        return false;
+    }
+    if (!read_axis(text.substr(0, comma), &stick->x) || !read_axis(text.substr(comma + 1, at - comma - 1), &stick->y)) {
+        *error = quote(text.substr(0, at)) + " is not a stick position X,Y from -128 to 127";
+        return false;
+    }
+    return true;
+}
+
 bool read_press(const std::string& text, Press* press, std::string* error) {
     size_t at = text.rfind('@');
     if (at == std::string::npos) {
@@ -233,6 +266,12 @@ bool parse_options(int argc, char** argv, Options* options, std::string* error) 
             size_t at = 0;
             while (at < options->presses.size() && options->presses[at].frame <= press.frame) at++;
             options->presses.insert(options->presses.begin() + static_cast<long>(at), press);
+        } else if (name == "--stick") {
+            StickAt stick;
+            ok = read_stick(value, &stick, error);
+            size_t at = 0;
+            while (at < options->sticks.size() && options->sticks[at].frame <= stick.frame) at++;
+            options->sticks.insert(options->sticks.begin() + static_cast<long>(at), stick);
         } else if (name == "--memory-limit") {
             uint32_t mib = 0;
             ok = read_number(value, &mib) && mib <= 1048576;

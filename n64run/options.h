@@ -37,6 +37,11 @@ struct Press {
 // core's own choice (its data base's entry for the image, else a 4K EEPROM).
 enum class SaveType { GUESS, EEPROM4K, EEPROM16K, SRAM, NONE };
 
+struct StickAt {
+    uint32_t frame;
+    int8_t x, y;  // right and up positive
+};
+
 struct Options {
     uint32_t frames = 60;
     bool frames_given = false;
@@ -50,6 +55,7 @@ struct Options {
     std::string save_dir;        // --save-dir DIR: saves kept there; "" for none
     SaveType save_type = SaveType::GUESS;
     std::vector<Press> presses;  // sorted by frame, a later one for the same frame wins
+    std::vector<StickAt> sticks;  // the same for --stick
     std::vector<ScreenCompare> compares;
     uint32_t tolerance = 0;      // per channel, for every --compare-screen
     bool tolerance_given = false;

@@ -20,6 +20,8 @@ typedef void (*ptr_n64run_video_connect)(n64run_frame_hook hook, void* context);
 // Input plugin: the buttons controller 1 holds from now on, in the
 // controller's own bit order (A 0x8000 ... CRIGHT 0x0001).
 typedef void (*ptr_n64run_input_hold)(uint16_t buttons);
+// And where its analog stick stands from now on (right and up positive).
+typedef void (*ptr_n64run_input_stick)(int8_t x, int8_t y);
 
 // Audio plugin: called on the core's thread as each buffer the program
 // queued begins to play. Its samples are words of RDRAM (host order, as the

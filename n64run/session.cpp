@@ -81,6 +81,14 @@ void apply_presses(Session* s, uint64_t frame) {
         changed = true;
     }
     if (changed) s->hold(buttons);
+    const std::vector<StickAt>& sticks = s->options->sticks;
+    changed = false;
+    StickAt stick{0, 0, 0};
+    while (s->next_stick < sticks.size() && sticks[s->next_stick].frame <= frame) {
+        stick = sticks[s->next_stick++];
+        changed = true;
+    }
+    if (changed) s->stick(stick.x, stick.y);
 }
 
 void on_frame(const N64RunFrame* frame, void* context) {

@@ -36,6 +36,7 @@ struct Session {
     const Options* options = nullptr;
     // Hooks into the core and the input plugin.
     void (*hold)(uint16_t buttons) = nullptr;
+    void (*stick)(int8_t x, int8_t y) = nullptr;
     uint32_t (*read_device)(uint32_t address) = nullptr;  // a word outside RDRAM
     void (*stop)() = nullptr;
     void (*end_line)() = nullptr;  // ends the debug channel's open line
@@ -44,6 +45,7 @@ struct Session {
 
     std::chrono::steady_clock::time_point deadline;
     size_t next_press = 0;
+    size_t next_stick = 0;
     std::atomic<uint64_t> frames{0};
     std::atomic<uint64_t>* shown_frames = nullptr;  // a copy the supervising process reads
     std::atomic<bool> timed_out{false};
@@ -63,7 +65,8 @@ struct Session {
     Recording recording;  // what the program played, for --audio
 };
 
-// Applies the --press entries due by the given frame (frame 0: before the run).
+// Applies the --press and --stick entries due by the given frame (frame 0:
+// before the run).
 void apply_presses(Session* s, uint64_t frame);
 
 // The video plugin's hook: counts the frame and ends the run when a stop

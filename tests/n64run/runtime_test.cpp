@@ -167,7 +167,7 @@ TEST(RuntimeNumbers, DrawNumberMatchesThePictureFromBothLanguages) {
     expect_screen(build_program("number_asm", {"number.asm"}), "0x80300004=1", "number.png");
 }
 
-TEST(RuntimeController, PressedCountsAButtonOnceUntilItIsReleased) {
+TEST(RuntimeController, PressedCountsAButtonOnceAndTheStickIsSigned) {
     NEED_EMULATOR();
     // pressed.c and pressed.asm record controller_pressed in frames 1 to 48
     // at record[0..47], then the stick at record[48..49].
@@ -178,13 +178,21 @@ TEST(RuntimeController, PressedCountsAButtonOnceUntilItIsReleased) {
     };
     struct Script {
         std::vector<Hold> presses;
+        std::vector<std::string> sticks;  // --stick values
+        uint32_t x, y;                    // the stick as controller_stick stores it
     };
     const Script scripts[] = {
         // Held from the start: pressed at the first call. B joins while A is
-        // held; A let go and taken again; all let go; START alone.
-        {{{0, 0x80000000}, {10, 0xC0000000}, {12, 0x40000000}, {14, 0xC0000000}, {16, 0}, {20, 0x10000000}}},
+        // held; A let go and taken again; all let go; START alone. The stick
+        // at the ends of its range, the last position given for a frame.
+        {{{0, 0x80000000}, {10, 0xC0000000}, {12, 0x40000000}, {14, 0xC0000000}, {16, 0}, {20, 0x10000000}},
+         {"5,5@2", "-128,127@30", "-1,-1@30"},
+         0xFFFFFFFF,
+         0xFFFFFFFF},
         // Held for many frames: once; the same buttons again after a release.
-        {{{5, 0x09000000}, {30, 0}, {31, 0x09000000}}},
+        {{{5, 0x09000000}, {30, 0}, {31, 0x09000000}}, {"-128,127@40"}, 0xFFFFFF80, 127},
+        // The stick back at rest.
+        {{}, {"100,-50@3", "0,0@20"}, 0, 0},
     };
     const char* names[] = {"A", "B", "START", "UP", "RIGHT"};
     const uint32_t bits[] = {0x80000000, 0x40000000, 0x10000000, 0x08000000, 0x01000000};
@@ -196,6 +204,7 @@ TEST(RuntimeController, PressedCountsAButtonOnceUntilItIsReleased) {
                 if (p.buttons & bits[b]) list += std::string(list.empty() ? "" : ",") + names[b];
             args.insert(args.end(), {"--press", list + "@" + std::to_string(p.frame)});
         }
+        for (const std::string& stick : script.sticks) args.insert(args.end(), {"--stick", stick});
         // What the program holds in frame f, and what went down since the
         // frame before (before the first call, nothing counts as held).
         auto held = [&](uint32_t f) {
@@ -206,7 +215,7 @@ TEST(RuntimeController, PressedCountsAButtonOnceUntilItIsReleased) {
         };
         std::vector<uint32_t> wanted;
         for (uint32_t i = 0; i < 48; i++) wanted.push_back(held(i + 1) & ~(i == 0 ? 0 : held(i)));
-        wanted.insert(wanted.end(), {0, 0});  // the stick at rest
+        wanted.insert(wanted.end(), {script.x, script.y});
         for (const std::string& image : images) {
             std::vector<std::string> a = args;
             a.insert(a.end(), {"--until", "0x80300004=1", "--dump", "0x80300100:50", image});

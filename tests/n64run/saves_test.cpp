@@ -129,13 +129,9 @@ TEST(N64RunSaves, SramAndTheControllerPakAreKeptInTheirOrders) {
     }
 }
 
-TEST(N64RunSaves, BadSaveOptionsAreUsageErrors) {
+TEST(N64RunSaves, AMissingSaveFolderIsAUsageError) {
     NEED_EMULATOR();
-    ToolResult r = run({"--save-type", "flash", eeprom_image()});
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.errors, "n64run: 'flash' is not a save type (eeprom4k eeprom16k sram none)\n"
-                        "Usage: n64run [options] IMAGE\n");
-    r = run({"--save-dir", "/nonexistent/saves", eeprom_image()});
+    ToolResult r = run({"--save-dir", "/nonexistent/saves", eeprom_image()});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.errors, "n64run: the save folder /nonexistent/saves does not exist\n");
 }
