@@ -8,9 +8,8 @@
 // Writes value in decimal at out (room for 10 bytes) and returns the end, as
 // std::to_chars does; a number equal to or one more than the last one given
 // to the same cache takes its digits from that one's, as line numbers of
-// problems in source order mostly are. The digits are kept as whole words,
-// stored and read at once (a byte stored into a word read right after
-// stalls the processor).
+// problems in source order mostly are. The digits are kept as two words, so
+// that they are copied out whole.
 struct DecimalCache {
     uint64_t low;    // digits 0 to 7
     uint16_t high;   // digits 8 and 9

@@ -15,7 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "options.h"
+#include "options.h"  // every program that writes problem lines reads its options with it
 
 enum DiagKind : uint8_t { DIAG_ERROR, DIAG_WARNING };
 
