@@ -8,9 +8,14 @@
 
 #include <cstdlib>
 
-#include "asm_state.h"
-#include "dump.h"
 #include "tool_run.h"
+
+// The tools' entry points; the assembler, the compiler and the linker each
+// go into a test program of their own, since their names clash.
+int assembler_main(int argc, char** argv);
+int n64dump_main(int argc, char** argv);
+int karvel_main(int argc, char** argv);
+int vantor_main(int argc, char** argv);
 
 namespace {
 
@@ -51,17 +56,28 @@ TEST(ConsoleCapture, InProcessRunsGiveTheProgramsConsoleApartAndTogether) {
     // errors on consecutive lines, a line after a problem.
     write_text(dir + "/bad.asm", " ADDU 40,1,2\n x\n y\n NOP\n ADDIU 4,4,99999\n");
     write_text(dir + "/good.asm", " PROC p\n RETF\n");
+    write_text(dir + "/bad.c", "u32 v;\nvoid main() {\n v;\n q = 1;\n v = 99999999999;\n}\n");
+    write_text(dir + "/calls.asm", " .MAIN\n PROC main\n CALL nowhere\n RETF\n");
     ASSERT_EQ(run_tool(tool_path("mixor"), {dir + "/good.asm", dir + "/good.obj"}).status, 0);
+    ASSERT_EQ(run_tool(tool_path("mixor"), {dir + "/calls.asm", dir + "/calls.obj"}).status, 0);
     struct Case {
         const char* what;
         int (*entry)(int, char**);
         std::string program;
         std::vector<std::string> args;
     } cases[] = {
+#if defined(CAPTURE_ASSEMBLER)
         {"mixor with problems", assembler_main, "mixor", {dir + "/bad.asm", dir + "/bad.obj"}},
         {"mixor without a source", assembler_main, "mixor", {dir + "/none.asm", dir + "/bad.obj"}},
         {"n64dump of an object", n64dump_main, "n64dump", {dir + "/good.obj"}},
         {"n64dump without a file", n64dump_main, "n64dump", {dir + "/none.obj"}},
+#elif defined(CAPTURE_COMPILER)
+        {"karvel with problems", karvel_main, "karvel", {dir + "/bad.c", dir + "/bad.obj"}},
+        {"karvel without a source", karvel_main, "karvel", {dir + "/none.c", dir + "/bad.obj"}},
+#else
+        {"vantor with a call to nowhere", vantor_main, "vantor", {dir + "/calls.obj"}},
+        {"vantor without an object", vantor_main, "vantor", {dir + "/none.obj"}},
+#endif
     };
     for (const Case& c : cases) {
         std::vector<std::string> argv{tool_path(c.program)};
@@ -78,7 +94,7 @@ TEST(ConsoleCapture, InProcessRunsGiveTheProgramsConsoleApartAndTogether) {
             EXPECT_EQ(t.out, together.output) << c.what;
         }
     }
-    EXPECT_NE(run_tool(tool_path("mixor"), cases[0].args, "", true).errors, "");
+    EXPECT_NE(run_tool(tool_path(cases[0].program), cases[0].args, "", true).errors, "");
 }
 
 }  // namespace
