@@ -1,28 +1,59 @@
 # Writes the man page of one program at build time, run with cmake -P:
-#   cmake -DTOOL=path -DNAME=mixor -DSUMMARY=... -DSYNOPSIS=... -DGUIDE=assembler.md
-#         -DVERSION=1.1.0 [-DHELP2MAN=path] -DOUTPUT=mixor.1 -P man_page.cmake
-# From the program's own --help and --version through help2man where both
-# are there; otherwise a short page from the summary and the synopsis.
-if(HELP2MAN)
-  execute_process(COMMAND "${TOOL}" --help RESULT_VARIABLE status OUTPUT_QUIET ERROR_QUIET)
-  if(status EQUAL 0)
-    execute_process(COMMAND "${HELP2MAN}" --no-info --name "${SUMMARY}" --output "${OUTPUT}" "${TOOL}"
-                    RESULT_VARIABLE status)
-    if(status EQUAL 0)
-      return()
-    endif()
-  endif()
+#   cmake -DTOOL=path -DNAME=mixor -DSUMMARY=... -DGUIDE=assembler.md
+#         -DVERSION=1.1.0 -DOUTPUT=mixor.1 -P man_page.cmake
+# The page is the program's own --help text: its usage lines as the
+# synopsis, everything after them, line for line, as the description (kept
+# as written, so its tables stay aligned), and the guide that tells the rest.
+# No other tool is needed, so every build gets the same, complete pages.
+execute_process(COMMAND "${TOOL}" --help RESULT_VARIABLE status OUTPUT_VARIABLE help ERROR_QUIET)
+if(NOT status EQUAL 0 OR NOT help MATCHES "^Usage: ")
+  message(FATAL_ERROR "${NAME} --help did not print its usage (status ${status})")
 endif()
 
+# roff: a backslash is \e, a minus \-, and a line must not start with a
+# dot or an apostrophe, which would make it a request.
+function(roff_line text out)
+  string(REPLACE "\\" "\\e" text "${text}")
+  string(REPLACE "-" "\\-" text "${text}")
+  if(text MATCHES "^[.']")
+    set(text "\\&${text}")
+  endif()
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# CMake lists split at semicolons: they are kept as a placeholder.
+string(REPLACE ";" "<semicolon>" help "${help}")
+string(REGEX REPLACE "\n$" "" help "${help}")
+string(REPLACE "\n" ";" lines "${help}")
+set(synopsis "")
+set(description "")
+set(in_usage ON)
+foreach(line IN LISTS lines)
+  string(REPLACE "<semicolon>" ";" line "${line}")
+  if(in_usage AND line MATCHES "^(Usage: +| +)${NAME}( |$)(.*)")
+    roff_line("${CMAKE_MATCH_3}" args)
+    string(APPEND synopsis ".B ${NAME}\n${args}\n.br\n")
+    continue()
+  endif()
+  set(in_usage OFF)
+  if(line STREQUAL "")
+    string(APPEND description "\n")
+  else()
+    roff_line("${line}" text)
+    string(APPEND description "${text}\n")
+  endif()
+endforeach()
+
 string(TOUPPER "${NAME}" title)
-string(REPLACE "-" "\\-" SYNOPSIS "${SYNOPSIS}")
+roff_line("${SUMMARY}" summary)
 file(WRITE "${OUTPUT}" ".TH ${title} 1 \"\" \"n64cart ${VERSION}\" \"User Commands\"
 .SH NAME
-${NAME} \\- ${SUMMARY}
+${NAME} \\- ${summary}
 .SH SYNOPSIS
-.B ${NAME}
-${SYNOPSIS}
-.SH DESCRIPTION
+${synopsis}.SH DESCRIPTION
+.nf
+${description}.fi
+.SH SEE ALSO
 The guide ${GUIDE} in the toolchain's documentation folder (share/doc/n64cart)
-describes the program, its console text and its exit status.
+describes the program in full: its console text, its files and its exit status.
 ")

@@ -59,6 +59,24 @@ check_rebuilds() {
   return 0
 }
 
+# A man page holds its program's --help text whole: each usage line as a
+# line of the synopsis, every line after them, as written, as the
+# description; and roff reads it without a warning.
+check_man_page() {
+  local page=$1 tool=$2 name; name=$(basename "$2")
+  [ -f "$page" ] || fail "no man page for $name"
+  "$tool" --help >"$tmp/help"
+  awk -v n="$name" 'u && ($0 ~ "^Usage: " n "( |$)" || $0 ~ "^ +" n "( |$)") { next } { u = 0; print }' u=1 \
+    "$tmp/help" >"$tmp/described"
+  sed -n '/^\.nf$/,/^\.fi$/p' "$page" | sed -e '1d;$d' -e 's/\\-/-/g' -e 's/\\e/\\/g' -e 's/^\\&//' >"$tmp/shown"
+  cmp -s "$tmp/described" "$tmp/shown" || { diff "$tmp/described" "$tmp/shown"; fail "the man page of $name is not its --help text"; }
+  local usages; usages=$(awk -v n="$name" '$0 ~ "^Usage: " n "( |$)" || (u && $0 ~ "^ +" n "( |$)") { u = 1; c++; next } { u = 0 } END { print c }' "$tmp/help")
+  [ "$(grep -c "^\.B $name\$" "$page")" = "$usages" ] || fail "the man page of $name has not its $usages usage lines"
+  if command -v groff >/dev/null; then
+    [ -z "$(groff -man -Tutf8 -ww "$page" 2>&1 >/dev/null)" ] || fail "groff warns about the man page of $name"
+  fi
+}
+
 case $check in
 install)
   install_into "$tmp/p"
@@ -70,7 +88,7 @@ install)
   for tool in "$build"/bin/*; do
     [ "$(basename "$tool")" = START.V64 ] && continue
     [ -x "$tmp/p/bin/$(basename "$tool")" ] || fail "$(basename "$tool") is not installed"
-    grep -q '^\.TH ' "$tmp/p/share/man/man1/$(basename "$tool").1" || fail "no man page for $(basename "$tool")"
+    check_man_page "$tmp/p/share/man/man1/$(basename "$tool").1" "$tmp/p/bin/$(basename "$tool")"
   done
   same "$tmp/p/bin/START.V64" "$build/bin/START.V64"
   # The installed vantor reads the START.V64 beside it, run through PATH and
@@ -286,6 +304,11 @@ debian)
            usr/share/n64cart/n64cart.mk usr/share/man/man1/mixor.1 usr/share/doc/n64cart/projects.md; do
     grep -q " \./$f\$" "$tmp/contents" || fail "$f is not in the package"
   done
+  # n64run loads the emulator core at run time: the package names it.
+  if [ -x "$build/bin/n64run" ]; then
+    [ "$(dpkg-deb -f "$deb" Recommends)" = "libmupen64plus2, mupen64plus-data" ] ||
+      fail "the package recommends '$(dpkg-deb -f "$deb" Recommends)'"
+  fi
   # The package's files, unpacked anywhere, build the make project.
   dpkg-deb -x "$deb" "$tmp/root"
   cp -r "$source/examples/make-project" "$tmp/proj"
