@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the pictures the screenshot tests expect, from the samples' and
 the test programs' own descriptions (not from the emulator): bars.png,
-checker.png, draw16.png and draw32.png, 320 x 240, 8-bit RGB. The glyphs come
+checker.png, draw16.png, draw32.png, number.png, swap4.png, swap5.png and
+catch.png, 320 x 240, 8-bit RGB. The glyphs come
 from the pictures in the comments of runtime/font.asm, so the font's encoded
 bytes and draw_text are checked against them. Run it from this folder after
 changing a picture; the tests compare the screenshots pixel for pixel."""
