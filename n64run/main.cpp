@@ -213,10 +213,20 @@ int run_command_line(int argc, char** argv, const std::string& prefix) {
         fail(error);
         return 2;
     }
-    // Refused before the run, so the image is never replaced.
-    if (!options.audio.empty() && same_file(options.audio.c_str(), options.image.c_str())) {
-        fail(options.audio + " would replace the image; nothing was run");
-        return 2;
+    // Refused before the run, so no input and no other output is replaced.
+    if (!options.audio.empty()) {
+        std::string clash;
+        auto names = [&](const std::string& other) {
+            return options.audio == other || same_file(options.audio.c_str(), other.c_str());
+        };
+        if (names(options.image)) clash = "the image";
+        else if (!options.screenshot.empty() && names(options.screenshot)) clash = "the screenshot";
+        for (const ScreenCompare& c : options.compares)
+            if (clash.empty() && names(c.reference)) clash = "a reference screen";
+        if (!clash.empty()) {
+            fail(options.audio + " would replace " + clash + "; nothing was run");
+            return 2;
+        }
     }
     if (!options.save_dir.empty() && !std::filesystem::is_directory(options.save_dir)) {
         fail("the save folder " + options.save_dir + " does not exist");

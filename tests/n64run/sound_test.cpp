@@ -77,6 +77,9 @@ TEST(N64RunAudio, ARateChangeOrAnUnwritableFileFailsTheRun) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.errors, "n64run: " + image + " would replace the image; nothing was run\n");
     EXPECT_EQ(read_file(image), before);
+    r = run({"--frames", "3", "--audio", dir + "/x.png", "--screenshot", dir + "/x.png", image});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.errors, "n64run: " + dir + "/x.png would replace the screenshot; nothing was run\n");
 }
 
 }  // namespace
