@@ -104,29 +104,6 @@ void con_putc(uint8_t c) {
 namespace {
 
 void console_problem(const char* kind, const char* problem, const char* text) {
-    // Put together without printf and written in one piece: a source may
-    // draw a problem on every line.
-    size_t kind_length = std::strlen(kind), problem_length = std::strlen(problem), text_length = std::strlen(text);
-    if (!assembler.general_only && kind_length + problem_length + text_length <= 400) {
-        char line[512];
-        char* p = line;
-        if (!assembler.console_at_line_start) *p++ = '\n';
-        std::memcpy(p, kind, kind_length);
-        p += kind_length;
-        *p++ = ' ';
-        std::memcpy(p, problem, problem_length);
-        p += problem_length;
-        std::memcpy(p, " (Line ", 7);
-        p = decimal_put(assembler.console_line_number, p + 7, assembler.line_counter);
-        std::memcpy(p, "): '", 4);
-        std::memcpy(p + 4, text, text_length);
-        p += 4 + text_length;
-        p[0] = '\'';
-        p[1] = '\n';
-        fwrite_unlocked(line, 1, static_cast<size_t>(p + 2 - line), stdout);
-        assembler.console_at_line_start = true;
-        return;
-    }
     if (!assembler.console_at_line_start) con_printf("\n");
     con_printf("%s %s (Line %u): '%s'\n", kind, problem, assembler.line_counter, text);
 }

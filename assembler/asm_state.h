@@ -10,7 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "decimal_format.h"
 #include "diagnostics.h"
 #include "listing.h"
 #include "source_text.h"
@@ -183,9 +182,6 @@ struct AssemblerState {
     char statement_word[WORD_MAX + 1];
 
     bool console_at_line_start;
-    // The line number of the last console problem line, whose digits the
-    // next one counts on from.
-    DecimalCache console_line_number;
     // Every fast path off: each input goes the general way alone, so that a
     // test can hold the fast paths to it. Set by N64CART_GENERAL_ONLY=1.
     bool general_only;
@@ -339,8 +335,9 @@ inline int find_short_name(uint64_t packed) {
         if (indexes.short_name_keys[at] == packed) return indexes.short_name_entries[at];
     return -1;
 }
-// find_instruction_word for a word of 1 to 8 bytes followed by at least
-// 8 - length readable bytes, while the instruction index is current.
+// find_instruction for a word of 1 to 8 bytes followed by at least 8 -
+// length readable bytes of any value, while the instruction index is
+// current: the word is packed straight from where it lies.
 inline int find_short_instruction(const char* word, size_t length) {
     uint64_t packed;
     std::memcpy(&packed, word, 8);
@@ -354,9 +351,6 @@ inline int find_short_instruction(const char* word, size_t length) {
 void add_instruction(const char* name, uint8_t value, InstructionClass cls);
 void build_instruction_table();
 int find_instruction(const char* word);
-// The same for a word of length bytes followed by at least 8 - length
-// readable bytes of any value.
-int find_instruction_word(const char* word, size_t length);
 // The word of an instruction of classes 0 to 14 from its table value and
 // operands, branch offsets 0: the encoder's rules, shared with the
 // disassembler.
@@ -365,14 +359,6 @@ void encode_statement();
 // The warnings check_operands gives a number operand of the role (the
 // word as read, its value, whether it is a plain number), if any.
 void check_number_operand(Role role, const char* word, uint32_t value, bool plain);
-// Whether a plain number of value v, written with first byte first, draws
-// no warning as an operand of the role (as check_number_operand sees it).
-inline bool plain_operand_quiet(Role role, uint32_t v, char first) {
-    return role == ROLE_IMMEDIATE  ? v <= 0xFFFF
-           : role == ROLE_TARGET   ? (v & 3) == 0
-           : role == ROLE_REGISTER ? v <= 9 || (v <= 31 && first != '$')
-                                   : v <= 31;  // shift amount
-}
 // Warnings for operands that encode to something other than was written:
 // words that are no number, values too wide for their field (operands.cpp).
 void check_operands();

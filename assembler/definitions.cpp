@@ -31,7 +31,7 @@ uint32_t run_in_place(uint32_t pos) {
 int read_defs_word(char* word) {
     uint32_t pos = assembler.source_pos;
     assembler.statement_pos = pos;  // the line of any problem with this word
-    int n = take_word_bytes(word, 0, [](uint8_t c) { return c > 0x20; });
+    int n = 0;
     while (n < WORD_MAX) {
         uint8_t c = defs_char();
         if (c <= 0x20) break;

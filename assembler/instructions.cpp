@@ -155,12 +155,6 @@ void index_instructions() {
 
 }  // namespace
 
-int find_instruction_word(const char* word, size_t length) {
-    if (length > 8 || assembler.general_only) return find_instruction(word);
-    if (!instructions_index_current()) index_instructions();
-    return find_short_instruction(word, length);  // the buffer holds WORD_MAX + 1 bytes
-}
-
 // A word names an instruction when, with a to z taken as A to Z, it equals
 // the name; the first entry of a name wins.
 int find_instruction(const char* word) {

@@ -15,29 +15,12 @@ namespace {
 
 // What operand k of the statement encodes into, as the warnings see it: a
 // label or a name encodes into nothing.
-Role checked_role(const InstructionEntry& e, int k) {
+inline Role checked_role(const InstructionEntry& e, int k) {
     if (e.cls == CLASS_LOAD_STORE && e.value == 47 && k == 0) return ROLE_CACHE_OP;  // CACHE
     Role role = CLASS_FORMS[e.cls].operands[k];
     if (role == ROLE_MOVE_OPERAND) return assembler.operand_is_number[k] ? ROLE_REGISTER : ROLE_NONE;
     if (role == ROLE_LABEL || role == ROLE_NAME) return ROLE_NONE;
     return role;
-}
-
-// Whether no operand of the statement can draw a warning: each is a plain
-// number in range for its field (as check_range sees it), or has no field,
-// and the statement is none that the checks after the operands look at.
-bool operands_quiet(const InstructionEntry& e) {
-    if (e.cls == CLASS_DIRECTIVE || e.cls == CLASS_MOVE || (e.cls == CLASS_LOAD_STORE && e.value == 47)) return false;
-    const std::array<Role, 4>& roles = CLASS_FORMS[e.cls].operands;
-    for (int k = 0; k < assembler.operand_count; k++) {
-        Role role = roles[k];
-        if (role == ROLE_NONE || role == ROLE_LABEL || role == ROLE_NAME ||
-            (!assembler.operand_is_string[k] && !assembler.operand_is_number[k]))
-            continue;
-        if (assembler.operand_is_string[k] || !assembler.operand_is_plain[k]) return false;
-        if (!plain_operand_quiet(role, assembler.operand_value[k], assembler.operand_word[k][0])) return false;
-    }
-    return true;
 }
 
 void warn(const char* problem, const char* text, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
@@ -51,46 +34,56 @@ void warn(const char* problem, const char* text, const char* fmt, ...) {
     asm_warning_n(problem, text, explanation, std::min(static_cast<size_t>(n), sizeof explanation - 1));
 }
 
-void check_range(Role role, const char* word, uint32_t value) {
+// What an operand of the role and value runs into, if anything; first is
+// the first byte of its word ("$": written in hexadecimal).
+enum FieldProblem : uint8_t { FIELD_FITS, REGISTER_ABOVE_31, HEXADECIMAL_REGISTER, IMMEDIATE_ABOVE_FFFF,
+                              SHIFT_ABOVE_31, CACHE_OPERATION_ABOVE_31, TARGET_NOT_ALIGNED };
+inline FieldProblem field_problem(Role role, uint32_t value, char first) {
     switch (role) {
     case ROLE_REGISTER:
-        if (value > 31) {
-            if (word[0] == '$')
-                warn("Register above 31", word,
-                     "register operand '%s' is hexadecimal %u, above 31: registers are plain decimal numbers",
-                     word, value);
-            else
-                warn("Register above 31", word,
-                     "register operand '%s' is above 31: it runs into the neighbouring fields of the instruction",
-                     word);
-        } else if (word[0] == '$' && value > 9) {
-            warn("Hexadecimal register", word,
-                 "register operand '%s' is hexadecimal: it names register %u; registers are plain decimal numbers",
-                 word, value);
-        }
+        return value > 31 ? REGISTER_ABOVE_31 : first == '$' && value > 9 ? HEXADECIMAL_REGISTER : FIELD_FITS;
+    case ROLE_IMMEDIATE: return value > 0xFFFF ? IMMEDIATE_ABOVE_FFFF : FIELD_FITS;
+    case ROLE_SHIFT: return value > 31 ? SHIFT_ABOVE_31 : FIELD_FITS;
+    case ROLE_CACHE_OP: return value > 31 ? CACHE_OPERATION_ABOVE_31 : FIELD_FITS;
+    case ROLE_TARGET: return (value & 3) != 0 ? TARGET_NOT_ALIGNED : FIELD_FITS;
+    default: return FIELD_FITS;  // no field of its own
+    }
+}
+
+void check_range(Role role, const char* word, uint32_t value) {
+    switch (field_problem(role, value, word[0])) {
+    case FIELD_FITS: break;
+    case REGISTER_ABOVE_31:
+        if (word[0] == '$')
+            warn("Register above 31", word,
+                 "register operand '%s' is hexadecimal %u, above 31: registers are plain decimal numbers", word,
+                 value);
+        else
+            warn("Register above 31", word,
+                 "register operand '%s' is above 31: it runs into the neighbouring fields of the instruction", word);
         break;
-    case ROLE_IMMEDIATE:
-        if (value > 0xFFFF)
-            warn("Immediate above 0xFFFF", word,
-                 "immediate '%s' is above 0xFFFF: it runs into the register fields of the instruction", word);
+    case HEXADECIMAL_REGISTER:
+        warn("Hexadecimal register", word,
+             "register operand '%s' is hexadecimal: it names register %u; registers are plain decimal numbers", word,
+             value);
         break;
-    case ROLE_SHIFT:
-        if (value > 31)
-            warn("Shift amount above 31", word,
-                 "shift amount '%s' is above 31: it runs into the register fields (the ...32 forms shift by 32 more)",
-                 word);
+    case IMMEDIATE_ABOVE_FFFF:
+        warn("Immediate above 0xFFFF", word,
+             "immediate '%s' is above 0xFFFF: it runs into the register fields of the instruction", word);
         break;
-    case ROLE_CACHE_OP:
-        if (value > 31)
-            warn("Cache operation above 31", word,
-                 "cache operation '%s' is above 31: it runs into the base register field", word);
+    case SHIFT_ABOVE_31:
+        warn("Shift amount above 31", word,
+             "shift amount '%s' is above 31: it runs into the register fields (the ...32 forms shift by 32 more)",
+             word);
         break;
-    case ROLE_TARGET:
-        if ((value & 3) != 0)
-            warn("Jump target not word-aligned", word,
-                 "jump target '%s' is not word-aligned: its low two bits are dropped", word);
+    case CACHE_OPERATION_ABOVE_31:
+        warn("Cache operation above 31", word, "cache operation '%s' is above 31: it runs into the base register field",
+             word);
         break;
-    default: break;  // no field of its own
+    case TARGET_NOT_ALIGNED:
+        warn("Jump target not word-aligned", word,
+             "jump target '%s' is not word-aligned: its low two bits are dropped", word);
+        break;
     }
 }
 
@@ -154,7 +147,6 @@ bool warn_if_not_number(const char* word, int width) {
 
 void check_operands() {
     const InstructionEntry& e = *assembler.entry;
-    if (!assembler.general_only && operands_quiet(e)) return;
     for (int k = 0; k < assembler.operand_count; k++) {
         Role role = checked_role(e, k);
         if (role == ROLE_NONE) continue;
@@ -164,6 +156,10 @@ void check_operands() {
             continue;
         }
         if (!assembler.operand_is_number[k]) continue;  // empty: 0 as documented
+        // Most operands are plain numbers that fit their fields.
+        if (assembler.operand_is_plain[k] &&
+            field_problem(role, assembler.operand_value[k], assembler.operand_word[k][0]) == FIELD_FITS)
+            continue;
         check_number_operand(role, assembler.operand_word[k], assembler.operand_value[k], assembler.operand_is_plain[k]);
     }
     // .BYTE and .STRING emit the text of quoted strings only: a word (an

@@ -25,7 +25,7 @@ uint8_t source_byte(uint32_t pos) {
 
 }  // namespace
 
-uint8_t next_char_slow() {
+uint8_t next_char() {
     if (assembler.source_pos >= assembler.source_size) {
         assembler.end_of_source = true;
         return CR;  // past the end reads as a line end
@@ -57,13 +57,6 @@ void set_source_pos(uint32_t pos) {
 }
 
 void skip_comment() {
-    // The bytes up to the line end each read as themselves, so they are
-    // stepped over in place.
-    uint32_t pos = assembler.source_pos, stop;
-    if (const uint8_t* page = page_in_place(pos, &stop)) {
-        while (pos < stop && page[pos & 0x3FFF] != CR && page[pos & 0x3FFF] != LF) pos++;
-        assembler.source_pos = pos;
-    }
     for (;;) {
         if (at_source_end()) return;
         uint8_t c = next_char();

@@ -1,7 +1,8 @@
-// Reading the source store: next_char and the helpers that let the scanners
-// read a page's bytes in place. Every reader here gives the bytes exactly as
-// next_char would hand them out, a lone LF as CR then LF, and leaves the last
-// byte of the source to next_char so that the end is noted in one place.
+// Reading the source store: next_char, the one reader of the general path,
+// and what the fast paths need to read a page's bytes in place. They read
+// the bytes exactly as next_char would hand them out, a lone LF as CR then
+// LF, and leave the last byte of the source to next_char so that the end is
+// noted in one place.
 #pragma once
 #include <bit>
 #include <cstdint>
@@ -17,32 +18,8 @@ void take_source_page(uint32_t pos);
 inline bool source_page_held(uint32_t pos) {
     return assembler.source_page_bytes && assembler.source_page_number == (pos >> 14);
 }
-uint8_t next_char_slow();
-// The next source byte (a lone LF reads as CR, then LF). The common case, a
-// byte of the page taken last, is inline; the general path always takes
-// next_char_slow.
-inline uint8_t next_char() {
-    uint32_t pos = assembler.source_pos;
-    if (!assembler.general_only && pos < assembler.source_size && source_page_held(pos)) {
-        uint32_t at = pos & 0x3FFF;
-        uint8_t c = assembler.source_page_bytes[at];
-        if (c == LF && !assembler.cr_presented) {
-            // A lone LF reads as CR first; one after a CR reads as itself.
-            // The byte before the page's first is left to next_char_slow.
-            if (at == 0) return next_char_slow();
-            if (lone_line_feed(c, false, assembler.source_page_bytes[at - 1])) {
-                assembler.cr_presented = true;
-                assembler.end_of_source = false;
-                return CR;
-            }
-        }
-        assembler.cr_presented = false;
-        assembler.source_pos = pos + 1;
-        assembler.end_of_source = pos + 1 >= assembler.source_size;
-        return c;
-    }
-    return next_char_slow();
-}
+// The next source byte (a lone LF reads as CR, then LF); past the end, CR.
+uint8_t next_char();
 
 inline bool at_source_end() { return assembler.source_pos >= assembler.source_size; }
 void step_back();
@@ -73,28 +50,6 @@ inline void present_cr_at(uint32_t pos) {
     assembler.source_pos = pos;
     assembler.cr_presented = true;
     assembler.end_of_source = false;
-}
-
-// Copies into word, from word[n] on, the bytes that keep accepts and that
-// may be read in place, up to WORD_MAX in all, and moves past them. Returns
-// the new count.
-template <typename Keep>
-inline int take_word_bytes(char* word, int n, Keep keep) {
-    uint32_t pos = assembler.source_pos, stop;
-    if (!page_in_place(pos, &stop)) return n;
-    if (stop > pos + static_cast<uint32_t>(WORD_MAX - n)) stop = pos + static_cast<uint32_t>(WORD_MAX - n);
-    uint32_t start = pos;
-    while (pos < stop) {
-        uint8_t c = assembler.source_page_bytes[pos & 0x3FFF];
-        if (c == LF || !keep(c)) break;
-        word[n++] = static_cast<char>(c);
-        pos++;
-    }
-    if (pos != start) {
-        assembler.source_pos = pos;
-        assembler.end_of_source = false;
-    }
-    return n;
 }
 
 // Bit i set where byte i of the 16 at p is at most limit. Every page is

@@ -9,42 +9,11 @@
 namespace {
 
 // Reads a word up to a delimiter (consumed, not stored) or 32 bytes; tells
-// whether it ended the line. In place where the page allows, byte by byte
-// through next_char elsewhere.
+// whether it ended the line.
 template <bool (*is_delimiter)(uint8_t)>
 WordRead read_word(char* word) {
     uint32_t h = NAME_HASH_START;
     int n = 0;
-    uint32_t stop;
-    uint32_t pos = assembler.source_pos;
-    if (const uint8_t* page = page_in_place(pos, &stop)) {
-        uint32_t limit = stop - pos > WORD_MAX ? pos + WORD_MAX : stop;
-        for (; pos < limit; pos++) {
-            uint8_t c = page[pos & 0x3FFF];
-            if (!is_delimiter(c)) {
-                word[n++] = static_cast<char>(c);
-                h = name_hash_step(h, c);
-                continue;
-            }
-            if (c == LF) {
-                int lone = lone_lf(page, pos);
-                if (lone < 0) break;
-                if (lone) {  // its CR ends the word and the LF stays
-                    present_cr_at(pos);
-                    word[n] = 0;
-                    return {static_cast<size_t>(n), true, h};
-                }
-            }
-            assembler.source_pos = pos + 1;
-            assembler.end_of_source = false;
-            word[n] = 0;
-            return {static_cast<size_t>(n), c == CR, h};
-        }
-        if (pos != assembler.source_pos) {
-            assembler.source_pos = pos;
-            assembler.end_of_source = false;
-        }
-    }
     bool line_end = false;
     while (n < WORD_MAX) {
         uint8_t c = next_char();
@@ -92,108 +61,6 @@ bool read_value_word(char* word) {
     return true;
 }
 
-// read_word<is_blank> for a statement word that ends in the page before the
-// source's last byte: its end found 16 bytes at a time and the word copied
-// whole. Its hash is left out (0) when no equate name has its shape, so
-// that *maybe_equate tells whether it is to be looked up. False, with
-// nothing done, for any other word.
-bool read_statement_word_in_page(char* word, WordRead* w, bool* maybe_equate) {
-    uint32_t stop;
-    uint32_t pos = assembler.source_pos;
-    const uint8_t* page = page_in_place(pos, &stop);
-    if (!page) return false;
-    const uint8_t* p = page + (pos & 0x3FFF);  // 32 bytes readable with the page's slack
-    uint32_t blanks = blank_bits(p) | blank_bits(p + 16) << 16;
-    if (blanks == 0) return false;
-    uint32_t n = static_cast<uint32_t>(std::countr_zero(blanks));
-    if (n == 0 || pos + n >= stop) return false;
-    std::memcpy(word, p, WORD_MAX);
-    word[n] = 0;
-    uint8_t c = p[n];
-    if (c == LF) {  // a lone one, behind the word's last byte: its CR ends the word and the LF stays
-        present_cr_at(pos + n);
-    } else {
-        assembler.source_pos = pos + n + 1;
-        assembler.end_of_source = false;
-    }
-    *maybe_equate = may_name_equate(word, n);
-    uint32_t h = NAME_HASH_START;
-    if (*maybe_equate)
-        for (uint32_t i = 0; i < n; i++) h = name_hash_step(h, p[i]);
-    *w = {n, c == CR || c == LF, h};
-    return true;
-}
-
-// The operands of the current statement in place: when all of them, and
-// what ends them, lie in the page before the source's last byte, with no
-// quoted string and no word of 32 bytes, they are read as read_operand reads
-// them, and then taken in order. False, with nothing done, for anything else
-// (and for the directives and XPROC and XVAR, which read strings or a value
-// word of their own).
-bool operands_from_page() {
-    const ClassForm& form = CLASS_FORMS[assembler.entry->cls];
-    if (form.reads_on) return false;
-    const uint8_t last = form.last_operands;
-    uint32_t stop;
-    uint32_t pos = assembler.source_pos;
-    const uint8_t* page = page_in_place(pos, &stop);
-    if (!page) return false;
-    struct Word {
-        char text[WORD_MAX + 1];
-        WordRead read;
-    };
-    Word words[4];
-    int count = 0, last_k = 0;
-    bool cr_presented = false;  // what ends the operands is a lone LF's CR
-    for (int k = 0; k < 4; k++) {
-        last_k = k;
-        uint8_t c;
-        for (;; pos++) {  // blanks and ")" before the word
-            if (pos >= stop) return false;
-            c = page[pos & 0x3FFF];
-            if (!(BYTE_CLASS[c] & SKIPPED)) break;
-        }
-        if (c == CR || c == LF || c == ';') {  // no operand: the line or a comment begins
-            // An LF after a CR reads as a blank: left to read_operand.
-            if (c == LF && lone_lf(page, pos) != 1) return false;
-            if (c == CR) pos++;
-            cr_presented = c == LF;
-            break;
-        }
-        if (c == '"') return false;
-        Word& w = words[count];
-        uint32_t h = NAME_HASH_START;
-        uint32_t start = pos, limit = stop - pos > WORD_MAX ? pos + WORD_MAX : stop;
-        for (; pos < limit; pos++) {
-            c = page[pos & 0x3FFF];
-            if (BYTE_CLASS[c] & DELIMITER) break;
-            w.text[pos - start] = static_cast<char>(c);
-            h = name_hash_step(h, c);
-        }
-        if (pos == limit) return false;  // the page ends first, or a word of 32 bytes
-        size_t n = pos - start;
-        w.text[n] = 0;
-        // An LF ending a word is a lone one: the byte before it is the word's.
-        cr_presented = c == LF;
-        if (c != LF) pos++;
-        w.read = {n, c == CR || c == LF, h};
-        count++;
-        if (w.read.line_end || ((last >> k) & 1)) break;
-    }
-    assembler.source_pos = pos;
-    assembler.cr_presented = cr_presented;
-    assembler.end_of_source = false;
-    for (int k = 0; k < count; k++) {
-        assembler.operand_index = static_cast<uint8_t>(k);
-        assembler.operand_status = OPERAND_NONE;
-        assembler.operand_value[k] = take_operand_word(k, words[k].text, words[k].read);
-        assembler.operand_count++;
-    }
-    assembler.operand_index = static_cast<uint8_t>(last_k);
-    if (count == last_k) assembler.operand_status = OPERAND_NONE;
-    return true;
-}
-
 }  // namespace
 
 void start_statement(int index, bool line_end) {
@@ -215,11 +82,9 @@ void read_statement_word() {
     char* word = assembler.statement_word;
     uint32_t statement_start = assembler.source_pos;
     assembler.statement_pos = statement_start;
-    WordRead w;
-    bool maybe_equate = true;
-    if (!read_statement_word_in_page(word, &w, &maybe_equate)) w = read_word<is_blank>(word);
+    WordRead w = read_word<is_blank>(word);
     bool line_end = w.line_end;
-    if (maybe_equate) substitute_equates_hashed(word, &w.length, w.hash);
+    substitute_equates_hashed(word, &w.length, w.hash);
 
     size_t len = w.length;
     if (len > 0 && word[len - 1] == ':') {
@@ -230,14 +95,14 @@ void read_statement_word() {
         return;
     }
 
-    int index = find_instruction_word(word, len);
+    int index = find_instruction(word);
     if (index < 0) {
         report_syntax_error(statement_start);
         return;
     }
 
     start_statement(index, line_end);
-    if (assembler.entry->cls != CLASS_NO_OPERANDS && !line_end && !operands_from_page()) {
+    if (assembler.entry->cls != CLASS_NO_OPERANDS && !line_end) {
         for (int k = 0; k < 4; k++) {
             assembler.operand_index = static_cast<uint8_t>(k);
             uint32_t v = read_operand();
@@ -253,67 +118,28 @@ void read_statement_word() {
 uint32_t read_operand() {
     int k = assembler.operand_index;
     assembler.operand_status = OPERAND_NONE;
-    // Blanks and ")" before the operand, in place where the page allows:
-    // first is the operand's first byte once found there.
-    int first = -1;
-    uint32_t stop;
-    uint32_t pos = assembler.source_pos;
-    if (const uint8_t* page = page_in_place(pos, &stop)) {
-        uint32_t start = pos;
-        for (; pos < stop; pos++) {
-            uint8_t c = page[pos & 0x3FFF];
-            if (c == LF) {
-                int lone = lone_lf(page, pos);
-                if (lone < 0) break;
-                if (lone) {  // its CR ends the line and the LF stays
-                    present_cr_at(pos);
-                    return 0;
-                }
-                continue;
-            }
-            if (c == CR || c == ';') {
-                assembler.source_pos = c == CR ? pos + 1 : pos;  // a comment is left to the code pass
-                assembler.end_of_source = false;
-                return 0;
-            }
-            if (is_blank(c) || c == ')') continue;
-            first = c;
-            break;
-        }
-        if (pos != start || first >= 0) {
-            assembler.source_pos = pos;
-            assembler.end_of_source = false;
-        }
-    }
-    if (first < 0) {
-        for (;;) {
-            if (at_source_end()) return 0;
-            uint8_t c = next_char();
-            if (c == CR) return 0;  // the LF is left to the code pass
-            if (c == ';') {
-                step_back();
-                return 0;
-            }
-            if (is_blank(c) || c == ')') {
-                if (assembler.end_of_source) return 0;
-                continue;
-            }
+    // Blanks and ")" before the operand.
+    for (;;) {
+        if (at_source_end()) return 0;
+        uint8_t c = next_char();
+        if (c == CR) return 0;  // the LF is left to the code pass
+        if (c == ';') {
             step_back();
-            break;
+            return 0;
         }
+        if (is_blank(c) || c == ')') {
+            if (assembler.end_of_source) return 0;
+            continue;
+        }
+        step_back();
+        break;
     }
     assembler.operand_text[k][0] = 0;
 
     // Quoted string: up to 256 bytes, line ends included, no escapes.
     {
-        bool quote;
-        if (first >= 0) {
-            quote = first == '"';
-            if (quote) next_char();
-        } else {
-            quote = next_char() == '"';
-            if (!quote) step_back();
-        }
+        bool quote = next_char() == '"';
+        if (!quote) step_back();
         if (quote) {
             int n = 0;
             while (n < STRING_MAX) {

@@ -87,8 +87,12 @@ TEST(AssemblerPageEdges, InstructionNamesOfEveryLength) {
         char buffer[WORD_MAX + 1] = {};
         std::strcpy(buffer, c.word);
         std::memset(buffer + std::strlen(c.word) + 1, 'A', WORD_MAX - std::strlen(c.word));  // bytes after the word
-        int found = find_instruction(c.word);
-        EXPECT_EQ(find_instruction_word(buffer, std::strlen(c.word)), found);
+        int found = find_instruction(c.word);  // also brings the index up to date
+        // The fast path's look-up packs words of up to 8 bytes straight from
+        // where they lie, whatever bytes follow them.
+        if (std::strlen(c.word) <= 8) {
+            EXPECT_EQ(find_short_instruction(buffer, std::strlen(c.word)), found);
+        }
         if (c.index == ANY) {
             EXPECT_GE(found, 0);
         } else {
