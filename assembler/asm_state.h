@@ -302,8 +302,35 @@ struct NumberRead {
     // "Not a number" warning.
     bool plain;
 };
-// The one number reader: the word's n bytes (no NUL needed).
-NumberRead read_number(const char* word, size_t n);
+// The value of a hexadecimal digit, 16 for any other byte.
+constexpr std::array<uint8_t, 256> HEX_VALUE = [] {
+    std::array<uint8_t, 256> t{};
+    t.fill(16);
+    for (int c = '0'; c <= '9'; c++) t[c] = static_cast<uint8_t>(c - '0');
+    for (int c = 'a'; c <= 'f'; c++) t[c] = t[c - 32] = static_cast<uint8_t>(c - 'a' + 10);
+    return t;
+}();
+// read_number for a word that is no plain number.
+NumberRead read_number_by_digit_rules(const char* word, size_t n);
+// The one number reader: the word's n bytes (no NUL needed). Most operands
+// are plain numbers, whose value is read here in one pass.
+inline NumberRead read_number(const char* word, size_t len) {
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(word);
+    if (len >= 1 && (p[0] == '$' || (len >= 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')))) {
+        size_t at = p[0] == '$' ? 1 : 2;
+        if (len - at >= 1 && len - at <= 8) {
+            uint32_t v = 0;
+            for (; at < len && HEX_VALUE[p[at]] < 16; at++) v = v * 16 + HEX_VALUE[p[at]];
+            if (at == len) return {v, true};
+        }
+    } else if (len <= 9) {
+        uint32_t v = 0;
+        size_t i = 0;
+        for (; i < len && p[i] >= '0' && p[i] <= '9'; i++) v = v * 10 + (p[i] - '0');
+        if (i == len) return {v, true};
+    }
+    return read_number_by_digit_rules(word, len);
+}
 // The form of a NUL-terminated word, for the warnings.
 NumberForm number_form(const char* word);
 // The number of a usual MIPS register name ("sp", "a0"), or -1.
@@ -366,7 +393,22 @@ void check_operands();
 // for a field of width bits (16, 32, or 0 for a register or shift amount:
 // no two's complement to suggest); true when it warned.
 bool warn_if_not_number(const char* word, int width);
-void emit_word(uint32_t value);
+// Appends an instruction word, after zero fill to its boundary (the general
+// case is emit_word_after_bytes; a word after a word is stored inline).
+void emit_word_after_bytes(uint32_t value);
+inline void emit_word(uint32_t value) {
+    if (assembler.pending_bytes != 0 || assembler.code_full || assembler.code_pos + 4 > CODE_MAX || indexes.listing) {
+        emit_word_after_bytes(value);
+        return;
+    }
+    ems_map(CODE_WINDOW, static_cast<uint16_t>(assembler.code_pos >> 14), assembler.code_handle);
+    uint8_t* p = ems_window1 + (assembler.code_pos & 0x3FFC);
+    p[0] = static_cast<uint8_t>(value >> 24);
+    p[1] = static_cast<uint8_t>(value >> 16);
+    p[2] = static_cast<uint8_t>(value >> 8);
+    p[3] = static_cast<uint8_t>(value);
+    assembler.code_pos += 4;
+}
 void emit_byte(uint8_t value);
 void pad_to_word();
 uint32_t next_word_pos();

@@ -45,8 +45,10 @@ int read_defs_word(char* word) {
 // Skips blanks and reads the word after them, as the pass reads each word
 // (a byte read that notes the source's end ends the pass); returns its
 // length, or -1 when the pass ends first. Where the page allows, the blanks
-// and the word are read in place.
-int next_defs_word(char* word) {
+// and the word are read in place. *view is where the word's bytes may be
+// looked at: in the page, or in word (whose NUL only word has).
+[[gnu::always_inline]] inline int next_defs_word(char* word, const char** view) {
+    *view = word;
     uint32_t pos = assembler.source_pos, stop;
     if (assembler.cr_presented && pos + 1 < assembler.source_size && !assembler.general_only) {
         // The CR of a lone LF was handed out: the LF itself is read next.
@@ -71,6 +73,9 @@ int next_defs_word(char* word) {
                 assembler.statement_pos = pos;
                 std::memcpy(word, p, WORD_MAX);
                 word[n] = 0;
+                // The word is looked at where it lies: bytes just stored one
+                // by one are slow to read back at once.
+                *view = reinterpret_cast<const char*>(p);
                 if (n == static_cast<uint32_t>(WORD_MAX)) {
                     assembler.source_pos = pos + n;  // the next byte begins the next word
                 } else if (p[n] == LF) {
@@ -197,29 +202,31 @@ void definitions_pass() {
     char* word = buffers[1];
     StrayWord stray;
     for (;;) {
-        int n = next_defs_word(word);
+        const char* view;
+        int n = next_defs_word(word, &view);
         if (n < 0) break;
-        if (word[0] == ';') {
+        if (view[0] == ';') {
             skip_defs_comment();
             continue;
         }
         uint32_t word_pos = assembler.statement_pos;
         int as_written = n;
-        if (may_name_equate(word, static_cast<size_t>(n))) {
+        if (may_name_equate(view, static_cast<size_t>(n))) {
             substitute_equates(word);
             n = static_cast<int>(std::strlen(word));
+            view = word;
         }
-        int keyword = keyword_of(word, static_cast<size_t>(n));
+        int keyword = keyword_of(view, static_cast<size_t>(n));
         if (keyword == 1) {  // DW
             stray.settle();
-            if (next_defs_word(word) < 0) break;
+            if (next_defs_word(word, &view) < 0) break;
             std::memcpy(assembler.statement_word, word, WORD_MAX + 1);
             add_var(word, assembler.code_pos);
             emit_word(0x0000ABCD);
             assembler.defs_end = assembler.source_pos;
         } else if (keyword == 2) {  // EQU
             stray.pending = false;  // the word before names the equate
-            if (next_defs_word(word) < 0) break;
+            if (next_defs_word(word, &view) < 0) break;
             if (previous[0] == 0)
                 asm_error("Missing name", "EQU");
             else

@@ -7,15 +7,6 @@
 
 namespace {
 
-// The value of a hexadecimal digit, 16 for any other byte.
-constexpr std::array<uint8_t, 256> HEX_VALUE = [] {
-    std::array<uint8_t, 256> t{};
-    t.fill(16);
-    for (int c = '0'; c <= '9'; c++) t[c] = static_cast<uint8_t>(c - '0');
-    for (int c = 'a'; c <= 'f'; c++) t[c] = t[c - 32] = static_cast<uint8_t>(c - 'a' + 10);
-    return t;
-}();
-
 bool is_hex_digit(char c) { return HEX_VALUE[static_cast<uint8_t>(c)] < 16; }
 
 // The digit rules: any byte yields a digit value, so every word has a value.
@@ -60,22 +51,7 @@ const char* hex_digits(const char* word, size_t len, size_t* n) {
 
 }  // namespace
 
-NumberRead read_number(const char* word, size_t len) {
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(word);
-    // Most operands are plain numbers, whose value is read in one pass.
-    if (len >= 1 && (p[0] == '$' || (len >= 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')))) {
-        size_t at = p[0] == '$' ? 1 : 2;
-        if (len - at >= 1 && len - at <= 8) {
-            uint32_t v = 0;
-            for (; at < len && HEX_VALUE[p[at]] < 16; at++) v = v * 16 + HEX_VALUE[p[at]];
-            if (at == len) return {v, true};
-        }
-    } else if (len <= 9) {
-        uint32_t v = 0;
-        size_t i = 0;
-        for (; i < len && p[i] >= '0' && p[i] <= '9'; i++) v = v * 10 + (p[i] - '0');
-        if (i == len) return {v, true};
-    }
+NumberRead read_number_by_digit_rules(const char* word, size_t len) {
     size_t n;
     const char* digits = hex_digits(word, len, &n);
     if (digits) return {digits_value(digits, n, 16), false};

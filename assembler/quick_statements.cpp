@@ -1,11 +1,12 @@
-// The code pass's fast way through its commonest statements: an instruction
-// or a label whose statement, with all its operands and what ends them,
-// lies within 32 bytes of the source page. The operand words are found with
-// byte masks over those bytes instead of byte by byte; what each word means
-// and the words emitted are left to the statement reader and the encoder,
-// so the language is defined in one place. Anything unusual (a quoted
-// string, an empty operand, a word cut by the 32 bytes, a CR LF pair inside
-// the operands, a label an equate may name) is left to the general way.
+// The code pass's fast way through its commonest statements: a label, or an
+// instruction whose statement, with all its operands and what ends them,
+// lies in the source page. The statement word is found with a byte mask and
+// looked up without being copied; the operand words are read in place, and
+// what each means and the words emitted are left to the statement reader
+// (take_operand_word) and the encoder, so the language is defined in one
+// place. Anything unusual (a quoted string, a word of 32 bytes, a CR LF pair
+// among the operands, a page's end, the source's last byte, a word an equate
+// may name) is left to the general way.
 #include <bit>
 #include <cstring>
 
@@ -33,12 +34,9 @@ bool quick_label(const uint8_t* p, uint32_t pos, uint32_t n) {
 }  // namespace
 
 bool quick_statement(const uint8_t* page, uint32_t pos, uint32_t stop) {
-    const uint8_t* p = page + (pos & 0x3FFF);  // 32 bytes readable with the page's slack
-    const uint32_t blank = blank_bits32(p);
-    const uint32_t n = static_cast<uint32_t>(std::countr_zero(blank | 0x10000u));
-    // The bytes that may be read in place: stop may be nearer than 32.
-    const uint64_t valid = stop - pos >= 32 ? 0xFFFFFFFFull : (uint64_t{1} << (stop - pos)) - 1;
-    if (n == 0 || n >= 16 || !((valid >> n) & 1)) return false;
+    const uint8_t* p = page + (pos & 0x3FFF);  // 16 bytes readable with the page's slack
+    const uint32_t n = static_cast<uint32_t>(std::countr_zero(blank_bits(p) | 0x10000u));
+    if (n == 0 || n >= 16 || pos + n >= stop) return false;
     if (p[n - 1] == ':' && p[n] != LF && n > 1) return quick_label(p, pos, n);
     // A word ended by a blank that is no line end, and no equate's name.
     if (n > 8 || !(BYTE_CLASS[p[n]] & SKIPPED) || !instructions_index_current() || !may_name_instruction(p[0], n) ||
@@ -50,45 +48,53 @@ bool quick_statement(const uint8_t* page, uint32_t pos, uint32_t stop) {
     const ClassForm& form = CLASS_FORMS[cls];
     if (form.reads_on) return false;
 
-    // The operand words as read_operand reads them: the bytes skipped before
-    // a word, and those ending one.
-    const uint32_t line_ends = equal_bits32(p, CR) | equal_bits32(p, LF);
-    const uint32_t close = equal_bits32(p, ')');
-    const uint64_t skipped = (blank & ~line_ends) | close;
-    const uint64_t delimiter = blank | close | equal_bits32(p, ',') | equal_bits32(p, '(');
+    // The operand words as read_operand reads them, each with its hash; the
+    // statement is taken only when all of them, and what ends them, lie in
+    // place before stop, with no quoted string and no word of 32 bytes.
     struct Word {
-        uint32_t start, length;
-        bool line_end;
+        char text[WORD_MAX + 1];
+        WordRead read;
     };
     Word words[4];
     int count = 0, last_k = 0;
-    uint32_t at = n + 1;  // where the source goes on
+    uint32_t at = pos + n + 1;  // where the source goes on
     bool cr_presented = false;
     if (cls != CLASS_NO_OPERANDS) {
         for (int k = 0; k < 4; k++) {
             last_k = k;
-            uint64_t rest = ~skipped & valid & (~uint64_t{0} << at);
-            if (rest == 0) return false;
-            uint32_t s = static_cast<uint32_t>(std::countr_zero(rest));
-            uint8_t c = p[s];
+            uint8_t c;
+            for (;; at++) {  // blanks and ")" before the word
+                if (at >= stop) return false;
+                c = page[at & 0x3FFF];
+                if (!(BYTE_CLASS[c] & SKIPPED)) break;
+            }
             if (c == CR || c == LF || c == ';') {  // no operand: the line or a comment begins
-                if (c == LF && p[s - 1] == CR) return false;  // an LF after a CR reads as a blank
-                at = c == CR ? s + 1 : s;
+                // An LF after a CR reads as a blank: left to the general way.
+                if (c == LF && lone_lf(page, at) != 1) return false;
+                if (c == CR) at++;
                 cr_presented = c == LF;
                 break;
             }
             if (c == '"') return false;
-            uint64_t ends = delimiter & valid & (~uint64_t{0} << s);
-            if (ends == 0) return false;
-            uint32_t end = static_cast<uint32_t>(std::countr_zero(ends));
-            if (end == s) return false;  // an empty operand
-            c = p[end];
+            Word& w = words[count];
+            uint32_t h = NAME_HASH_START;
+            uint32_t start = at, limit = stop - at > WORD_MAX ? at + WORD_MAX : stop;
+            for (; at < limit; at++) {
+                c = page[at & 0x3FFF];
+                if (BYTE_CLASS[c] & DELIMITER) break;
+                w.text[at - start] = static_cast<char>(c);
+                h = name_hash_step(h, c);
+            }
+            if (at == limit) return false;  // stop comes first, or a word of 32 bytes
+            size_t length = at - start;
+            w.text[length] = 0;
             // An LF ending a word is a lone one: its CR ends the word and the LF stays.
-            const bool line_end = (line_ends >> end) & 1;
             cr_presented = c == LF;
-            at = c == LF ? end : end + 1;
-            words[count++] = {s, end - s, line_end};
-            if (line_end || ((form.last_operands >> k) & 1)) break;
+            if (c != LF) at++;
+            w.read = {length, c == CR || c == LF, h};
+            w.read.may_be_equate = length != 0 && may_name_equate(w.text, length);
+            count++;
+            if (w.read.line_end || ((form.last_operands >> k) & 1)) break;
         }
     }
 
@@ -97,22 +103,14 @@ bool quick_statement(const uint8_t* page, uint32_t pos, uint32_t stop) {
     assembler.statement_pos = pos;
     std::memcpy(assembler.statement_word, p, 8);
     assembler.statement_word[n] = 0;
-    assembler.source_pos = pos + at;
+    assembler.source_pos = at;
     assembler.cr_presented = cr_presented;
     assembler.end_of_source = false;
     start_statement(index, false);
     for (int k = 0; k < count; k++) {
-        char word[WORD_MAX + 1];
-        const uint8_t* w = p + words[k].start;
-        std::memcpy(word, w, WORD_MAX);  // the 32 bytes lie in the page or its slack
-        word[words[k].length] = 0;
-        WordRead read{words[k].length, words[k].line_end, NAME_HASH_START};
-        read.may_be_equate = may_name_equate(word, words[k].length);
-        if (read.may_be_equate)
-            for (uint32_t i = 0; i < words[k].length; i++) read.hash = name_hash_step(read.hash, w[i]);
         assembler.operand_index = static_cast<uint8_t>(k);
         assembler.operand_status = OPERAND_NONE;
-        assembler.operand_value[k] = take_operand_word(k, word, read);
+        assembler.operand_value[k] = take_operand_word(k, words[k].text, words[k].read);
         assembler.operand_count++;
     }
     assembler.operand_index = static_cast<uint8_t>(last_k);
