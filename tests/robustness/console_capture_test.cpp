@@ -51,7 +51,13 @@ Captured run_in_process(int (*entry)(int, char**), std::vector<std::string> args
 }
 
 TEST(ConsoleCapture, InProcessRunsGiveTheProgramsConsoleApartAndTogether) {
-    std::string dir = scratch_dir("console_capture");
+#if defined(CAPTURE_ASSEMBLER)
+    std::string dir = scratch_dir("console_capture_assembler");
+#elif defined(CAPTURE_COMPILER)
+    std::string dir = scratch_dir("console_capture_compiler");
+#else
+    std::string dir = scratch_dir("console_capture_linker");
+#endif
     // Problems of every kind the console and stderr show: a warning, syntax
     // errors on consecutive lines, a line after a problem.
     write_text(dir + "/bad.asm", " ADDU 40,1,2\n x\n y\n NOP\n ADDIU 4,4,99999\n");

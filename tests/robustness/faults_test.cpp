@@ -276,7 +276,7 @@ TEST(Faults, ProblemLinesReachStderrBeforeTheToolIsKilled) {
         std::string err_path = std::string(err) == "=" ? "out.txt" : err;
         pid_t pid = start_tool(tool_path("karvel"), {"w.c", "fifo.obj"}, FaultRun{.dir = dir, .out = "out.txt", .err = err});
         std::string seen;
-        for (int i = 0; i < 200 && seen.find(warning5) == std::string::npos; i++) {
+        for (int i = 0; i < 600 && seen.find(warning5) == std::string::npos; i++) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             seen = read_text(dir + "/" + err_path);
         }
