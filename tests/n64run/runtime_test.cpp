@@ -237,8 +237,8 @@ TEST(RuntimeScreen, VideoSwapShowsTheFrameJustDrawnByTurns) {
         std::string image = build_source("swap" + std::to_string(last), text);
         std::string hidden = last % 2 ? "0xA01A57FC" : "0xA01257FC";  // the buffer not shown, its last word
         std::string shot = scratch_dir("n64run_swap" + std::to_string(last)) + "/shot.png";
-        ToolResult r = run({"--until", "0x80300004=1", "--screenshot", shot, "--dump", "0x80300100:" + std::to_string(last),
-                            "--dump", hidden + ":1", image});
+        ToolResult r = run({"--until", "0x80300004=1", "--screenshot", shot, "--dump",
+                            "0x80300100:" + std::to_string(last), "--dump", hidden + ":1", image});
         ASSERT_EQ(r.status, 0) << r.errors;
         std::vector<uint32_t> wanted;
         for (int k = 1; k <= last; k++) wanted.push_back(k % 2 ? 0x00100000 : 0x00180000);
