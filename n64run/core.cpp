@@ -88,11 +88,23 @@ void print_text(const char* text) {
     fflush(stdout);
 }
 
-void on_message(void*, int level, const char* message) {
-    if (strncmp(message, IS_VIEWER_PREFIX, sizeof IS_VIEWER_PREFIX - 1) == 0)
+// The core's words when it cannot write a save file (EEPROM, SRAM, pak).
+const char* const SAVE_FAILURES[] = {"couldn't open storage file '", "failed to write storage file '"};
+
+// The debug callback's context is the session.
+void on_message(void* context, int level, const char* message) {
+    if (strncmp(message, IS_VIEWER_PREFIX, sizeof IS_VIEWER_PREFIX - 1) == 0) {
         print_text(message + sizeof IS_VIEWER_PREFIX - 1);
-    else if (level == M64MSG_ERROR)
-        core.last_error = message;
+        return;
+    }
+    if (level == M64MSG_ERROR) core.last_error = message;
+    Session* s = static_cast<Session*>(context);
+    for (const char* failure : SAVE_FAILURES)
+        if (s && s->save_error.empty() && strncmp(message, failure, strlen(failure)) == 0) {
+            // The file's name stands between the quotes.
+            std::string name = message + strlen(failure);
+            s->save_error = name.substr(0, name.rfind('\''));
+        }
 }
 
 void on_state(void* context, m64p_core_param param, int value) {
@@ -129,12 +141,14 @@ void limiter_off() {
 }
 
 // The core puts its save files in this folder: --save-dir's (absolute, so
-// the core's own working folder does not matter), else the run's own,
-// removed at the end.
+// the core's own working folder does not matter, without a '/' at its end),
+// else the run's own, removed at the end.
 std::string save_folder(const std::string& save_dir, const std::string& run_dir) {
-    if (save_dir.empty()) return run_dir + "/";
+    if (save_dir.empty()) return run_dir;
     std::error_code ec;
-    return std::filesystem::absolute(save_dir, ec).string() + "/";
+    std::filesystem::path path = std::filesystem::absolute(save_dir, ec).lexically_normal();
+    if (!path.has_filename()) path = path.parent_path();  // the core puts a '/' behind it
+    return path.string();
 }
 
 // The core's save types, as its ROM settings number them.
@@ -315,7 +329,7 @@ bool run_image(const std::vector<uint8_t>& cartridge, Session* s, std::string* e
         std::filesystem::remove_all(dir, ec);
         return false;
     }
-    if (core.startup(0x020001, dir.c_str(), core.data_dir.c_str(), nullptr, on_message, s, on_state) !=
+    if (core.startup(0x020001, dir.c_str(), core.data_dir.c_str(), s, on_message, s, on_state) !=
         M64ERR_SUCCESS) {
         *error = "the emulator core cannot start";
     } else {

@@ -112,6 +112,12 @@ int report(const Session& s) {
             held = false;
         }
     }
+    // Saves kept in --save-dir are an output of the run; elsewhere they go
+    // with the run's own folder.
+    if (!o.save_dir.empty() && !s.save_error.empty()) {
+        fail("the save file " + s.save_error + " could not be written");
+        held = false;
+    }
     switch (s.ending) {
     case Ending::TIMEOUT:
         char seconds[32];

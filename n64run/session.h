@@ -63,6 +63,7 @@ struct Session {
     std::string picture_error;
     std::vector<ScreenTaken> screens;  // one per --compare-screen
     Recording recording;  // what the program played, for --audio
+    std::string save_error;  // a save file the core could not write, "" if none
 };
 
 // Applies the --press and --stick entries due by the given frame (frame 0:

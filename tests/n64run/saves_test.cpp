@@ -129,9 +129,18 @@ TEST(N64RunSaves, SramAndTheControllerPakAreKeptInTheirOrders) {
     }
 }
 
-TEST(N64RunSaves, AMissingSaveFolderIsAUsageError) {
+TEST(N64RunSaves, AFolderThatCannotBeUsedFailsTheRun) {
     NEED_EMULATOR();
-    ToolResult r = run({"--save-dir", "/nonexistent/saves", eeprom_image()});
+    // /proc takes no files, not even from root: the run goes on, then fails.
+    ToolResult r = run({"--save-dir", "/proc", "--until", "0x80300004=1", eeprom_image()});
+    EXPECT_EQ(r.status, 1);
+    std::string prefix = "n64run: the save file /proc/", suffix = " could not be written\n";
+    ASSERT_GT(r.errors.size(), prefix.size() + suffix.size()) << r.errors;
+    EXPECT_EQ(r.errors.substr(0, prefix.size()), prefix);
+    EXPECT_TRUE(save_name(r.errors.substr(prefix.size(), r.errors.size() - prefix.size() - suffix.size()), ".eep"))
+        << r.errors;
+    EXPECT_EQ(r.errors.substr(r.errors.size() - suffix.size()), suffix);
+    r = run({"--save-dir", "/nonexistent/saves", eeprom_image()});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.errors, "n64run: the save folder /nonexistent/saves does not exist\n");
 }
