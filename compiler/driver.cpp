@@ -19,7 +19,7 @@ void alloc_stores() {
     for (uint16_t& n : compiler.table_count) n = 0;
     compiler.pending_bytes = 0;
     compiler.code_fast_room = 0;
-    compiler.source_shown_length = 0;
+    compiler.source_page_length = 0;
 }
 
 void free_stores() {
@@ -33,7 +33,7 @@ void free_stores() {
 // the scanner reads them; the scanner reads a lone LF as CR LF (next_char).
 bool load_source(const char* path) {
     compiler.source_size = 0;
-    compiler.source_shown_length = 0;
+    compiler.source_page_length = 0;
     FILE* f = std::fopen(path, "rb");
     if (!f) {
         std::printf("Error Can't open file (%s)\n", path);

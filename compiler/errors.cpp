@@ -63,16 +63,16 @@ void vreport(uint32_t pos, DiagKind kind, const char* fmt, va_list ap) {
 
 namespace {
 
-const uint8_t* source_page_bytes(uint32_t page) {
-    show_source_page(page * EMS_PAGE_SIZE);
-    return compiler.source_shown_bytes;
+const uint8_t* page_for_line_count(uint32_t page) {
+    take_source_page(page * EMS_PAGE_SIZE);
+    return compiler.source_page_bytes;
 }
 
 }  // namespace
 
 uint32_t source_line(uint32_t pos) {
     if (compiler.source_handle == 0) return 1;  // no source loaded (stage tests)
-    return source_line_of(compiler.source_lines, compiler.source_size, source_page_bytes, pos);
+    return source_line_of(compiler.source_lines, compiler.source_size, page_for_line_count, pos);
 }
 
 void report_error(const char* fmt, ...) {

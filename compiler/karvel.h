@@ -116,13 +116,13 @@ struct CompilerState {
     bool cr_presented;  // a CR was handed out for the lone LF at source_pos
     uint32_t statement_start;  // source position of the current statement's first character
     // The source page the scanner last took: the source bytes from
-    // source_shown_start on, source_shown_length of them (0 when none is
-    // taken), at source_shown_bytes, where the source store keeps them.
+    // source_page_start on, source_page_length of them (0 when none is
+    // taken), at source_page_bytes, where the source store keeps them.
     // Whatever shows source pages in a window (the listing) clears this.
     // With general_only the length stays 0, so that every reader that
     // takes bytes straight from the page reads them one by one instead.
-    const uint8_t* source_shown_bytes;
-    uint32_t source_shown_start, source_shown_length;
+    const uint8_t* source_page_bytes;
+    uint32_t source_page_start, source_page_length;
     // --listing: where each statement's code starts (listing_enabled when asked).
     bool listing_enabled;
     std::vector<ListingMark> listing_marks;
@@ -257,8 +257,8 @@ void dropped_operand(uint32_t pos, uint8_t op, const char* text);
 
 // ---- Scanner, declarations, symbols (scanner.cpp) ---------------------------
 
-// Takes the source page holding pos, for reading at source_shown_bytes.
-void show_source_page(uint32_t pos);
+// Takes the source page holding pos, for reading at source_page_bytes.
+void take_source_page(uint32_t pos);
 
 // Classes of source bytes, one table look-up per byte in the scanning loops.
 enum ByteClass : uint8_t {
@@ -271,16 +271,16 @@ extern const std::array<uint8_t, 256> byte_class;
 inline bool is_head_terminator(uint8_t c) { return byte_class[c] & BYTE_HEAD_END; }
 inline bool is_operator(uint8_t c) { return byte_class[c] & BYTE_OPERATOR; }
 
-// Takes the bytes from source_pos on in the shown page that are of none of
+// Takes the bytes from source_pos on in the page taken last that are of none of
 // the classes in stop (at most room of them) into out, as next_char would
 // hand them out one by one; returns how many. stop always holds
 // BYTE_BLANK, so an LF (or the LF behind a CR handed out) ends the run.
 inline uint32_t take_plain_bytes(uint8_t stop, char* out, uint32_t room) {
-    uint32_t at = compiler.source_pos - compiler.source_shown_start;
-    if (at >= compiler.source_shown_length) return 0;
-    uint32_t end = compiler.source_shown_length - at < room ? compiler.source_shown_length : at + room;
+    uint32_t at = compiler.source_pos - compiler.source_page_start;
+    if (at >= compiler.source_page_length) return 0;
+    uint32_t end = compiler.source_page_length - at < room ? compiler.source_page_length : at + room;
     uint32_t from = at;
-    const uint8_t* bytes = compiler.source_shown_bytes;
+    const uint8_t* bytes = compiler.source_page_bytes;
     while (at < end && !(byte_class[bytes[at]] & stop)) *out++ = static_cast<char>(bytes[at++]);
     if (at == from) return 0;
     compiler.source_pos += at - from;
@@ -293,9 +293,9 @@ uint8_t next_char_slow();
 // end). Inline for the common cases: a byte other than LF in the source
 // page taken last, or an LF there with the byte before it.
 inline uint8_t next_char() {
-    uint32_t at = compiler.source_pos - compiler.source_shown_start;
-    if (at < compiler.source_shown_length) {
-        uint8_t c = compiler.source_shown_bytes[at];
+    uint32_t at = compiler.source_pos - compiler.source_page_start;
+    if (at < compiler.source_page_length) {
+        uint8_t c = compiler.source_page_bytes[at];
         if (c != 10) {
             compiler.end_of_source = false;
             compiler.cr_presented = false;
@@ -304,7 +304,7 @@ inline uint8_t next_char() {
         }
         if (at != 0) {  // an LF with the byte before it in the page: a lone one reads as CR first
             compiler.end_of_source = false;
-            if (!compiler.cr_presented && lone_line_feed(c, false, compiler.source_shown_bytes[at - 1])) {
+            if (!compiler.cr_presented && lone_line_feed(c, false, compiler.source_page_bytes[at - 1])) {
                 compiler.cr_presented = true;
                 return 13;
             }
@@ -317,10 +317,10 @@ inline uint8_t next_char() {
 }
 void unread_char_slow();
 // Steps back over the character just read. Inline when that is a byte
-// other than LF in the shown page (no CR was handed out for it).
+// other than LF in the page taken last (no CR was handed out for it).
 inline void unread_char() {
-    uint32_t at = compiler.source_pos - 1 - compiler.source_shown_start;
-    if (!compiler.cr_presented && at < compiler.source_shown_length && compiler.source_shown_bytes[at] != 10) {
+    uint32_t at = compiler.source_pos - 1 - compiler.source_page_start;
+    if (!compiler.cr_presented && at < compiler.source_page_length && compiler.source_page_bytes[at] != 10) {
         compiler.end_of_source = false;
         compiler.source_pos--;
         return;

@@ -136,7 +136,7 @@ int write_object(const char* path) {
     // it may hold the last code page, written but not yet stored, which
     // must be stored before another window shows it.
     bool written = std::fflush(f) == 0;
-    compiler.source_shown_length = 0;  // window 0 shows code pages from here on
+    compiler.source_page_length = 0;  // window 0 shows code pages from here on
     for (uint32_t pos = 0; written && pos < compiler.code_size; pos += 4 * EMS_PAGE_SIZE) {
         uint32_t chunk = compiler.code_size - pos < 4 * EMS_PAGE_SIZE ? compiler.code_size - pos : 4 * EMS_PAGE_SIZE;
         uint16_t first = static_cast<uint16_t>(pos >> 14);

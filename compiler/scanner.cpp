@@ -108,27 +108,27 @@ constexpr std::array<uint8_t, 256> class_table() {
 
 constexpr std::array<uint8_t, 256> byte_class = class_table();
 
-void show_source_page(uint32_t pos) {
-    compiler.source_shown_start = pos & ~0x3FFFu;
+void take_source_page(uint32_t pos) {
+    compiler.source_page_start = pos & ~0x3FFFu;
     // The page where the store keeps it: no window shows a source page while
     // it is read (the listing shows them in window 0 afterwards), so those
     // bytes stay the page's until the store is freed. A page outside the
     // store is shown in window 0, where it reads as zero.
-    compiler.source_shown_bytes = ems_page_view(compiler.source_handle, static_cast<uint16_t>(pos >> 14));
-    if (!compiler.source_shown_bytes) {
+    compiler.source_page_bytes = ems_page_view(compiler.source_handle, static_cast<uint16_t>(pos >> 14));
+    if (!compiler.source_page_bytes) {
         ems_map_read(0, static_cast<uint16_t>(pos >> 14), compiler.source_handle);
-        compiler.source_shown_bytes = compiler.source_window;
+        compiler.source_page_bytes = compiler.source_window;
     }
-    compiler.source_shown_length = compiler.source_shown_start < compiler.source_size ? compiler.source_size - compiler.source_shown_start : 0;
-    if (compiler.source_shown_length > EMS_PAGE_SIZE) compiler.source_shown_length = EMS_PAGE_SIZE;
-    if (compiler.general_only) compiler.source_shown_length = 0;
+    compiler.source_page_length = compiler.source_page_start < compiler.source_size ? compiler.source_size - compiler.source_page_start : 0;
+    if (compiler.source_page_length > EMS_PAGE_SIZE) compiler.source_page_length = EMS_PAGE_SIZE;
+    if (compiler.general_only) compiler.source_page_length = 0;
 }
 
 namespace {
 
 uint8_t stored_byte(uint32_t pos) {
-    show_source_page(pos);
-    return compiler.source_shown_bytes[pos & 0x3FFF];
+    take_source_page(pos);
+    return compiler.source_page_bytes[pos & 0x3FFF];
 }
 
 // A line feed with no carriage return before it is read as CR LF, so both
@@ -140,11 +140,11 @@ bool lone_line_feed_at(uint32_t pos) {
 }
 
 // Whether the byte at pos is a lone LF, when it and the byte before it lie
-// in the shown page; -1 when that is not known from it.
-int lone_in_shown_page(uint32_t pos) {
-    uint32_t at = pos - compiler.source_shown_start;
-    if (at == 0 || at >= compiler.source_shown_length) return -1;
-    return lone_line_feed(compiler.source_shown_bytes[at], false, compiler.source_shown_bytes[at - 1]);
+// in the page taken last; -1 when that is not known from it.
+int lone_in_page_taken(uint32_t pos) {
+    uint32_t at = pos - compiler.source_page_start;
+    if (at == 0 || at >= compiler.source_page_length) return -1;
+    return lone_line_feed(compiler.source_page_bytes[at], false, compiler.source_page_bytes[at - 1]);
 }
 
 }  // namespace
@@ -176,8 +176,8 @@ void unread_char_slow() {
         return;
     }
     compiler.source_pos--;
-    // Its CR was read before it: told from the shown page where it can be.
-    int lone = compiler.source_pos < compiler.source_size ? lone_in_shown_page(compiler.source_pos) : -1;
+    // Its CR was read before it: told from the page taken last where it can be.
+    int lone = compiler.source_pos < compiler.source_size ? lone_in_page_taken(compiler.source_pos) : -1;
     compiler.cr_presented = lone >= 0 ? lone != 0 : lone_line_feed_at(compiler.source_pos);
 }
 
@@ -193,10 +193,10 @@ namespace {
 // source), where the store keeps them: *count of them at the returned
 // pointer.
 const uint8_t* page_bytes_from(uint32_t pos, uint32_t* count) {
-    show_source_page(pos);
+    take_source_page(pos);
     uint32_t end = (pos | 0x3FFF) + 1 < compiler.source_size ? (pos | 0x3FFF) + 1 : compiler.source_size;
     *count = end - pos;
-    return compiler.source_shown_bytes + (pos & 0x3FFF);
+    return compiler.source_page_bytes + (pos & 0x3FFF);
 }
 
 }  // namespace

@@ -43,8 +43,8 @@ void karvel_reset() {
     c.end_of_source = false;
     c.cr_presented = false;
     c.statement_start = 0;
-    c.source_shown_bytes = nullptr;
-    c.source_shown_start = c.source_shown_length = 0;
+    c.source_page_bytes = nullptr;
+    c.source_page_start = c.source_page_length = 0;
     c.listing_enabled = false;
     c.listing_marks.clear();
     c.code_pos = 0;
