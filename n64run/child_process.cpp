@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -48,12 +49,16 @@ void on_crash(int sig) {
 }
 
 [[noreturn]] void be_the_child(int (*body)(void*), void* context, uint64_t memory_limit, const int* out,
-                               const int* err, const sigset_t* mask) {
+                               const int* err, const sigset_t* mask, pid_t parent) {
     if (out) {
         dup2(out[1], 1);
         dup2(err[1], 2);
         for (int fd : {out[0], out[1], err[0], err[1]}) close(fd);
     }
+    // A parent killed outright (SIGKILL) still has its child end the run and
+    // remove the configuration folder.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) _exit(130);
     if (memory_limit != 0 && !SANITIZED) {
         struct rlimit limit {memory_limit, memory_limit};
         setrlimit(RLIMIT_AS, &limit);
@@ -150,8 +155,10 @@ int run_in_child(int (*body)(void*), void* context, uint64_t memory_limit, const
     }
     fflush(stdout);
     fflush(stderr);
+    pid_t parent = getpid();
     pid_t pid = fork();
-    if (pid == 0) be_the_child(body, context, memory_limit, piped ? out : nullptr, piped ? err : nullptr, &old_mask);
+    if (pid == 0)
+        be_the_child(body, context, memory_limit, piped ? out : nullptr, piped ? err : nullptr, &old_mask, parent);
     PrefixedStream streams[2];
     if (piped) {
         close(out[1]);
