@@ -23,10 +23,10 @@ ToolResult dump(const char* mode, const std::string& path) {
     if (r.status != 0 && r.status != 1) check_failed("n64dump: exit status %d, not 0 or 1", r.status);
     if (r.status == 0 && !r.err.empty()) check_failed("n64dump: exit status 0 with stderr text: %s", r.err.c_str());
     if (r.status == 1) {
-        // Problem lines join stdout when this process's stdout and stderr
-        // are one file; either way the run prints that one line only.
-        const std::string& line = r.err.empty() ? r.out : r.err;
-        if (!r.err.empty() && !r.out.empty()) check_failed("n64dump: exit status 1 with a report on stdout");
+        // The captured stderr holds the one line, whether this process's
+        // own stdout and stderr are one file or two.
+        const std::string& line = r.err;
+        if (!r.out.empty()) check_failed("n64dump: exit status 1 with a report on stdout");
         if (line.rfind(path + ": error: ", 0) != 0 || std::count(line.begin(), line.end(), '\n') != 1 ||
             line.back() != '\n')
             check_failed("n64dump: exit status 1 without one error line naming the file: %s", line.c_str());
