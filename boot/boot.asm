@@ -36,5 +36,33 @@ WAIT:   LW STATUS,16(PI)        ; PI_STATUS: DMA busy (bit 0), I/O busy (bit 1)
         BNE STATUS,0,WAIT
         NOP
 
+        ; The exception handler, which make_boot_image puts at cartridge
+        ; offset 0x800: its code to 0x80000400 (written uncached), its first
+        ; four words to the exception vectors 0x80000000, 0x80000080 and
+        ; 0x80000180, so that a crash is reported from the first
+        ; instruction of the program on.
+        LUI CART,$B000
+        ORI CART,CART,$0800
+        LUI TEMP,$A000
+        ORI TEMP,TEMP,$0400
+        LUI STATUS,$B000
+        ORI STATUS,STATUS,$1000 ; the end: cartridge offset 0x1000
+COPY:   LW PI,0(CART)
+        SW PI,0(TEMP)
+        ADDIU CART,CART,4
+        BNE CART,STATUS,COPY
+        ADDIU TEMP,TEMP,4
+        LUI CART,$B000
+        LUI TEMP,$A000
+        ORI STATUS,0,16         ; the first four words, at each vector
+VECTOR: LW PI,$0800(CART)
+        SW PI,$0000(TEMP)
+        SW PI,$0080(TEMP)
+        SW PI,$0180(TEMP)
+        ADDIU CART,CART,4
+        ADDIU STATUS,STATUS,$FFFC
+        BNE STATUS,0,VECTOR
+        ADDIU TEMP,TEMP,4
+
         JR ENTRY
         NOP

@@ -1,9 +1,10 @@
 // make_boot_image: wraps the boot code of an assembled object into the
 // 4096-byte boot image START.V64 that the linker puts in front of every
 // cartridge image: the cartridge header, then the code at offset 0x40, the
-// rest zero, all in V64 byte order.
+// exception handler's code at offset 0x800, the rest zero, all in V64 byte
+// order.
 //
-//   make_boot_image BOOT.OBJ START.V64
+//   make_boot_image BOOT.OBJ EXCEPTION.OBJ START.V64
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -16,7 +17,7 @@ namespace {
 
 constexpr uint32_t BOOT_SIZE = 4096;
 constexpr uint32_t CODE_OFFSET = 0x40;
-constexpr uint32_t CODE_MAX = BOOT_SIZE - CODE_OFFSET;
+constexpr uint32_t HANDLER_OFFSET = 0x800;  // the exception handler, which the boot code installs
 constexpr char IMAGE_NAME[] = "OPEN BOOT";
 
 // Fills the header in console byte order.
@@ -46,19 +47,13 @@ int fail(const char* message, const char* name) {
     return 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 3) {
-        fprintf(stderr, "usage: make_boot_image BOOT.OBJ START.V64\n");
-        return 1;
-    }
-    if (same_file(argv[2], argv[1])) return fail("the boot image would replace the object file; nothing written", argv[2]);
-    FILE* in = fopen(argv[1], "rb");
-    if (!in) return fail("cannot open the object file", argv[1]);
-
-    // The boot code runs before anything is linked, so it must not need the
-    // linker: no calls, no variable references, no fix-ups.
+// Reads an object's code into code; the object must not need the linker:
+// no calls, no variable references, no fix-ups (the boot code runs before
+// anything is linked, and the exception handler is copied as it is).
+// Returns the problem, or nullptr.
+const char* read_code(const char* path, std::vector<uint8_t>* code) {
+    FILE* in = fopen(path, "rb");
+    if (!in) return "cannot open the object file";
     uint8_t kind;
     uint16_t procs, calls, vars, seeks, fixups;
     uint32_t length;
@@ -69,31 +64,43 @@ int main(int argc, char** argv) {
             uint32_t position, target;
             ok = read_fixup(in, &position, &target);
         }
-    ok = ok && read_code_length(in, &length);
-    if (!ok) {
-        fclose(in);
-        return fail("the object file ends early", argv[1]);
+    ok = ok && read_code_length(in, &length) && length <= BOOT_SIZE;
+    if (ok) {
+        code->resize(length);
+        ok = read_bytes(in, code->data(), length);
     }
-    if (calls != 0 || seeks != 0 || fixups != 0) {
-        fclose(in);
-        return fail("boot code must not call procedures or reference variables", argv[1]);
+    fclose(in);
+    if (!ok) return "the object file ends early";
+    if (calls != 0 || seeks != 0 || fixups != 0) return "boot code must not call procedures or reference variables";
+    return nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        fprintf(stderr, "usage: make_boot_image BOOT.OBJ EXCEPTION.OBJ START.V64\n");
+        return 1;
     }
-    if (length > CODE_MAX) {
-        fclose(in);
-        return fail("boot code is longer than 4032 bytes", argv[1]);
-    }
+    const char* out_name = argv[3];
+    for (int i = 1; i <= 2; i++)
+        if (same_file(out_name, argv[i])) return fail("the boot image would replace an object file; nothing written", out_name);
+    std::vector<uint8_t> boot, handler;
+    if (const char* why = read_code(argv[1], &boot)) return fail(why, argv[1]);
+    if (const char* why = read_code(argv[2], &handler)) return fail(why, argv[2]);
+    if (boot.size() > HANDLER_OFFSET - CODE_OFFSET) return fail("boot code is longer than 1984 bytes", argv[1]);
+    if (handler.size() > BOOT_SIZE - HANDLER_OFFSET) return fail("the exception handler is longer than 2048 bytes", argv[2]);
     std::vector<uint8_t> image(BOOT_SIZE, 0);
     put_header(image.data());
-    ok = read_bytes(in, image.data() + CODE_OFFSET, length);
-    fclose(in);
-    if (!ok) return fail("the object file ends early", argv[1]);
+    memcpy(image.data() + CODE_OFFSET, boot.data(), boot.size());
+    memcpy(image.data() + HANDLER_OFFSET, handler.data(), handler.size());
 
     // V64 order: the two bytes of every 16-bit unit exchanged.
     for (uint32_t i = 0; i < BOOT_SIZE; i += 2) std::swap(image[i], image[i + 1]);
 
-    FILE* out = output_open(argv[2]);
-    if (!out) return fail("cannot create the boot image", argv[2]);
+    FILE* out = output_open(out_name);
+    if (!out) return fail("cannot create the boot image", out_name);
     fwrite(image.data(), 1, image.size(), out);
-    if (!output_commit()) return fail("cannot write the boot image", argv[2]);
+    if (!output_commit()) return fail("cannot write the boot image", out_name);
     return 0;
 }

@@ -105,6 +105,15 @@ void on_message(void* context, int level, const char* message) {
             std::string name = message + strlen(failure);
             s->save_error = name.substr(0, name.rfind('\''));
         }
+    // The core stops at an instruction it does not emulate (BREAK among
+    // them) instead of raising the exception: a crash of the program too.
+    unsigned pc, word;
+    if (level == M64MSG_ERROR && s && !s->unemulated &&
+        sscanf(message, "opcode not implemented: %X:%X", &pc, &word) == 2) {
+        s->unemulated_pc = pc;
+        s->unemulated_word = word;
+        s->unemulated = true;
+    }
 }
 
 void on_state(void* context, m64p_core_param param, int value) {

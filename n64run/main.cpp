@@ -18,6 +18,7 @@
 #include "screenshot.h"
 #include "session.h"
 #include "signals.h"
+#include "crash_report.h"
 #include "symbols.h"
 
 namespace {
@@ -82,7 +83,7 @@ void print_dump(const DumpRange& d, const std::vector<uint32_t>& words) {
 }
 
 // The report after the run; returns the exit status.
-int report(const Session& s) {
+int report(const Session& s, const SymbolMap& symbols) {
     const Options& o = *s.options;
     for (size_t i = 0; i < o.dumps.size() && i < s.dump_words.size(); i++) print_dump(o.dumps[i], s.dump_words[i]);
     bool held = true;
@@ -135,10 +136,17 @@ int report(const Session& s) {
     case Ending::INTERRUPTED:
         fail("interrupted");
         return 130;
+    case Ending::CRASHED:
+        fail("the program crashed: " + crash_text(s, symbols));
+        return 4;
     case Ending::KILLED:
         fail("ended by gdb (kill)");
         return 130;
     case Ending::NONE:
+        if (s.unemulated) {
+            fail("the program crashed: " + unemulated_text(s, symbols));
+            return 4;
+        }
         fail("the emulator stopped before the run ended");
         return 2;
     default:
@@ -168,6 +176,7 @@ struct Emulation {
     const char* argv0;
     const Options* options;
     const std::vector<uint8_t>* cartridge;
+    const SymbolMap* symbols;  // for crash reports
 };
 
 int emulate(void* context) {
@@ -188,7 +197,7 @@ int emulate(void* context) {
         fail(error);
         return 2;
     }
-    int status = report(session);
+    int status = report(session, *e->symbols);
     // A signal after the run ended (a reader of the output that went away
     // while the words were printed) still makes the run interrupted.
     if (interrupting_signal() != 0 && session.ending != Ending::INTERRUPTED) {
@@ -247,7 +256,7 @@ int run_command_line(int argc, char** argv, const std::string& prefix) {
         fail(error);
         return 2;
     }
-    Emulation emulation{program_path, &options, &cartridge};
+    Emulation emulation{program_path, &options, &cartridge, &symbols};
     return run_in_child(emulate, &emulation, options.memory_limit_mib << 20, prefix);
 }
 

@@ -47,6 +47,13 @@ void end_run_locked(Session* s, const N64RunFrame* frame, Ending ending, uint32_
     if (s->ended) return;
     s->ending = ending;
     s->exit_code = code;
+    if (ending == Ending::CRASHED) {
+        const uint32_t record = 0x80000000u | CRASH_RECORD_ADDRESS;
+        s->crash_ra = read_word(s, frame, record + 4 * 31);
+        s->crash_cause = read_word(s, frame, record + 0x80);
+        s->crash_epc = read_word(s, frame, record + 0x84);
+        s->crash_bad_address = read_word(s, frame, record + 0x88);
+    }
     for (const WordCheck& e : s->options->expects) s->expect_found.push_back(read_word(s, frame, e.address));
     for (const DumpRange& d : s->options->dumps) {
         std::vector<uint32_t> words;
@@ -100,8 +107,10 @@ void on_frame(const N64RunFrame* frame, void* context) {
     take_screens_at_frame(s, *frame, n);
     apply_presses(s, n);
     const Options& o = *s->options;
-    if (read_word(s, frame, 0x80000000u | EXIT_MARK_ADDRESS) == EXIT_MARK)
-        end_run(s, frame, Ending::TEST_EXIT, read_word(s, frame, 0x80000000u | EXIT_CODE_ADDRESS));
+    uint32_t mark = read_word(s, frame, 0x80000000u | EXIT_MARK_ADDRESS);
+    if (mark == EXIT_MARK || mark == CRASH_MARK)
+        end_run(s, frame, mark == EXIT_MARK ? Ending::TEST_EXIT : Ending::CRASHED,
+                read_word(s, frame, 0x80000000u | EXIT_CODE_ADDRESS));
     else if (o.until_given && read_word(s, frame, o.until.address) == o.until.value)
         end_run(s, frame, Ending::UNTIL);
     else if ((o.frames_given || !o.until_given) && n >= o.frames)
@@ -122,8 +131,10 @@ void check_without_frame(Session* s) {
     // memory) is never read.
     std::lock_guard<std::mutex> guard(s->end_lock);
     if (s->ended || !s->running) return;
-    if (read_word(s, nullptr, 0x80000000u | EXIT_MARK_ADDRESS) == EXIT_MARK)
-        end_run_locked(s, nullptr, Ending::TEST_EXIT, read_word(s, nullptr, 0x80000000u | EXIT_CODE_ADDRESS));
+    uint32_t mark = read_word(s, nullptr, 0x80000000u | EXIT_MARK_ADDRESS);
+    if (mark == EXIT_MARK || mark == CRASH_MARK)
+        end_run_locked(s, nullptr, mark == EXIT_MARK ? Ending::TEST_EXIT : Ending::CRASHED,
+                       read_word(s, nullptr, 0x80000000u | EXIT_CODE_ADDRESS));
     else if (o.until_given && read_word(s, nullptr, o.until.address) == o.until.value)
         end_run_locked(s, nullptr, Ending::UNTIL);
     else if (s->timed_out)

@@ -22,6 +22,11 @@ constexpr uint32_t OPEN_LINE_ADDRESS = 0x000FFFF0;
 constexpr uint32_t EXIT_MARK_ADDRESS = 0x000FFFF8;
 constexpr uint32_t EXIT_CODE_ADDRESS = 0x000FFFFC;
 constexpr uint32_t EXIT_MARK = 0x45584954;
+// The runtime's exception handler ends the run the same way with the word
+// "CRSH" and the exception's code, and leaves its record at 0x00000800:
+// registers 0 to 31, then Cause, EPC, BadVAddr and Status.
+constexpr uint32_t CRASH_MARK = 0x43525348;
+constexpr uint32_t CRASH_RECORD_ADDRESS = 0x00000800;
 
 // The screen a --compare-screen looks at, or why there is none.
 struct ScreenTaken {
@@ -30,7 +35,7 @@ struct ScreenTaken {
     std::string error;
 };
 
-enum class Ending { NONE, FRAMES, UNTIL, UNTIL_MISSED, TEST_EXIT, TIMEOUT, INTERRUPTED, KILLED };
+enum class Ending { NONE, FRAMES, UNTIL, UNTIL_MISSED, TEST_EXIT, TIMEOUT, INTERRUPTED, KILLED, CRASHED };
 
 struct Session {
     const Options* options = nullptr;
@@ -55,6 +60,10 @@ struct Session {
 
     // Filled when the run ends.
     Ending ending = Ending::NONE;
+    uint32_t crash_cause = 0, crash_epc = 0, crash_bad_address = 0, crash_ra = 0;  // for CRASHED
+    // An instruction the core does not emulate stopped it (it says so).
+    std::atomic<bool> unemulated{false};
+    uint32_t unemulated_pc = 0, unemulated_word = 0;
     uint32_t exit_code = 0;
     std::vector<uint32_t> expect_found;            // one per --expect
     std::vector<std::vector<uint32_t>> dump_words;  // one list per --dump

@@ -19,6 +19,10 @@
 ; video_init(mode): mode 0 = 16-bit pixels, mode 1 = 32-bit pixels (any
 ; other value counts as 0).
 PROC video_init
+        PUSH 31                 ; the exception handler first, for crash reports
+        CALL exception_install  ; (it keeps r4)
+        NOP
+        POP 31
         ORI 8,0,1
         BEQ 4,8,VIMODE
         NOP

@@ -1,13 +1,13 @@
 #include "debug_build.h"
 
+#include <algorithm>
 #include <filesystem>
 
 std::vector<std::string> runtime_objects() {
     std::vector<std::string> objects;
-    for (const char* name : {"video", "draw", "font", "controller", "debug"}) {
-        std::string path = std::string(RUNTIME_DIR) + "/" + name + ".obj";
-        if (file_exists(path)) objects.push_back(path);
-    }
+    for (const auto& entry : std::filesystem::directory_iterator(RUNTIME_DIR))
+        if (entry.path().extension() == ".obj") objects.push_back(entry.path().string());
+    std::sort(objects.begin(), objects.end());
     return objects;
 }
 

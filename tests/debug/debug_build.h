@@ -13,7 +13,7 @@ struct DebugBuild {
     std::string path(const std::string& file) const { return dir + "/" + file; }
 };
 
-// The runtime library's objects, in the order the examples link them.
+// The runtime library's objects (every object of the runtime's build folder).
 std::vector<std::string> runtime_objects();
 
 // Copies the programs into a fresh scratch folder and builds GAME.V64 (with

@@ -16,9 +16,12 @@ namespace {
 // The boot code of boot.asm as GNU as assembles its equivalent (below),
 // one word per instruction.
 const std::vector<uint32_t> BOOT_WORDS = {
-    0x3C08B000, 0x8D090008, 0x3C0AA460, 0x3C0B1FFF, 0x356BFFFF, 0x012B6024, 0xAD4C0000,
-    0x3C0C1000, 0x358C1000, 0xAD4C0004, 0x3C0C000F, 0x358CFFFF, 0xAD4C000C, 0x8D4D0010,
-    0x31AD0003, 0x15A0FFFD, 0x00000000, 0x01200008, 0x00000000};
+    0x3C08B000, 0x8D090008, 0x3C0AA460, 0x3C0B1FFF, 0x356BFFFF, 0x012B6024, 0xAD4C0000, 0x3C0C1000,
+    0x358C1000, 0xAD4C0004, 0x3C0C000F, 0x358CFFFF, 0xAD4C000C, 0x8D4D0010, 0x31AD0003, 0x15A0FFFD,
+    0x00000000, 0x3C08B000, 0x35080800, 0x3C0CA000, 0x358C0400, 0x3C0DB000, 0x35AD1000, 0x8D0A0000,
+    0xAD8A0000, 0x25080004, 0x150DFFFC, 0x258C0004, 0x3C08B000, 0x3C0CA000, 0x340D0010, 0x8D0A0800,
+    0xAD8A0000, 0xAD8A0080, 0xAD8A0180, 0x25080004, 0x25ADFFFC, 0x15A0FFF9, 0x258C0004, 0x01200008,
+    0x00000000};
 
 const char* const BOOT_EQUIVALENT =
     " .set noreorder\n .set noat\n"
@@ -27,7 +30,17 @@ const char* const BOOT_EQUIVALENT =
     " lui $12,0x1000\n ori $12,$12,0x1000\n sw $12,4($10)\n"
     " lui $12,0x000F\n ori $12,$12,0xFFFF\n sw $12,12($10)\n"
     "wait:\n lw $13,16($10)\n andi $13,$13,3\n bne $13,$0,wait\n nop\n"
+    " lui $8,0xB000\n ori $8,$8,0x0800\n lui $12,0xA000\n ori $12,$12,0x0400\n"
+    " lui $13,0xB000\n ori $13,$13,0x1000\n"
+    "copy:\n lw $10,0($8)\n sw $10,0($12)\n addiu $8,$8,4\n bne $8,$13,copy\n addiu $12,$12,4\n"
+    " lui $8,0xB000\n lui $12,0xA000\n ori $13,$0,16\n"
+    "vector:\n lw $10,0x800($8)\n sw $10,0($12)\n sw $10,0x80($12)\n sw $10,0x180($12)\n"
+    " addiu $8,$8,4\n addiu $13,$13,-4\n bne $13,$0,vector\n addiu $12,$12,4\n"
     " jr $9\n nop\n";
+
+// Exception handler code for the wrapper's tests: anything that must land
+// at offset 0x800.
+const std::vector<uint32_t> HANDLER_WORDS = {0x3C1A8000, 0x375A0410, 0x03400008, 0x00000000, 0x1000FFFF};
 
 // A position-independent program: stores 0x2A at 0x80300004 and 0xDEADBEEF
 // at 0x80300008, then 1 at the marker 0x80300000, then spins.
@@ -77,10 +90,17 @@ void write_object(const std::string& path, const std::vector<uint8_t>& code, uin
     std::remove(tmp.c_str());
 }
 
-// A boot image made by make_boot_image from the given code.
-std::vector<uint8_t> make_boot(const std::string& dir, const std::vector<uint32_t>& code) {
+// A boot image made by make_boot_image from the given boot code and
+// exception handler (the test's own, or the object the build made).
+std::vector<uint8_t> make_boot(const std::string& dir, const std::vector<uint32_t>& code,
+                               const std::string& handler_object = "") {
     write_object(dir + "/BOOT.OBJ", code_bytes(code));
-    ToolResult r = run_tool(MAKE_BOOT_IMAGE, {dir + "/BOOT.OBJ", dir + "/START.V64"});
+    std::string handler = handler_object;
+    if (handler.empty()) {
+        handler = dir + "/EXCEPTION.OBJ";
+        write_object(handler, code_bytes(HANDLER_WORDS));
+    }
+    ToolResult r = run_tool(MAKE_BOOT_IMAGE, {dir + "/BOOT.OBJ", handler, dir + "/START.V64"});
     EXPECT_EQ(r.status, 0) << r.output;
     return read_file(dir + "/START.V64");
 }
@@ -113,13 +133,15 @@ TEST(BootImageTool, WritesHeaderAndCodeInV64Order) {
     for (size_t i = 0; i < name.size(); i += 2) std::swap(name[i], name[i + 1]);
     EXPECT_EQ(std::string(name.begin(), name.end()), "OPEN BOOT           ");
     for (size_t i = 0; i < BOOT_WORDS.size(); i++) EXPECT_EQ(v64_word(boot, 0x40 + 4 * i), BOOT_WORDS[i]) << i;
-    for (size_t i = 0x40 + 4 * BOOT_WORDS.size(); i < boot.size(); i++) ASSERT_EQ(boot[i], 0) << i;
+    for (size_t i = 0; i < HANDLER_WORDS.size(); i++) EXPECT_EQ(v64_word(boot, 0x800 + 4 * i), HANDLER_WORDS[i]) << i;
+    for (size_t i = 0x40 + 4 * BOOT_WORDS.size(); i < 0x800; i++) ASSERT_EQ(boot[i], 0) << i;
+    for (size_t i = 0x800 + 4 * HANDLER_WORDS.size(); i < boot.size(); i++) ASSERT_EQ(boot[i], 0) << i;
     for (size_t i : {0x18, 0x1C, 0x34, 0x38, 0x3C}) EXPECT_EQ(v64_word(boot, i), 0u) << i;
 }
 
 TEST(BootImageTool, RefusesCodeThatNeedsLinkingOrDoesNotFit) {
     std::string dir = scratch_dir("boot_tool_errors");
-    std::string obj = dir + "/BOOT.OBJ", out = dir + "/START.V64";
+    std::string obj = dir + "/BOOT.OBJ", handler = dir + "/EXCEPTION.OBJ", out = dir + "/START.V64";
     struct Case {
         const char* what;
         std::vector<uint8_t> code;
@@ -130,20 +152,30 @@ TEST(BootImageTool, RefusesCodeThatNeedsLinkingOrDoesNotFit) {
     std::vector<Case> cases = {
         {"a call", code_bytes(BOOT_WORDS), 1, 0, 0, "boot code must not call procedures or reference variables"},
         {"a variable", code_bytes(BOOT_WORDS), 0, 1, 0, "boot code must not call procedures or reference variables"},
-        {"too long", std::vector<uint8_t>(4033, 0), 0, 0, 0, "boot code is longer than 4032 bytes"},
+        {"too long", std::vector<uint8_t>(1985, 0), 0, 0, 0, "boot code is longer than 1984 bytes"},
         {"truncated code", code_bytes(BOOT_WORDS), 0, 0, 1, "the object file ends early"},
         {"truncated tables", {}, 0, 0, 6, "the object file ends early"},
     };
-    for (const Case& c : cases) {
-        write_object(obj, c.code, c.calls, c.seeks, c.cut);
-        ToolResult r = run_tool(MAKE_BOOT_IMAGE, {obj, out});
-        EXPECT_EQ(r.status, 1) << c.what;
-        EXPECT_EQ(r.output, "make_boot_image: " + obj + ": " + c.message + "\n") << c.what;
-        EXPECT_FALSE(file_exists(out)) << c.what;
+    // Each case as the boot code, then as the exception handler (which has
+    // room for 2048 bytes from offset 0x800).
+    for (bool as_handler : {false, true}) {
+        for (const Case& c : cases) {
+            std::vector<uint8_t> code = c.code;
+            if (as_handler && c.code.size() == 1985) code.resize(2049);
+            write_object(as_handler ? handler : obj, code, c.calls, c.seeks, c.cut);
+            write_object(as_handler ? obj : handler, code_bytes(HANDLER_WORDS));
+            ToolResult r = run_tool(MAKE_BOOT_IMAGE, {obj, handler, out});
+            std::string message = as_handler && code.size() == 2049 ? "the exception handler is longer than 2048 bytes"
+                                                                     : c.message;
+            EXPECT_EQ(r.status, 1) << c.what;
+            EXPECT_EQ(r.output, "make_boot_image: " + (as_handler ? handler : obj) + ": " + message + "\n") << c.what;
+            EXPECT_FALSE(file_exists(out)) << c.what;
+        }
     }
-    // Exactly 4032 bytes of code still fit.
-    write_object(obj, std::vector<uint8_t>(4032, 0));
-    EXPECT_EQ(run_tool(MAKE_BOOT_IMAGE, {obj, out}).status, 0);
+    // Exactly 1984 bytes of boot code and 2048 of the handler still fit.
+    write_object(obj, std::vector<uint8_t>(1984, 0));
+    write_object(handler, std::vector<uint8_t>(2048, 0));
+    EXPECT_EQ(run_tool(MAKE_BOOT_IMAGE, {obj, handler, out}).status, 0);
     EXPECT_EQ(read_file(out).size(), 4096u);
 }
 
@@ -205,7 +237,7 @@ protected:
 TEST_F(OpenBootImage, MatchesTheWrapperAndGnuAssembly) {
     std::string dir = scratch_dir("open_boot_gnu");
     ASSERT_EQ(boot.size(), 4096u);
-    EXPECT_EQ(boot, make_boot(dir, BOOT_WORDS));
+    EXPECT_EQ(boot, make_boot(dir, BOOT_WORDS, BOOT_EXCEPTION_OBJ));
     if (!have_binutils()) GTEST_SKIP() << "binutils-mips-linux-gnu is not installed";
     write_text(dir + "/boot.s", BOOT_EQUIVALENT);
     ASSERT_EQ(run_tool("/usr/bin/mips-linux-gnu-as", {"-EB", "-mips3", "-o", dir + "/boot.o", dir + "/boot.s"}).status, 0);

@@ -1,0 +1,43 @@
+; exception_install(): puts the exception handler (exception.asm) in place:
+; its code at 0x80000400, its first four words at the exception vectors
+; 0x80000000, 0x80000080 and 0x80000180. video_init calls it, so every
+; program on the runtime has it whatever boot code started it. Written
+; uncached, then the instruction cache lines of the vectors and the
+; handler are invalidated.
+        .SUB
+PROC exception_install
+        MOVEA 8,exception_handler
+        MOVEA 9,exception_handler_end
+        LUI 10,$A000
+        ORI 10,10,$0400
+EIWORD: LW 2,0(8)
+        SW 2,0(10)
+        ADDIU 8,8,4
+        BNE 8,9,EIWORD
+        ADDIU 10,10,4
+        MOVEA 8,exception_handler
+        LUI 10,$A000
+        LW 2,0(8)
+        SW 2,$0000(10)
+        SW 2,$0080(10)
+        SW 2,$0180(10)
+        LW 2,4(8)
+        SW 2,$0004(10)
+        SW 2,$0084(10)
+        SW 2,$0184(10)
+        LW 2,8(8)
+        SW 2,$0008(10)
+        SW 2,$0088(10)
+        SW 2,$0188(10)
+        LW 2,12(8)
+        SW 2,$000C(10)
+        SW 2,$008C(10)
+        SW 2,$018C(10)
+        LUI 8,$8000
+        ORI 9,8,$0C00
+EICACHE: CACHE $10,0(8)         ; hit invalidate, instruction cache
+        ADDIU 8,8,32
+        BNE 8,9,EICACHE
+        NOP
+        RETF
+        NOP
