@@ -2,7 +2,6 @@
 
 #include "text_format.h"
 
-#include "decimal_format.h"
 #include "diagnostics.h"
 
 #include <cstdarg>
