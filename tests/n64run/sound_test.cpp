@@ -26,6 +26,18 @@ TEST(N64RunAudio, TheWaveHoldsEveryBufferPlayedSampleForSample) {
     for (int k = 0; k < 8; k++)
         for (int i = 0; i < 1000; i++) wanted.insert(wanted.end(), {static_cast<int16_t>(k), static_cast<int16_t>(i)});
     EXPECT_EQ(w.samples, wanted);
+
+    // Stopped while buffers play: the file holds the buffers that had begun,
+    // each whole, in order, and not those still waiting.
+    r = run({"--frames", "8", "--audio", wav, image});
+    ASSERT_EQ(r.status, 0) << r.errors;
+    Wave cut;
+    ASSERT_TRUE(read_wave(wav, &cut));
+    size_t buffers = cut.samples.size() / 2000;
+    EXPECT_EQ(cut.samples.size() % 2000, 0u);
+    EXPECT_GE(buffers, 1u);
+    EXPECT_LT(buffers, 8u);
+    EXPECT_EQ(cut.samples, std::vector<int16_t>(wanted.begin(), wanted.begin() + static_cast<long>(buffers) * 2000));
 }
 
 TEST(N64RunAudio, ToneMakesASquareWaveAndAudioPlayQueuesTwo) {
