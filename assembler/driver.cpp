@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "file_kind.h"
+#include "option_table.h"
+#include "quiet_console.h"
 #include "source_reader.h"
 #include "line_table.h"
 #include "diagnostics.h"
@@ -55,6 +58,7 @@ namespace {
 int finish(int status) {
     std::fflush(stdout);
     problem_flush();
+    console_quiet_end();
     return status;
 }
 
@@ -76,8 +80,13 @@ bool outputs_refused(const char* source_name, const char* object_name, const cha
     return false;
 }
 
+const OptionSpec OPTIONS[] = {
+    {"-g", nullptr, nullptr}, {"--listing", nullptr, "FILE"}, {"--deps", nullptr, "FILE"}, {"-q", "--quiet", nullptr}};
+constexpr size_t OPTION_COUNT = sizeof OPTIONS / sizeof OPTIONS[0];
+const char* const OPERANDS = "SRC.ASM DEST.OBJ";
+
 const char* const HELP =
-    "Usage: mixor [-g] [--listing FILE] [--deps FILE] SRC.ASM DEST.OBJ\n"
+    "Usage: mixor [-g] [--listing FILE] [--deps FILE] [-q] SRC.ASM DEST.OBJ\n"
     "Assembles one R4300 assembly source file into an object file.\n"
     "\n"
     "  SRC.ASM         the source file (lines may end with CR LF or LF)\n"
@@ -88,6 +97,7 @@ const char* const HELP =
     "                  reads for gdb (the object is the same with or without it)\n"
     "  --deps FILE     also write FILE: a make rule naming DEST.OBJ, the source and\n"
     "                  every file read with .FILE (written with the object only)\n"
+    "  -q, --quiet     print only problems: no banner, progress or summary\n"
     "  --help          show this text and exit\n"
     "  --version       show the version and exit\n"
     "\n"
@@ -96,8 +106,9 @@ const char* const HELP =
     "Warnings change neither the object file nor the exit status.\n"
     "\n"
     "Exit status: 0 when the object file was written; 1 for a wrong number of\n"
-    "arguments, a source that cannot be read or is too big, an error in the\n"
-    "source, or an object file that cannot be written.\n";
+    "arguments, an unknown option, a source that is an object file (or an object\n"
+    "file name that is a source), a source that cannot be read or is too big, an\n"
+    "error in the source, or an object file that cannot be written.\n";
 
 }  // namespace
 
@@ -108,6 +119,8 @@ int assembler_main(int argc, char** argv) {
     asm_reset();
     assembler.general_only = general_only;
     if (standard_option(argc, argv, "mixor", HELP)) return 0;
+    if (report_unknown_option(argc, argv, "mixor", OPTIONS, OPTION_COUNT, OPERANDS)) return 1;
+    bool quiet = take_flag(argc, argv, "-q", "--quiet", OPTIONS, OPTION_COUNT);
     bool line_tables = take_line_table_flag(argc, argv);
     const char* listing_name;
     bool listing = take_option(argc, argv, "--listing", &listing_name);
@@ -115,10 +128,14 @@ int assembler_main(int argc, char** argv) {
     indexes.listing = listing || line_tables;
     const char* deps_name;
     take_option(argc, argv, "--deps", &deps_name);
+    if (argc == 3 && report_swapped_files(argv[1], argv[2], usage_line("mixor", OPTIONS, OPTION_COUNT, OPERANDS)))
+        return 1;
+    if (quiet) console_quiet_begin();
     support_startup();
     con_printf("MIXOR Ver 1.00\n");
     if (argc != 3) {
         con_printf("\nUsage: %s [src.ASM] [dest.OBJ]\n", argc > 0 ? argv[0] : "mixor");
+        if (quiet) print_problem_text(usage_line("mixor", OPTIONS, OPTION_COUNT, OPERANDS));
         support_shutdown();
         return finish(1);
     }

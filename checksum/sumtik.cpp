@@ -1,11 +1,45 @@
 // SUMTIK: recomputes the two boot checksums of an image in V64 byte order and
 // writes them into header bytes 0x10 to 0x17, in place.
+#include <dirent.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "closest_name.h"
+#include "file_kind.h"
+#include "option_table.h"
+#include "quiet_console.h"
 #include "diagnostics.h"
 #include "sumtik.h"
+
+namespace {
+
+const OptionSpec OPTIONS[] = {{"--check", nullptr, nullptr}, {"-q", "--quiet", nullptr}};
+constexpr size_t OPTION_COUNT = sizeof OPTIONS / sizeof OPTIONS[0];
+
+// A link names its image after the MAIN object in capitals (box.obj gives
+// BOX.V64): when the name given does not exist, the names of its folder
+// that differ from it only in case are most likely the one meant.
+void note_names_differing_in_case(const char* path) {
+    std::string given = path;
+    size_t slash = given.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : given.substr(0, slash + 1);
+    std::string base = slash == std::string::npos ? given : given.substr(slash + 1);
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return;
+    while (dirent* entry = readdir(dir)) {
+        if (std::strlen(entry->d_name) == base.size() && strcasecmp(entry->d_name, base.c_str()) == 0 &&
+            base != entry->d_name) {
+            std::string name = slash == std::string::npos ? entry->d_name : folder + entry->d_name;
+            diag(path, 0, DIAG_NOTE, "no such file; %s differs only in case", name.c_str());
+        }
+    }
+    closedir(dir);
+}
+
+}  // namespace
 
 static void put_v64(uint8_t* bytes, uint32_t value) {
     // Console bytes b0 b1 b2 b3 are stored as b1 b0 b3 b2.
@@ -58,8 +92,7 @@ static int check_only(const char* name) {
 }
 
 static const char* const HELP =
-    "Usage: sumtik IMAGE\n"
-    "       sumtik --check IMAGE\n"
+    "Usage: sumtik [--check] [-q] IMAGE\n"
     "Writes the two boot checksums of a cartridge image in V64 byte order into\n"
     "its header (bytes 0x10 to 0x17), in place; no other byte changes.\n"
     "\n"
@@ -67,21 +100,27 @@ static const char* const HELP =
     "             ignored)\n"
     "  --check    only say whether the checksums in the header are right,\n"
     "             writing nothing: exit 0 when they are, 1 when not\n"
+    "  -q, --quiet  print only problems: no banner or progress\n"
     "  --help     show this text and exit\n"
     "  --version  show the version and exit\n"
     "\n"
     "Progress and errors are printed on stdout; every error is also written to\n"
     "stderr as IMAGE: error: TEXT.\n"
     "\n"
-    "Exit status: 0 when the checksums were written; 1 without an argument, or\n"
+    "Exit status: 0 when the checksums were written; 1 without an argument, for\n"
+    "an unknown option or an object or source file given as the image, or\n"
     "when the image cannot be opened for reading and writing, read or written;\n"
     "255 when the image is shorter than 4096 bytes.\n"
     "With --check: 0 when the checksums are right, 1 when they are wrong or the\n"
     "image cannot be read, 255 when it is shorter than 4096 bytes.\n";
 
+int write_checksums(const char* image);
+
 int main(int argc, char** argv) {
     guard_standard_descriptors();
     if (standard_option(argc, argv, "sumtik", HELP)) return 0;
+    if (report_unknown_option(argc, argv, "sumtik", OPTIONS, OPTION_COUNT, "IMAGE")) return 1;
+    bool quiet = take_flag(argc, argv, "-q", "--quiet", OPTIONS, OPTION_COUNT);
     if (argc >= 2 && strcmp(argv[1], "--check") == 0) {
         if (argc < 3) {
             fprintf(stderr, "sumtik: --check needs an image: sumtik --check IMAGE\n");
@@ -97,14 +136,33 @@ int main(int argc, char** argv) {
         printf("format (little endian). SUMTIK v1.0\n\n");
         return 1;
     }
+    // The checksums would be written into whatever file is named: an
+    // object or a source is refused before it is opened for writing.
+    PlainKind kind = plain_kind(argv[1]);
+    if (kind == PLAIN_OBJECT || kind == PLAIN_SOURCE) {
+        diag(argv[1], 0, DIAG_ERROR, "%s, not a cartridge image: %s", plain_kind_name(kind),
+             kind == PLAIN_OBJECT ? "link it with vantor, then give sumtik the image"
+                                  : "build and link it, then give sumtik the image");
+        print_problem_text(usage_line("sumtik", OPTIONS, OPTION_COUNT, "IMAGE"));
+        return 1;
+    }
+    if (quiet) console_quiet_begin();
+    int status = write_checksums(argv[1]);
+    fflush(stdout);
+    console_quiet_end();
+    return status;
+}
+
+int write_checksums(const char* image) {
     printf("SUMTIK Ver 1.00\n\n");
 
-    rom_name = argv[1];
-    out = fopen(argv[1], "r+b");
+    rom_name = image;
+    out = fopen(image, "r+b");
     if (out == nullptr) {
         int cause = errno;
-        printf("Error: cannot open rom file [%s]\n", argv[1]);
-        diag(argv[1], 0, DIAG_ERROR, "cannot open the image for reading and writing: %s", std::strerror(cause));
+        printf("Error: cannot open rom file [%s]\n", image);
+        diag(image, 0, DIAG_ERROR, "cannot open the image for reading and writing: %s", std::strerror(cause));
+        if (cause == ENOENT) note_names_differing_in_case(image);
         return 1;
     }
     printf("Calculating CRC.\n");
@@ -125,8 +183,8 @@ int main(int argc, char** argv) {
     if (fclose(out) != 0) written = false;
     out = nullptr;
     if (!written) {
-        printf("\nError: cannot write rom file [%s]\n", argv[1]);
-        diag(argv[1], 0, DIAG_ERROR, "cannot write the checksums into the header");
+        printf("\nError: cannot write rom file [%s]\n", image);
+        diag(image, 0, DIAG_ERROR, "cannot write the checksums into the header");
         return 1;
     }
     printf("[ ");

@@ -2,6 +2,9 @@
 // order of the phases and the summary lines.
 #include <cstdio>
 
+#include "file_kind.h"
+#include "option_table.h"
+#include "quiet_console.h"
 #include "diagnostics.h"
 #include "karvel.h"
 #include "line_table.h"
@@ -65,8 +68,12 @@ bool load_source(const char* path) {
 
 namespace {
 
+const OptionSpec OPTIONS[] = {{"-g", nullptr, nullptr}, {"--listing", nullptr, "FILE"}, {"-q", "--quiet", nullptr}};
+constexpr size_t OPTION_COUNT = sizeof OPTIONS / sizeof OPTIONS[0];
+const char* const OPERANDS = "SRC.C DEST.OBJ";
+
 const char* const HELP =
-    "Usage: karvel [-g] [--listing FILE] SRC.C DEST.OBJ\n"
+    "Usage: karvel [-g] [--listing FILE] [-q] SRC.C DEST.OBJ\n"
     "Compiles one source file of the C-like language into an object file.\n"
     "\n"
     "  SRC.C      the source file (lines may end with CR LF or LF)\n"
@@ -75,6 +82,7 @@ const char* const HELP =
     "             and words (written with the object)\n"
     "  -g         also write DEST.OBJ.lines, the line table vantor --elf reads\n"
     "             for gdb (the object is the same with or without it)\n"
+    "  -q, --quiet  print only problems: no banner, progress or summary\n"
     "  --help     show this text and exit\n"
     "  --version  show the version and exit\n"
     "\n"
@@ -82,8 +90,9 @@ const char* const HELP =
     "error is also written to stderr as FILE:LINE: error: TEXT (or warning:).\n"
     "\n"
     "Exit status: 0 when the object file was written; 1 for a wrong number of\n"
-    "arguments, a source that cannot be read or is too big, an error in the\n"
-    "source, or an object file that cannot be written.\n";
+    "arguments, an unknown option, a source that is an object file (or an object\n"
+    "file name that is a source), a source that cannot be read or is too big, an\n"
+    "error in the source, or an object file that cannot be written.\n";
 
 }  // namespace
 
@@ -93,16 +102,23 @@ int karvel_main(int argc, char** argv) {
     karvel_reset();
     compiler.general_only = general_only;
     if (standard_option(argc, argv, "karvel", HELP)) return 0;
+    if (report_unknown_option(argc, argv, "karvel", OPTIONS, OPTION_COUNT, OPERANDS)) return 1;
+    bool quiet = take_flag(argc, argv, "-q", "--quiet", OPTIONS, OPTION_COUNT);
     bool line_tables = take_line_table_flag(argc, argv);
     const char* listing_name;
     bool listing = take_option(argc, argv, "--listing", &listing_name);
     // The line table is made from the listing's marks.
     compiler.listing_enabled = listing || line_tables;
+    if (argc == 3 && report_swapped_files(argv[1], argv[2], usage_line("karvel", OPTIONS, OPTION_COUNT, OPERANDS)))
+        return 1;
+    if (quiet) console_quiet_begin();
     support_startup();
     std::printf("KARVEL Ver 1.00\n");
     if (argc != 3) {
         std::printf("\nUsage: %s [src.C] [dest.OBJ]\n", argc > 0 ? argv[0] : "karvel");
+        if (quiet) print_problem_text(usage_line("karvel", OPTIONS, OPTION_COUNT, OPERANDS));
         support_shutdown();
+        console_quiet_end();
         return 1;
     }
     if (!listing) listing_name = nullptr;
@@ -161,5 +177,6 @@ int karvel_main(int argc, char** argv) {
     support_shutdown();
     std::fflush(stdout);
     problem_flush();
+    console_quiet_end();
     return status;
 }

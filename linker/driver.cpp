@@ -8,6 +8,9 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "file_kind.h"
+#include "option_table.h"
+#include "quiet_console.h"
 #include "diagnostics.h"
 #include "linker.h"
 #include "objfmt.h"
@@ -82,7 +85,14 @@ int check_kinds(int argc, char** argv) {
                              argv[main_index]);
         } else if (c != OBJ_KIND_SUB) {
             std::printf("\nError Invalid Object file \"%s\"", argv[i]);
-            link_problem(argv[i], "not an object file: its kind byte is 0x%02X, neither 'M' (MAIN) nor 'S' (SUB)", c);
+            PlainKind kind = plain_kind(argv[i]);
+            if (kind == PLAIN_SOURCE)
+                link_problem(argv[i], "a source file, not an object file: compile it with karvel or assemble it "
+                                      "with mixor, and link the object file");
+            else if (kind == PLAIN_IMAGE)
+                link_problem(argv[i], "a cartridge image, not an object file: link the object files it was made from");
+            else
+                link_problem(argv[i], "not an object file: its kind byte is 0x%02X, neither 'M' (MAIN) nor 'S' (SUB)", c);
             return -3;
         }
     }
@@ -124,9 +134,8 @@ void print_kind_hints() {
 // of the image or (the ELF file) of the map: refused before any object is
 // loaded.
 bool side_output_clashes(const char* path, const char* what, const char* other, int argc, char** argv,
-                         int main_index) {
+                         const std::string& image) {
     if (!path) return false;
-    std::string image = make_output_name(argv[main_index]);
     bool clash = same_file(path, image.c_str()) || same_file(path, linker.boot_image_path.c_str()) ||
                  (other && same_file(path, other));
     for (int i = 1; i < argc && !clash; i++) clash = same_file(path, argv[i]);
@@ -134,9 +143,11 @@ bool side_output_clashes(const char* path, const char* what, const char* other, 
     return clash;
 }
 
-// Loads every object, resolves, and writes the image with its map and ELF
-// file (each when asked for; all or none of them); false on any error.
-bool run_link(int argc, char** argv, int main_index, const char* map_path, const char* elf_path) {
+// Loads every object, resolves, and writes the image (named by -o, else
+// after the MAIN object) with its map and ELF file (each when asked for;
+// all or none of them); false on any error.
+bool run_link(int argc, char** argv, int main_index, const std::string& name, const char* map_path,
+              const char* elf_path) {
     linker.image_pos = 0;
     write_start_stub();
     if (!load_object(argv[main_index])) return false;
@@ -161,7 +172,6 @@ bool run_link(int argc, char** argv, int main_index, const char* map_path, const
     // is reported on a line of its own.
     static uint8_t boot[BOOT_IMAGE_SIZE];
     if (!load_boot_image(boot)) return false;
-    std::string name = make_output_name(argv[main_index]);
     if (image_replaces_an_input(name, argc, argv)) return false;
     // The side files are written first; the image puts them in place with
     // itself, so a failing one leaves every file as it was.
@@ -176,17 +186,24 @@ bool run_link(int argc, char** argv, int main_index, const char* map_path, const
     return true;
 }
 
+const OptionSpec OPTIONS[] = {
+    {"--map", nullptr, "FILE"}, {"--elf", nullptr, "FILE"}, {"-o", nullptr, "IMAGE"}, {"-q", "--quiet", nullptr}};
+constexpr size_t OPTION_COUNT = sizeof OPTIONS / sizeof OPTIONS[0];
+const char* const OPERANDS = "MAIN.OBJ SUB.OBJ ...";
+
 const char* const HELP =
-    "Usage: vantor [--map FILE] [--elf FILE] MAIN.OBJ SUB.OBJ ...\n"
+    "Usage: vantor [--map FILE] [--elf FILE] [-o IMAGE] [-q] MAIN.OBJ SUB.OBJ ...\n"
     "Links object files into a cartridge image in V64 byte order, named after\n"
-    "the MAIN object (GAME.OBJ gives GAME.V64, beside it), behind the boot\n"
-    "image START.V64 from the linker's own directory.\n"
+    "the MAIN object (GAME.OBJ gives GAME.V64, beside it) unless -o names it,\n"
+    "behind the boot image START.V64 from the linker's own directory.\n"
     "\n"
     "  --map FILE  also write a map of where every object, procedure and\n"
     "              variable landed\n"
     "  --elf FILE  also write an ELF file of the image for gdb and binutils:\n"
     "              code at its run addresses, symbols, and the line tables\n"
     "              of objects translated with -g\n"
+    "  -o IMAGE    name the image IMAGE (as given; no extension is added)\n"
+    "  -q, --quiet print only problems: no banner, progress or summary\n"
     "  MAIN.OBJ    the MAIN object file (in any position; exactly one is MAIN)\n"
     "  SUB.OBJ     any number of SUB object files, loaded in the order given\n"
     "  --help      show this text and exit\n"
@@ -196,9 +213,10 @@ const char* const HELP =
     "stderr as OBJECT: error: TEXT, naming the file concerned.\n"
     "\n"
     "Exit status: 0 when the image was written; 1 without object files, for an\n"
-    "object file that cannot be read or is faulty, no MAIN object or several,\n"
-    "a name that cannot be resolved, a missing boot image, or an image, map or\n"
-    "ELF file that cannot be written.\n";
+    "unknown option, an object file that cannot be read or is faulty (a source\n"
+    "or an image given as one), no MAIN object or several, a name that cannot\n"
+    "be resolved, a missing boot image, or an image, map or ELF file that\n"
+    "cannot be written.\n";
 
 }  // namespace
 
@@ -263,10 +281,15 @@ std::string find_boot_image_path(const char* argv0) {
 int vantor_main(int argc, char** argv) {
     if (standard_option(argc, argv, "vantor", HELP)) return 0;
     if (general_only_requested()) linker.general_only = true;
+    if (report_unknown_option(argc, argv, "vantor", OPTIONS, OPTION_COUNT, OPERANDS)) return 1;
+    bool quiet = take_flag(argc, argv, "-q", "--quiet", OPTIONS, OPTION_COUNT);
+    const char* image_name;
+    take_value(argc, argv, "-o", &image_name, OPTIONS, OPTION_COUNT);
     const char* map_path;
     const char* elf_path;
     take_option(argc, argv, "--map", &map_path);
     take_option(argc, argv, "--elf", &elf_path);
+    if (quiet) console_quiet_begin();
     support_startup();
     set_timer_rate(LINKER_TICK_RATE);
     std::printf("VANTOR Ver 1.00\n");
@@ -274,7 +297,9 @@ int vantor_main(int argc, char** argv) {
 
     if (argc < 2) {
         std::printf("\nUsage: %s [file1.obj] [file2.obj]...\n", argc > 0 ? argv[0] : "vantor");
+        if (quiet) print_problem_text(usage_line("vantor", OPTIONS, OPTION_COUNT, OPERANDS));
         support_shutdown();
+        console_quiet_end();
         return 1;
     }
     int main_index = check_kinds(argc, argv);
@@ -284,24 +309,28 @@ int vantor_main(int argc, char** argv) {
         if (main_index == -2) std::printf("\nToo many MAIN object files!!!!!!\n");
         if (main_index != -3) print_kind_hints();
         support_shutdown();
+        console_quiet_end();
         return 1;
     }
 
-    if (side_output_clashes(map_path, "map", nullptr, argc, argv, main_index) ||
-        side_output_clashes(elf_path, "ELF file", map_path, argc, argv, main_index)) {
+    std::string image = image_name ? image_name : make_output_name(argv[main_index]);
+    if (side_output_clashes(map_path, "map", nullptr, argc, argv, image) ||
+        side_output_clashes(elf_path, "ELF file", map_path, argc, argv, image)) {
         release_kept_objects();
         support_shutdown();
         problem_flush();
+        console_quiet_end();
         return 1;
     }
 
     link_begin();
     linker.map_symbols_wanted = map_path != nullptr || elf_path != nullptr;
-    bool ok = run_link(argc, argv, main_index, map_path, elf_path);
+    bool ok = run_link(argc, argv, main_index, image, map_path, elf_path);
     link_end();
     release_kept_objects();
     support_shutdown();
     std::fflush(stdout);
     problem_flush();
+    console_quiet_end();
     return ok ? 0 : 1;
 }

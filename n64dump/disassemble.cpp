@@ -60,11 +60,49 @@ std::string printable(const uint8_t* p, uint32_t n) {
     return s;
 }
 
-// The one statement mixor turns into exactly this word whatever it is: LB
-// with registers 0 puts 0x80000000 in front of its 32-bit offset and, as the
-// assembler adds values without masking, an offset of the word with its top
-// bit flipped gives the word back.
-std::string data_statement(uint32_t word) { return "LB 0," + hex(word ^ 0x80000000u, 8) + "(0)"; }
+// Whether the bytes can stand in a quoted string that mixor stores as
+// they are: no '"', no LF but one right after a CR (a lone LF is stored as
+// CR LF), and no word DW or EQU between blanks, which the search for
+// definitions would take for one even there.
+bool quotable(const uint8_t* b, size_t n) {
+    for (size_t i = 0; i < n; i++)
+        if (b[i] == '"' || (b[i] == '\n' && (i == 0 || b[i - 1] != '\r'))) return false;
+    for (size_t start = 0; start < n; start++) {
+        if (start == 0 || b[start - 1] > 0x20 || b[start] <= 0x20) continue;
+        size_t end = start;
+        while (end < n && b[end] > 0x20) end++;
+        if (end == n) continue;  // touches the closing quote
+        std::string w;
+        for (size_t i = start; i < end; i++) w += static_cast<char>(b[i] >= 'a' && b[i] <= 'z' ? b[i] - 32 : b[i]);
+        if (w == "DW" || w == "EQU") return false;
+    }
+    return true;
+}
+
+// The statements mixor turns into exactly this word, with no warning: its
+// bytes as text, each 0 byte as the end of a .STRING (.BYTE for bytes
+// without one behind them). A word whose bytes no string can hold becomes
+// LB with registers 0, which puts 0x80000000 in front of its 32-bit offset:
+// as the assembler adds values without masking, an offset of the word with
+// its top bit flipped gives the word back (with an "Immediate above
+// 0xFFFF" warning).
+std::string data_statement(uint32_t word) {
+    uint8_t b[4] = {static_cast<uint8_t>(word >> 24), static_cast<uint8_t>(word >> 16),
+                    static_cast<uint8_t>(word >> 8), static_cast<uint8_t>(word)};
+    std::string out;
+    size_t run = 0;
+    for (size_t i = 0; i <= 4; i++) {
+        if (i < 4 && b[i] != 0) continue;
+        if (!quotable(b + run, i - run)) return "LB 0," + hex(word ^ 0x80000000u, 8) + "(0)";
+        if (i == 4 && run == 4) break;
+        if (!out.empty()) out += ' ';
+        out += i < 4 ? ".STRING \"" : ".BYTE \"";
+        out.append(reinterpret_cast<const char*>(b + run), i - run);
+        out += '"';
+        run = i + 1;
+    }
+    return out;
+}
 
 struct Names {
     std::multimap<uint32_t, std::string> procs, vars;  // PROC and .TAG lines by position

@@ -5,6 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "closest_name.h"
+#include "file_kind.h"
+#include "option_table.h"
+#include "quiet_console.h"
 #include "diagnostics.h"
 #include "dump.h"
 #include "objfmt.h"
@@ -162,6 +166,9 @@ bool read_input(const char* path, DumpInput* in) {
     } else if (head[0] == OBJ_KIND_MAIN || head[0] == OBJ_KIND_SUB) {
         in->kind = INPUT_OBJECT;
         ok = read_object(f, path, in);
+    } else if (plain_kind(path) == PLAIN_SOURCE) {
+        diag(path, 0, DIAG_ERROR, "a source file, not an object file or a cartridge image: assemble or compile "
+                                  "it, then dump the object file");
     } else {
         std::string shown;
         for (size_t i = 0; i < got; i++) {

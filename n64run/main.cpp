@@ -215,7 +215,11 @@ int run_command_line(int argc, char** argv, const std::string& prefix) {
     std::string error;
     if (!parse_options(argc, argv, &options, &error)) {
         fail(error);
-        fprintf(stderr, "%s%s", line_prefix.c_str(), USAGE);
+        if (options.unknown_option)
+            fprintf(stderr, "%s%s
+", line_prefix.c_str(), full_usage_line().c_str());
+        else
+            fprintf(stderr, "%s%s", line_prefix.c_str(), USAGE);
         return 2;
     }
     SymbolMap symbols;

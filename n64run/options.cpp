@@ -1,7 +1,10 @@
-// n64run's options: every one takes its value as the next argument, all of
-// them stand before the image, and numbers are written as in C (0x80300000,
-// 16, 017).
+// n64run's options: every one takes its value as the next argument, they
+// may stand before or after the image (as GNU programs allow; a lone "--"
+// ends them), and numbers are written as in C (0x80300000, 16, 017).
 #include "options.h"
+
+#include "closest_name.h"
+#include "option_table.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -125,6 +128,29 @@ bool read_press(const std::string& text, Press* press, std::string* error) {
     return true;
 }
 
+// Every option, in the order of the help text; the one without a value
+// that stands with an image is handled before the table is looked at.
+const OptionSpec OPTIONS[] = {{"--frames", nullptr, "N"},
+                              {"--until", nullptr, "ADDR=VALUE"},
+                              {"--timeout", nullptr, "S"},
+                              {"--expect", nullptr, "ADDR=VALUE"},
+                              {"--dump", nullptr, "ADDR:COUNT"},
+                              {"--screenshot", nullptr, "FILE.png"},
+                              {"--compare-screen", nullptr, "REF.png[@FRAME]"},
+                              {"--tolerance", nullptr, "N"},
+                              {"--audio", nullptr, "FILE.wav"},
+                              {"--save-dir", nullptr, "DIR"},
+                              {"--save-type", nullptr, "TYPE"},
+                              {"--press", nullptr, "BUTTONS@FRAME"},
+                              {"--stick", nullptr, "X,Y@FRAME"},
+                              {"--require-exit", nullptr, nullptr},
+                              {"--symbols", nullptr, "MAP"},
+                              {"--memory-limit", nullptr, "MIB"},
+                              {"--gdb", nullptr, "PORT"},
+                              {"--check", nullptr, nullptr},
+                              {"--batch", nullptr, "FILE"}};
+constexpr size_t OPTION_COUNT = sizeof OPTIONS / sizeof OPTIONS[0];
+
 }  // namespace
 
 bool read_number(const std::string& text, uint32_t* value) {
@@ -156,6 +182,8 @@ bool check_dump_count(const std::string& count, const DumpRange& dump, std::stri
     return false;
 }
 
+std::string full_usage_line() { return usage_line("n64run", OPTIONS, OPTION_COUNT, "IMAGE"); }
+
 uint16_t button_bit(const std::string& name) {
     static const struct {
         const char* name;
@@ -169,14 +197,35 @@ uint16_t button_bit(const std::string& name) {
 }
 
 bool parse_options(int argc, char** argv, Options* options, std::string* error) {
-    int i = 1;
-    for (; i < argc && strncmp(argv[i], "--", 2) == 0; i += 2) {
+    std::vector<const char*> images;
+    bool options_end = false;
+    for (int i = 1; i < argc; i += 2) {
+        if (options_end || strncmp(argv[i], "--", 2) != 0) {
+            images.push_back(argv[i--]);
+            continue;
+        }
+        if (strcmp(argv[i], "--") == 0) {
+            options_end = true;
+            i--;
+            continue;
+        }
         std::string name = argv[i];
         // The options without a value.
         if (name == "--require-exit") {
             options->require_exit = true;
             i--;
             continue;
+        }
+        bool known = false;
+        for (const OptionSpec& o : OPTIONS) known |= name == o.name && o.value;
+        if (!known) {
+            ClosestName closest;
+            closest.word = name;
+            for (const OptionSpec& o : OPTIONS) closest.consider(o.name);
+            *error = "unknown option " + quote(name);
+            if (closest.found()) *error += " (did you mean " + closest.best + "?)";
+            options->unknown_option = true;
+            return false;
         }
         if (i + 1 >= argc) {
             *error = "option " + name + " needs a value";
@@ -283,16 +332,17 @@ bool parse_options(int argc, char** argv, Options* options, std::string* error) 
             if (!ok) *error = quote(value) + " is not a port number (0 to 65535)";
             options->gdb_port = static_cast<int>(port);
         } else {
-            *error = "unknown option " + name;
+            // --batch, which main takes when it stands alone with its file.
+            *error = "option " + name + " stands alone: n64run " + name + " FILE";
             return false;
         }
         if (!ok) return false;
     }
-    if (i != argc - 1) {
-        *error = i >= argc ? "no image named" : "only one image can be run";
+    if (images.size() != 1) {
+        *error = images.empty() ? "no image named" : "only one image can be run";
         return false;
     }
-    options->image = argv[i];
+    options->image = images[0];
     if (options->tolerance_given && options->compares.empty()) {
         *error = "--tolerance is for --compare-screen, which is not given";
         return false;

@@ -64,7 +64,11 @@ struct Options {
     uint64_t memory_limit_mib = 2048;  // the emulator's address space, 0 for no limit
     int gdb_port = -1;           // --gdb: the port to wait for gdb on (0: any free one), -1 without
     std::string image;
+    bool unknown_option = false;  // the problem is an option n64run does not know
 };
+
+// "Usage: n64run [--frames N] ... IMAGE", every option.
+std::string full_usage_line();
 
 // Reads argv into *options; on a problem returns false with the reason.
 bool parse_options(int argc, char** argv, Options* options, std::string* error);

@@ -118,7 +118,7 @@ void begin_line(const char* file, size_t file_len, uint32_t line, DiagKind kind)
         char* end = std::to_chars(number + 1, number + sizeof number, line).ptr;
         line_text.append(number, static_cast<size_t>(end - number));
     }
-    line_text += kind == DIAG_ERROR ? ": error: " : ": warning: ";
+    line_text += kind == DIAG_ERROR ? ": error: " : kind == DIAG_NOTE ? ": note: " : ": warning: ";
 }
 
 // The whole line goes out in one piece.

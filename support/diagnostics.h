@@ -17,7 +17,9 @@
 
 #include "options.h"  // every program that writes problem lines reads its options with it
 
-enum DiagKind : uint8_t { DIAG_ERROR, DIAG_WARNING };
+// A note follows an error or a warning and says more about it; it is not
+// counted.
+enum DiagKind : uint8_t { DIAG_ERROR, DIAG_WARNING, DIAG_NOTE };
 
 void diag(const char* file, uint32_t line, DiagKind kind, const char* fmt, ...)
     __attribute__((format(printf, 4, 5)));

@@ -15,3 +15,4 @@ bool standard_option(int argc, char** argv, const char* program, const char* hel
 // Returns false (and leaves *value null) when NAME is absent; a NAME with no
 // value behind it is left in place, so the argument count check reports it.
 bool take_option(int& argc, char** argv, const char* name, const char** value);
+

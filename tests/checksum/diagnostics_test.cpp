@@ -44,7 +44,7 @@ TEST(SumtikDiagnostics, EveryRefusalNamesTheImage) {
 TEST(SumtikDiagnostics, HelpAndVersionExitZero) {
     ToolResult help = sumtik({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.output.rfind("Usage: sumtik IMAGE\n", 0), 0u) << help.output;
+    EXPECT_EQ(help.output.rfind("Usage: sumtik [--check] [-q] IMAGE\n", 0), 0u) << help.output;
     EXPECT_NE(help.output.find("255 when the image is shorter than 4096 bytes.\n"), std::string::npos);
     EXPECT_EQ(help.errors, "");
     ToolResult version = sumtik({"--version"});

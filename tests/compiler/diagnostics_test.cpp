@@ -175,7 +175,7 @@ TEST(CompilerDiagnostics, HelpAndVersionExitZeroWithoutTouchingFiles) {
     std::string d = scratch_dir("help_version");
     ToolResult help = run_tool(tool_path("karvel"), {"--help"}, d, true);
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.output.rfind("Usage: karvel [-g] [--listing FILE] SRC.C DEST.OBJ\n", 0), 0u) << help.output;
+    EXPECT_EQ(help.output.rfind("Usage: karvel [-g] [--listing FILE] [-q] SRC.C DEST.OBJ\n", 0), 0u) << help.output;
     EXPECT_NE(help.output.find("Exit status: 0 when the object file was written; 1"), std::string::npos);
     EXPECT_EQ(help.errors, "");
     ToolResult version = run_tool(tool_path("karvel"), {"--version"}, d, true);

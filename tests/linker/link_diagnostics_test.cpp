@@ -147,7 +147,7 @@ TEST(LinkerDiagnostics, HelpAndVersionExitZero) {
     LinkDir d("diag_help");
     ToolResult help = d.run({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.output.rfind("Usage: vantor [--map FILE] [--elf FILE] MAIN.OBJ SUB.OBJ ...\n", 0), 0u) << help.output;
+    EXPECT_EQ(help.output.rfind("Usage: vantor [--map FILE] [--elf FILE] [-o IMAGE] [-q] MAIN.OBJ SUB.OBJ ...\n", 0), 0u) << help.output;
     EXPECT_NE(help.output.find("  --version   "), std::string::npos);
     EXPECT_NE(help.output.find("Exit status: 0 when the image was written; 1"), std::string::npos);
     ToolResult version = d.run({"--version"});

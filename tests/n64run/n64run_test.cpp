@@ -160,9 +160,13 @@ TEST(N64RunOptions, UsageErrorsAndUnreadableImagesAreStatusTwo) {
         {{"a.v64", "b.v64"}, "only one image can be run"},
         {{"--frames"}, "option --frames needs a value"},
         {{"--frames", "0", image}, "'0' is not a frame count of at least 1"},
+        // Options may follow the image; behind "--" every argument is an image.
+        {{image, "--frames", "0"}, "'0' is not a frame count of at least 1"},
+        {{image, "--", "--frames"}, "only one image can be run"},
         {{"--frames", "-3", image}, "'-3' is not a frame count of at least 1"},
         {{"--frames", "0x100000000", image}, "'0x100000000' is not a frame count of at least 1"},
-        {{"--speed", "2", image}, "unknown option --speed"},
+        {{"--speed", "2", image}, "unknown option '--speed'"},
+        {{"--frame", "2", image}, "unknown option '--frame' (did you mean --frames?)"},
         {{"--until", "0x80300000", image}, "'0x80300000' is not ADDR=VALUE"},
         {{"--until", "0x00300000=1", image}, "address '0x00300000' is not a word address from 0x80000000 to 0xBFFFFFFC"},
         {{"--expect", "0x80300002=1", image}, "address '0x80300002' is not a word address from 0x80000000 to 0xBFFFFFFC"},
@@ -191,13 +195,28 @@ TEST(N64RunOptions, UsageErrorsAndUnreadableImagesAreStatusTwo) {
         {{dir + "/SHORT.V64"}, dir + "/SHORT.V64 is not a cartridge image (shorter than 4096 bytes)"},
         {{image}, image + " is not a cartridge image (its first word is no V64, Z64 or N64 header)"},
     };
+    // An unknown option is followed by the usage line that names every option.
+    const std::string unknown_usage =
+        "Usage: n64run [--frames N] [--until ADDR=VALUE] [--timeout S] [--expect ADDR=VALUE] "
+        "[--dump ADDR:COUNT] [--screenshot FILE.png] [--compare-screen REF.png[@FRAME]] "
+        "[--tolerance N] [--audio FILE.wav] [--save-dir DIR] [--save-type TYPE] "
+        "[--press BUTTONS@FRAME] [--stick X,Y@FRAME] [--require-exit] [--symbols MAP] "
+        "[--memory-limit MIB] [--gdb PORT] [--check] [--batch FILE] IMAGE\n";
     for (const Case& c : cases) {
         ToolResult r = run(c.args);
         EXPECT_EQ(r.status, 2) << c.message;
         EXPECT_EQ(r.output, "") << c.message;
         // The problem, then the usage line for a command line problem.
         std::string usage = c.args.size() == 1 && c.args[0].find(dir) == 0 ? "" : "Usage: n64run [options] IMAGE\n";
+        if (c.message.rfind("unknown option", 0) == 0)
+            usage = unknown_usage;
         EXPECT_EQ(r.errors, "n64run: " + c.message + "\n" + usage);
+    }
+    // The usage line of an unknown option names every option of the help.
+    ToolResult help = run({"--help"});
+    for (size_t at = help.output.find("\n  --"); at != std::string::npos; at = help.output.find("\n  --", at + 1)) {
+        std::string option = help.output.substr(at + 3, help.output.find(' ', at + 3) - at - 3);
+        EXPECT_NE(unknown_usage.find("[" + option), std::string::npos) << option;
     }
     for (const char* option : {"--help", "--version"}) {
         ToolResult r = run({option});

@@ -1,0 +1,94 @@
+#include "file_kind.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "diagnostics.h"
+#include "objfmt.h"
+#include "quiet_console.h"
+
+PlainKind plain_kind(const char* path) {
+    struct stat st;
+    if (stat(path, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) return PLAIN_UNKNOWN;
+    FILE* f = std::fopen(path, "rb");
+    if (!f) return PLAIN_UNKNOWN;
+    // An object of the largest size the tools write is some megabytes: the
+    // whole file is read only when its first byte may begin one.
+    std::vector<uint8_t> data(std::min<size_t>(static_cast<size_t>(st.st_size), 65536));
+    size_t got = std::fread(data.data(), 1, data.size(), f);
+    data.resize(got);
+    PlainKind kind = PLAIN_UNKNOWN;
+    if (got >= 1 && (data[0] == OBJ_KIND_MAIN || data[0] == OBJ_KIND_SUB) && st.st_size <= (64 << 20)) {
+        data.resize(static_cast<size_t>(st.st_size));
+        if (got < data.size()) got += std::fread(data.data() + got, 1, data.size() - got, f);
+        if (got == data.size()) {
+            ObjCursor c{data.data(), data.size(), 0};
+            uint8_t k;
+            uint16_t n;
+            bool whole = read_kind(c, &k);
+            for (int table = 0; table < 4 && whole; table++) {
+                whole = read_count(c, &n);
+                for (uint16_t r = 0; r < n && whole; r++) {
+                    char name[OBJ_NAME_MAX + 1];
+                    uint32_t value;
+                    bool terminated;
+                    whole = read_link_record(c, name, &value, &terminated);
+                }
+            }
+            if (whole) whole = read_count(c, &n);
+            for (uint16_t r = 0; r < n && whole; r++) {
+                uint32_t position, target;
+                whole = read_fixup(c, &position, &target);
+            }
+            uint32_t length;
+            if (whole) whole = read_code_length(c, &length);
+            if (whole && c.size - c.pos == length) kind = PLAIN_OBJECT;
+        }
+        data.resize(std::min<size_t>(got, 65536));
+    }
+    std::fclose(f);
+    if (kind != PLAIN_UNKNOWN) return kind;
+    static const uint8_t MAGIC[3][4] = {{0x37, 0x80, 0x40, 0x12}, {0x80, 0x37, 0x12, 0x40}, {0x40, 0x12, 0x37, 0x80}};
+    if (data.size() >= 4 && st.st_size >= 4096)
+        for (const uint8_t* m : MAGIC)
+            if (std::memcmp(data.data(), m, 4) == 0) return PLAIN_IMAGE;
+    bool line_end = false;
+    for (uint8_t c : data) {
+        if (c < 0x20 && c != '\t' && c != '\r' && c != '\n' && c != '\f') return PLAIN_UNKNOWN;
+        line_end |= c == '\n' || c == '\r';
+    }
+    return line_end ? PLAIN_SOURCE : PLAIN_UNKNOWN;
+}
+
+const char* plain_kind_name(PlainKind kind) {
+    return kind == PLAIN_OBJECT ? "an object file" : kind == PLAIN_IMAGE ? "a cartridge image" : "a source file";
+}
+
+bool report_swapped_files(const char* source, const char* object, const std::string& usage) {
+    // An object named like the source itself is the output check's to
+    // report: it says which input would be lost.
+    struct stat a, b;
+    if (stat(source, &a) == 0 && stat(object, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino) return false;
+    PlainKind source_kind = plain_kind(source);
+    PlainKind object_kind = plain_kind(object);
+    bool source_wrong = source_kind == PLAIN_OBJECT || source_kind == PLAIN_IMAGE;
+    bool object_wrong = object_kind == PLAIN_SOURCE;
+    if (!source_wrong && !object_wrong) return false;
+    if (source_wrong && object_wrong)
+        diag(source, 0, DIAG_ERROR, "the arguments are swapped: %s is %s and %s a source file; name the source first",
+             source, plain_kind_name(source_kind), object);
+    else if (source_wrong)
+        diag(source, 0, DIAG_ERROR, "%s, not a source file; name the source first, then the object file to write",
+             plain_kind_name(source_kind));
+    else
+        diag(object, 0, DIAG_ERROR,
+             "a source file, which the object file would replace; name the source first, then the object file "
+             "to write");
+    print_problem_text(usage);
+    return true;
+}

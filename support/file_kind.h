@@ -1,0 +1,21 @@
+// What a file named on a command line plainly is, so that a tool given a
+// file of another kind than it reads (an object as source, a source as
+// object, the two names swapped) says so instead of reading it.
+#pragma once
+#include <string>
+
+enum PlainKind { PLAIN_UNKNOWN, PLAIN_OBJECT, PLAIN_IMAGE, PLAIN_SOURCE };
+
+// An object file (every field of the format in place, ending exactly at the
+// end of its code), a cartridge image (one of the three byte orders' first
+// words, at least 4096 bytes), source text (no NUL byte and no control byte
+// but tab, CR, LF and form feed in its first 64 KiB, and at least one line
+// end), or none of these (also when it cannot be read).
+PlainKind plain_kind(const char* path);
+// "an object file", "a cartridge image", "a source file".
+const char* plain_kind_name(PlainKind kind);
+
+// For the translators: true, after one error line on stderr and the usage
+// line, when the source is plainly an object file or an image, or the file
+// the object would be written to is plainly source text.
+bool report_swapped_files(const char* source, const char* object, const std::string& usage);
