@@ -216,8 +216,7 @@ int run_command_line(int argc, char** argv, const std::string& prefix) {
     if (!parse_options(argc, argv, &options, &error)) {
         fail(error);
         if (options.unknown_option)
-            fprintf(stderr, "%s%s
-", line_prefix.c_str(), full_usage_line().c_str());
+            fprintf(stderr, "%s%s\n", line_prefix.c_str(), full_usage_line().c_str());
         else
             fprintf(stderr, "%s%s", line_prefix.c_str(), USAGE);
         return 2;
