@@ -393,22 +393,8 @@ void check_operands();
 // for a field of width bits (16, 32, or 0 for a register or shift amount:
 // no two's complement to suggest); true when it warned.
 bool warn_if_not_number(const char* word, int width);
-// Appends an instruction word, after zero fill to its boundary (the general
-// case is emit_word_after_bytes; a word after a word is stored inline).
-void emit_word_after_bytes(uint32_t value);
-inline void emit_word(uint32_t value) {
-    if (assembler.pending_bytes != 0 || assembler.code_full || assembler.code_pos + 4 > CODE_MAX || indexes.listing) {
-        emit_word_after_bytes(value);
-        return;
-    }
-    ems_map(CODE_WINDOW, static_cast<uint16_t>(assembler.code_pos >> 14), assembler.code_handle);
-    uint8_t* p = ems_window1 + (assembler.code_pos & 0x3FFC);
-    p[0] = static_cast<uint8_t>(value >> 24);
-    p[1] = static_cast<uint8_t>(value >> 16);
-    p[2] = static_cast<uint8_t>(value >> 8);
-    p[3] = static_cast<uint8_t>(value);
-    assembler.code_pos += 4;
-}
+// Appends an instruction word, after zero fill to its boundary.
+void emit_word(uint32_t value);
 void emit_byte(uint8_t value);
 void pad_to_word();
 uint32_t next_word_pos();

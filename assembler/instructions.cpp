@@ -185,9 +185,9 @@ void pad_to_word() {
     }
 }
 
-void emit_word_after_bytes(uint32_t value) {
+void emit_word(uint32_t value) {
     if (!code_room((assembler.pending_bytes ? 4 - assembler.pending_bytes : 0) + 4u)) return;
-    pad_to_word();
+    if (assembler.pending_bytes != 0) pad_to_word();
     if (indexes.listing) listing_mark(assembler.code_pos);
     ems_map(CODE_WINDOW, static_cast<uint16_t>(assembler.code_pos >> 14), assembler.code_handle);
     uint8_t* p = ems_window1 + (assembler.code_pos & 0x3FFC);

@@ -49,13 +49,11 @@ TEST(AssemblerDefinitions, WordsAtThePagesEdgeDefineAlike) {
 
 TEST(AssemblerDefinitions, RunsOfPlainWordsKeepTheLineCount) {
     // Plain words and comments of many lengths (31, 32 and 33 bytes among
-    // them, comments longer than 64 bytes), blanks and blank lines, so that
-    // words end at every offset of the 64-byte steps and some run past one,
-    // shifted byte by byte: the loop's error names the line it is on. With
-    // and without comments, and before any equate is known as well as
-    // after, when whole steps of plain words may be taken at once (the
-    // first EQU then shifted through a step, its name last in one); words
-    // that begin like DW or EQU ("d", "e") are among them.
+    // them, comments longer than 64 bytes), blanks and blank lines, shifted
+    // byte by byte so that words and line ends fall at every offset of the
+    // source's reads: the loop's error names the line it is on. With and
+    // without comments, and before any equate is known as well as after;
+    // words that begin like DW or EQU ("d", "e") are among them.
     for (bool comments : {true, false}) {
         std::string filler;
         size_t lines = 0;

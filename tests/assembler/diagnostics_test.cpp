@@ -191,11 +191,11 @@ TEST(AssemblerDiagnostics, WarningsKeepTheBytesAndTheExitStatus) {
     }
 }
 
-// Statements read in one scan draw their warnings as the full check does:
-// each warned operand in order, an equate's text as the word, a branch's
-// label recorded as ever, and words that are no plain number read and
-// reported as the full check reads them (FFFFh is a plain number there).
-TEST(AssemblerDiagnostics, WarningsOfStatementsReadInOneScan) {
+// The commonest statements draw their warnings in the order of their
+// operands, an equate's text as the word, a branch's label recorded as ever,
+// and words that are no plain number read and checked by the digit rules
+// (FFFFh among them, which draws no warning).
+TEST(AssemblerDiagnostics, WarningsOfCommonStatements) {
     struct Case {
         std::string source, console, errors;
         std::vector<uint32_t> code;
