@@ -52,6 +52,8 @@ void asm_reset() {
     indexes.instructions_indexed = 0;
     indexes.chain_end.clear();
     indexes.chain_path.clear();
+    indexes.console_text.clear();
+    indexes.problem_text.clear();
     indexes.chain_stamp.clear();
     indexes.visit_stamp.clear();
     indexes.loop_reported.clear();

@@ -222,6 +222,7 @@ struct AssemblerIndexes {
     uint8_t equate_shape[WORD_MAX + 1][256];
     uint32_t generation, walk;
     std::vector<uint32_t> chain_path;                      // the names of the walk under way
+    std::string console_text, problem_text;                // a syntax error's two lines, put together
     // --listing: where each statement's code starts, as (source position,
     // code position) pairs in the order of both.
     bool listing;

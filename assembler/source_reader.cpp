@@ -19,7 +19,7 @@ void take_source_page(uint32_t pos) {
 namespace {
 
 uint8_t source_byte(uint32_t pos) {
-    take_source_page(pos);
+    if (!source_page_held(pos)) take_source_page(pos);
     return assembler.source_page_bytes[pos & 0x3FFF];
 }
 

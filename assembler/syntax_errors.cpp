@@ -7,7 +7,10 @@
 #include "source_reader.h"
 
 void report_syntax_error(uint32_t statement_start) {
-    std::string console, shown;
+    // The two texts are put together in buffers kept from error to error.
+    std::string& console = indexes.console_text;
+    std::string& shown = indexes.problem_text;
+    console.clear();
     if (!assembler.console_at_line_start) console += '\n';
     char number[16];
     char* end = std::to_chars(number, number + sizeof number, assembler.line_counter).ptr;
