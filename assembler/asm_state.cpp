@@ -21,9 +21,8 @@ const TableLayout TABLES[T_COUNT] = {
 void asm_reset() {
     // The state starts zero with the program; clearing its 130 KiB then
     // would only fault in pages a small run never uses.
-    static bool used = false;
-    if (used) std::memset(&assembler, 0, sizeof assembler);
-    used = true;
+    if (indexes.state_used) std::memset(&assembler, 0, sizeof assembler);
+    indexes.state_used = true;
     assembler.object_kind = 'S';
     assembler.console_at_line_start = true;
     assembler.source_name = "";

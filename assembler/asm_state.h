@@ -1,6 +1,19 @@
-// MIXOR's global state and the functions of its stages. Everything a run
-// touches lives here; asm_reset() returns it to program-start state so that
-// tests can drive the stages one after another in one process.
+// MIXOR, the assembler: translates one R4300 assembly source into one
+// object file.
+//
+// Stages, one source file each: the driver (driver.cpp) loads the source
+// and runs the passes in order; the definitions pass (definitions.cpp) finds
+// equates (equates.cpp) and data words; the code pass (code_pass.cpp) reads
+// each statement (statement_reading.cpp, the commonest ones through
+// quick_statements.cpp), its numbers (numbers.cpp), syntax errors
+// (syntax_errors.cpp), and has it encoded (instructions.cpp, operand
+// warnings in operands.cpp; labels.cpp, variables.cpp, directives.cpp);
+// branches are resolved (labels.cpp) and the object written
+// (object_writer.cpp). The source store is read through source_reader.h.
+//
+// Everything a run touches lives in the two structs below, assembler and
+// indexes; asm_reset() returns them to program-start state so that tests can
+// drive the stages one after another in one process.
 #pragma once
 #include <cstdint>
 #include <array>
@@ -223,6 +236,7 @@ struct AssemblerIndexes {
     uint32_t generation, walk;
     std::vector<uint32_t> chain_path;                      // the names of the walk under way
     std::string console_text, problem_text;                // a syntax error's two lines, put together
+    bool state_used = false;                               // assembler holds a run's state, to be cleared
     // --listing: where each statement's code starts, as (source position,
     // code position) pairs in the order of both.
     bool listing;
