@@ -119,10 +119,38 @@ struct WordRead {
 
 // Starts the statement of instruction table entry index: every operand
 // position it does not supply reads as 0.
-void start_statement(int index, bool line_end);
+inline void start_statement(int index, bool line_end) {
+    assembler.entry = &assembler.instruction_table[index];
+    std::memset(assembler.operand_value, 0, sizeof assembler.operand_value);
+    std::memset(assembler.operand_is_string, 0, sizeof assembler.operand_is_string);
+    for (int k = 0; k < 4; k++) assembler.operand_text[k][0] = assembler.operand_word[k][0] = 0;
+    std::memset(assembler.operand_is_number, 0, sizeof assembler.operand_is_number);
+    std::memset(assembler.operand_is_plain, 0, sizeof assembler.operand_is_plain);
+    assembler.operand_count = 0;
+    assembler.move_register_pos = 0;
+    assembler.move_names = 0;
+    assembler.move_registers = 0;
+    assembler.line_ended = line_end;
+}
+uint32_t take_named_operand(int k, char* word, WordRead& w, bool replaced);
 // What operand k's word, just read, means for the current statement: its
 // records and errors, its value, and in operand_status whether more follow.
-uint32_t take_operand_word(int k, char* word, WordRead& w);
+// Most operands are numbers, taken here; names and MOVE's operands are
+// taken by take_named_operand.
+inline uint32_t take_operand_word(int k, char* word, WordRead& w) {
+    assembler.line_ended = w.line_end;
+    // A word left by an equate loop has its error; it draws no warning.
+    bool replaced = !w.may_be_equate || substitute_equates_hashed(word, &w.length, w.hash);
+    Role role = CLASS_FORMS[assembler.entry->cls].operands[k];
+    if (role == ROLE_NAME || role == ROLE_LABEL || role == ROLE_MOVE_OPERAND)
+        return take_named_operand(k, word, w, replaced);
+    assembler.operand_status = assembler.line_ended ? OPERAND_LAST : OPERAND_MORE;
+    std::memcpy(assembler.operand_word[k], word, WORD_MAX + 1);  // word is a whole buffer
+    assembler.operand_is_number[k] = replaced && word[0] != 0;  // an empty operand is a plain 0
+    NumberRead number = read_number(word, w.length);
+    assembler.operand_is_plain[k] = number.plain;
+    return number.value;
+}
 
 // Whether a word of n bytes (1 to 8) beginning with first may name an
 // instruction. Valid while the instruction index covers the table.

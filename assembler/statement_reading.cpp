@@ -63,20 +63,6 @@ bool read_value_word(char* word) {
 
 }  // namespace
 
-void start_statement(int index, bool line_end) {
-    // A fresh statement: positions it does not supply read as 0.
-    assembler.entry = &assembler.instruction_table[index];
-    std::memset(assembler.operand_value, 0, sizeof assembler.operand_value);
-    std::memset(assembler.operand_is_string, 0, sizeof assembler.operand_is_string);
-    for (int k = 0; k < 4; k++) assembler.operand_text[k][0] = assembler.operand_word[k][0] = 0;
-    std::memset(assembler.operand_is_number, 0, sizeof assembler.operand_is_number);
-    std::memset(assembler.operand_is_plain, 0, sizeof assembler.operand_is_plain);
-    assembler.operand_count = 0;
-    assembler.move_register_pos = 0;
-    assembler.move_names = 0;
-    assembler.move_registers = 0;
-    assembler.line_ended = line_end;
-}
 
 void read_statement_word() {
     char* word = assembler.statement_word;
@@ -160,10 +146,8 @@ uint32_t read_operand() {
     return take_operand_word(k, word, w);
 }
 
-uint32_t take_operand_word(int k, char* word, WordRead& w) {
-    assembler.line_ended = w.line_end;
-    // A word left by an equate loop has its error; it draws no warning.
-    bool replaced = !w.may_be_equate || substitute_equates_hashed(word, &w.length, w.hash);
+// take_operand_word for the operands that are names, or MOVE's.
+uint32_t take_named_operand(int k, char* word, WordRead& w, bool replaced) {
     OperandStatus by_line = assembler.line_ended ? OPERAND_LAST : OPERAND_MORE;
     const InstructionClass cls = assembler.entry->cls;
 
@@ -218,12 +202,6 @@ uint32_t take_operand_word(int k, char* word, WordRead& w) {
         assembler.operand_status = OPERAND_LAST;
         return 1;
     default:
-        break;
+        return 0;  // not a name
     }
-    assembler.operand_status = by_line;
-    std::memcpy(assembler.operand_word[k], word, WORD_MAX + 1);  // word is a whole buffer
-    assembler.operand_is_number[k] = replaced && word[0] != 0;  // an empty operand is a plain 0
-    NumberRead number = read_number(word, w.length);
-    assembler.operand_is_plain[k] = number.plain;
-    return number.value;
 }
