@@ -12,10 +12,16 @@
 
 namespace {
 
-// The general exception vector: an internal breakpoint there makes an
-// exception a stop of its own (SIGSEGV, SIGBUS, ...) before the program's
-// handler runs.
-constexpr uint32_t EXCEPTION_VECTOR = 0x80000180;
+// The exception vectors (TLB refill, 64-bit TLB refill, general): internal
+// breakpoints there make an exception a stop of its own (SIGSEGV, SIGBUS,
+// ...) before the program's handler runs.
+constexpr uint32_t EXCEPTION_VECTORS[] = {0x80000000, 0x80000080, 0x80000180};
+
+bool is_vector(uint32_t pc) {
+    for (uint32_t v : EXCEPTION_VECTORS)
+        if (pc == v) return true;
+    return false;
+}
 
 struct Watch {
     int kind;
@@ -81,7 +87,7 @@ Stop classify(uint32_t pc) {
         s.cause = StopCause::STEP;
     } else if (at_breakpoint) {
         s.cause = StopCause::BREAKPOINT;
-    } else if (dbg.vector_breakpoint && pc == EXCEPTION_VECTOR) {
+    } else if (dbg.vector_breakpoint && is_vector(pc)) {
         s.cause = StopCause::EXCEPTION;
         s.exception_code = (cop0()[13] >> 2) & 0x1F;
     } else if (dbg.interrupting) {
@@ -193,7 +199,10 @@ void debugger_resume(bool step) {
     if (!dbg.held) return;
     // The exception vector is watched from the first resume on: the
     // core's breakpoint list exists once the run has begun.
-    if (!dbg.vector_breakpoint) dbg.vector_breakpoint = core_add(EXCEPTION_VECTOR, EXCEPTION_VECTOR, M64P_BKP_FLAG_EXEC);
+    if (!dbg.vector_breakpoint) {
+        dbg.vector_breakpoint = true;
+        for (uint32_t v : EXCEPTION_VECTORS) dbg.vector_breakpoint = core_add(v, v, M64P_BKP_FLAG_EXEC) && dbg.vector_breakpoint;
+    }
     dbg.stepping = step;
     let_go(guard, step ? M64P_DBG_RUNSTATE_STEPPING : M64P_DBG_RUNSTATE_RUNNING);
 }
@@ -288,9 +297,8 @@ bool remove_breakpoint(uint32_t address) {
         if (dbg.breakpoints[i] == address) {
             dbg.breakpoints.erase(dbg.breakpoints.begin() + static_cast<long>(i));
             core_remove(address);
-            // The vector's own breakpoint shares the address with one of gdb's.
-            if (address == EXCEPTION_VECTOR && dbg.vector_breakpoint)
-                dbg.vector_breakpoint = core_add(EXCEPTION_VECTOR, EXCEPTION_VECTOR, M64P_BKP_FLAG_EXEC);
+            // A vector's own breakpoint shares the address with one of gdb's.
+            if (is_vector(address) && dbg.vector_breakpoint) core_add(address, address, M64P_BKP_FLAG_EXEC);
             return true;
         }
     return true;
@@ -322,7 +330,8 @@ void remove_all_breakpoints() {
     std::lock_guard<std::mutex> guard(dbg.lock);
     for (uint32_t b : dbg.breakpoints) core_remove(b);
     for (const Watch& w : dbg.watches) core_remove(physical(w.address));
-    if (dbg.vector_breakpoint) core_remove(EXCEPTION_VECTOR);
+    if (dbg.vector_breakpoint)
+        for (uint32_t v : EXCEPTION_VECTORS) core_remove(v);
     dbg.breakpoints.clear();
     dbg.watches.clear();
     dbg.vector_breakpoint = false;

@@ -232,8 +232,9 @@ std::string answer(GdbStub* stub, const std::string& p, After* after, bool* no_r
     case 'p': {
         size_t pos = 1;
         uint64_t n;
-        if (!read_hex(p, &pos, &n) || n >= REGISTER_COUNT) return "E01";
-        return register_hex(static_cast<int>(n));
+        if (!read_hex(p, &pos, &n)) return "E01";
+        // gdb asks for registers past the R4300's own too: unavailable.
+        return n < REGISTER_COUNT ? register_hex(static_cast<int>(n)) : std::string(16, 'x');
     }
     case 'P': {
         size_t pos = 1;
@@ -247,8 +248,12 @@ std::string answer(GdbStub* stub, const std::string& p, After* after, bool* no_r
     case 'X': return write_memory_reply(p, true);
     case 'Z':
     case 'z': return breakpoint_reply(p);
-    case 'c': return run_until_stop(stub, false);
-    case 's': return run_until_stop(stub, true);
+    // A signal to deliver (C, S) means nothing to the program: it goes on as
+    // with c and s.
+    case 'c':
+    case 'C': return run_until_stop(stub, false);
+    case 's':
+    case 'S': return run_until_stop(stub, true);
     case 'D':
         *after = After::DETACH;
         return "OK";
@@ -267,9 +272,9 @@ std::string answer(GdbStub* stub, const std::string& p, After* after, bool* no_r
     if (p == "qsThreadInfo") return "l";
     if (p == "qOffsets") return "Text=0;Data=0;Bss=0";
     if (p == "qSymbol::") return "OK";
-    if (p == "vCont?") return "vCont;c;s";
-    if (p.rfind("vCont;c", 0) == 0) return run_until_stop(stub, false);
-    if (p.rfind("vCont;s", 0) == 0) return run_until_stop(stub, true);
+    if (p == "vCont?") return "vCont;c;C;s;S";
+    if (p.rfind("vCont;c", 0) == 0 || p.rfind("vCont;C", 0) == 0) return run_until_stop(stub, false);
+    if (p.rfind("vCont;s", 0) == 0 || p.rfind("vCont;S", 0) == 0) return run_until_stop(stub, true);
     if (p.rfind("vKill", 0) == 0) {
         *after = After::KILL;
         return "OK";
@@ -416,8 +421,10 @@ bool gdb_session_start(Session* session, std::string* error) {
 void gdb_session_end(const Session* session) {
     if (!session_on) return;
     session_stub.end_kind = session->ending == Ending::KILLED ? 'X' : 'W';
+    // gdb sees test_exit's code, n64run's status 4 for a crash, 0 else.
     session_stub.end_code = session->ending == Ending::TEST_EXIT ? session->exit_code
                             : session->ending == Ending::KILLED  ? 9u
+                            : session->ending == Ending::CRASHED || session->unemulated ? 4u
                                                                  : 0u;
     session_stub.run_over = true;
     debugger_detach();

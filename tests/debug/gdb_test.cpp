@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "debug_build.h"
@@ -180,6 +181,31 @@ TEST(GdbSession, KillAndExitReachGdb) {
                                    {"--timeout", "3"});
     EXPECT_NE(exited.gdb.find("exited with code 015]"), std::string::npos) << exited.gdb;
     EXPECT_EQ(exited.status, 13) << exited.err;
+}
+
+// An exception stops gdb at its vector with the signal that fits; going on
+// runs the program's handler, which ends the run with its crash report.
+TEST(GdbSession, ExceptionStopsAtTheVector) {
+    std::string gdb, why;
+    if (!debugger_usable(&gdb, &why)) GTEST_SKIP() << why;
+    DebugBuild b;
+    b.dir = scratch_dir("gdb_crash");
+    std::filesystem::copy_file(std::string(DEBUG_PROGRAMS) + "/crashes.asm", b.path("crashes.asm"));
+    write_text(b.path("crash.c"), "extern u32 unmapped;\nvoid main() {\n    unmapped = 1;\n}\n");
+    std::vector<std::string> link = {"--elf", "GAME.ELF", "--map", "GAME.map", "GAME.OBJ", "CRASHES.OBJ"};
+    for (const std::string& o : runtime_objects()) link.push_back(o);
+    ASSERT_EQ(run_tool(tool_path("karvel"), {"-g", "crash.c", "GAME.OBJ"}, b.dir).status, 0);
+    ASSERT_EQ(run_tool(tool_path("mixor"), {"crashes.asm", "CRASHES.OBJ"}, b.dir).status, 0);
+    ASSERT_EQ(run_tool(tool_path("vantor"), link, b.dir).status, 0);
+    ASSERT_EQ(run_tool(tool_path("sumtik"), {"GAME.V64"}, b.dir).status, 0);
+    Session s = debug_session(b, gdb, "continue\np/x $cause\np/x $bad\ncontinue\n", {});
+    EXPECT_NE(s.gdb.find("Program received signal SIGSEGV, Segmentation fault.\n0x80000000 in ?? ()\n"
+                         "$1 = 0xc\n$2 = 0x10000000\n"),
+              std::string::npos)
+        << s.gdb;  // a TLB miss on store, at the TLB refill vector
+    EXPECT_NE(s.gdb.find("exited with code 04]"), std::string::npos) << s.gdb;
+    EXPECT_EQ(s.status, 4) << s.err;
+    EXPECT_NE(s.err.find("n64run: the program crashed: TLB miss on store at 0x"), std::string::npos) << s.err;
 }
 
 #endif
