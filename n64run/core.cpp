@@ -94,7 +94,10 @@ const char* const SAVE_FAILURES[] = {"couldn't open storage file '", "failed to 
 // The debug callback's context is the session.
 void on_message(void* context, int level, const char* message) {
     if (strncmp(message, IS_VIEWER_PREFIX, sizeof IS_VIEWER_PREFIX - 1) == 0) {
-        print_text(message + sizeof IS_VIEWER_PREFIX - 1);
+        // The program's text ends with the run, however long the core
+        // takes to stop.
+        const Session* session = static_cast<const Session*>(context);
+        if (!session || !session->ended) print_text(message + sizeof IS_VIEWER_PREFIX - 1);
         return;
     }
     if (level == M64MSG_ERROR) core.last_error = message;
@@ -193,10 +196,20 @@ bool attach_plugin(m64p_plugin_type type, void* lib) {
 void watch(Session* s, std::mutex* lock, std::condition_variable* done, bool* finished) {
     std::unique_lock<std::mutex> guard(*lock);
     uint64_t seen = 0;
+    int ticks_ended = 0;
     auto last_frame = std::chrono::steady_clock::now();
     while (!done->wait_for(guard, std::chrono::milliseconds(10), [&] { return *finished; })) {
         if (s->ended) {
             stop_core();
+            // The recompiler looks at a stop only when an interrupt is due:
+            // a busy program without video may have none for seconds. A soft
+            // reset is an interrupt due at once; the core stops before it
+            // would reset anything, and the run's results are taken already.
+            // Asked again now and then: a request that meets the core
+            // thread in the middle of its own bookkeeping can be lost.
+            ticks_ended++;
+            if (ticks_ended >= 2 && (ticks_ended & (ticks_ended - 1)) == 0 && !gdb_session_on())
+                core.command(M64CMD_RESET, 0, nullptr);
             continue;
         }
         auto now = std::chrono::steady_clock::now();

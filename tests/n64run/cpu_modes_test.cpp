@@ -5,6 +5,7 @@
 // byte for byte the same.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -97,6 +98,28 @@ TEST(N64RunModes, RecompilerAndInterpretersGiveTheSameResults) {
             }
         }
     }
+}
+
+TEST(N64RunModes, ABusyProgramWithoutVideoStopsAtOnceInEach) {
+    NEED_EMULATOR();
+    // The recompiler looks at a stop only when an interrupt is due; a program
+    // that prints for ever and never sets up the video interface has none
+    // for seconds (2^31 cycles) unless n64run makes one. The interpreters
+    // stop at the next instruction: the recompiler must end as soon.
+    std::string image = build_program("chatter", {"chatter.c"});
+    std::chrono::steady_clock::duration took[3];
+    const char* const modes[] = {"recompiler", "cached", "interpreter"};
+    for (int m = 0; m < 3; m++) {
+        setenv("N64RUN_CPU", modes[m], 1);
+        auto began = std::chrono::steady_clock::now();
+        ToolResult r = run({"--timeout", "0.3", image});
+        took[m] = std::chrono::steady_clock::now() - began;
+        unsetenv("N64RUN_CPU");
+        EXPECT_EQ(r.status, 3) << modes[m];
+        EXPECT_EQ(r.errors, "n64run: timeout: the run did not end within 0.3 seconds\n") << modes[m];
+        EXPECT_EQ(r.output.substr(0, 18), "00000000\n00000001\n") << modes[m];
+    }
+    EXPECT_LT(took[0], took[1] + std::chrono::seconds(1));
 }
 
 }  // namespace

@@ -237,6 +237,24 @@ TEST(N64RunFaults, SignalsWhileTheImageLoadsEndTheRunAsInterrupted) {
     }
 }
 
+TEST(N64RunFaults, KilledOutrightTheRunnerStillLeavesNoFolder) {
+    NEED_EMULATOR();
+    std::string tmp = fresh_tmpdir("killed");
+    std::string idle = build_program("idle", {"idle.c"});
+    Started s = start({"--until", "0x80300000=1", "--timeout", "20", idle});
+    ASSERT_GT(s.pid, 0);
+    // Once the run has its folder, SIGKILL n64run: the emulator's process
+    // ends its run and removes the folder itself.
+    for (int i = 0; i < 500 && entries(tmp).empty(); i++) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(entries(tmp).empty());
+    kill(s.pid, SIGKILL);
+    std::string errors;
+    EXPECT_EQ(finish(&s, &errors), -1);
+    // The emulator's process still holds the pipe until it has ended.
+    EXPECT_EQ(errors, "n64run: interrupted\n");
+    EXPECT_TRUE(entries(tmp).empty());
+}
+
 TEST(N64RunFaults, ASignalEndsABatchAtTheRunGoingOn) {
     NEED_EMULATOR();
     std::string tmp = fresh_tmpdir("batch_signal");
