@@ -52,6 +52,10 @@ void link_reset() {
     l.map_symbols_wanted = true;
     release_kept_objects();
     l.image_page_at_hand = ImagePage{};
+    l.defined_names_gathered = false;
+    l.defined_procs.clear();
+    l.defined_vars.clear();
+    l.close_name_searches = 0;
     // The object buffer stays allocated: its memory is reused, never read
     // before an object is read into it.
 }

@@ -207,8 +207,24 @@ struct LinkerState {
     // (load_objects.cpp).
     uint8_t* object_data = nullptr;
     size_t object_data_room = 0;
+    // The names of every PROCS and VARS record with the object that holds
+    // each, gathered at the first name that cannot be found, for the notes
+    // behind its problem line (name_notes.cpp); and the names that already
+    // got a close-name search.
+    struct DefinedName {
+        std::string name;
+        uint32_t object;
+    };
+    bool defined_names_gathered = false;
+    std::vector<DefinedName> defined_procs, defined_vars;
+    uint32_t close_name_searches = 0;
 };
 extern LinkerState linker;
+
+// The notes behind "can't find PROC/VARS 'name'" of file: the objects where
+// the name is of the other kind (a procedure named as a variable, or the
+// reverse), or else the one close name of the wanted kind (name_notes.cpp).
+void note_missing_name(const char* file, bool procedure_wanted, const std::string& name);
 
 // The descriptor kept for this argument (no longer kept), or -1.
 int take_kept_object(const char* path);

@@ -233,10 +233,11 @@ void record_problem(OwnerLookup& look, bool missing, const SymbolSlot& rec, uint
         std::snprintf(where, sizeof where, "at code offset 0x%X, before any procedure of this object", owner.offset);
     else
         std::snprintf(where, sizeof where, "in procedure '%s'", owner.procedure.c_str());
-    if (missing)
+    if (missing) {
         link_problem(file, "can't find %s '%s', %s %s", table == TABLE_CALLS ? "PROC" : "VARS", name.c_str(),
                      table == TABLE_CALLS ? "called" : "used", where);
-    else
+        note_missing_name(file, table == TABLE_CALLS, name);
+    } else
         link_problem(file, "%s record '%s' at code offset 0x%X lies outside the image (%s)",
                      table == TABLE_CALLS ? "CALLS" : "SEEKS", name.c_str(), owner.offset, where);
 }

@@ -68,6 +68,28 @@ std::vector<Faulty> cases() {
          "a.obj: error: can't find PROC 'early', called at code offset 0x0, before any procedure of this object\n"
          "b.obj: error: can't find VARS 'v', used in procedure 'r'\n"
          "b.obj: error: can't find VARS 'w', used in procedure 'q'\n"},
+        // A newcomer's names: a procedure where a variable is wanted, the
+        // reverse, and a misspelt one; a far name gets no guess.
+        {"a procedure named by MOVE or MOVEA, a variable called, close and far names",
+         {{"main.obj", main_object({{"main", 0}}, {{"count", 4}, {"fill_rekt", 8}, {"xyzzy", 12}},
+                                   {{"loop", 16}, {"scroe", 20}})},
+          {"lib.obj", [] {
+               ObjectFixture o = sub_object({{"loop", 0}, {"fill_rect", 4}});
+               o.vars = {{"count", 8}, {"score", 12}};
+               return o;
+           }()}},
+         {"main.obj", "lib.obj"},
+         "Error Can't find PROC (count) [0:1]\n",
+         "main.obj: error: can't find PROC 'count', called in procedure 'main'\n"
+         "main.obj: note: 'count' is a variable of lib.obj, not a procedure: CALL reaches only procedures\n"
+         "main.obj: error: can't find PROC 'fill_rekt', called in procedure 'main'\n"
+         "main.obj: note: did you mean 'fill_rect' (a procedure of lib.obj)?\n"
+         "main.obj: error: can't find PROC 'xyzzy', called in procedure 'main'\n"
+         "main.obj: error: can't find VARS 'loop', used in procedure 'main'\n"
+         "main.obj: note: 'loop' is a procedure of lib.obj, not a variable: MOVE and MOVEA reach only variables "
+         "(DW, .TAG, XVAR, or a declaration of the language)\n"
+         "main.obj: error: can't find VARS 'scroe', used in procedure 'main'\n"
+         "main.obj: note: did you mean 'score' (a variable of lib.obj)?\n"},
         {"no PROC main in the MAIN object",
          {{"game.obj", main_object({{"start", 0}})}},
          {"game.obj"},
