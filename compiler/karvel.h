@@ -204,15 +204,6 @@ extern CompilerState compiler;
 // Program-start state of everything above (and of the name indexes).
 void karvel_reset();
 
-// Starts loading the index slot where the name's addition will look first
-// (the name's first max bytes up to a NUL, as the addition hashes it): a
-// new name lands on a slot that nothing touched for long, and the addition
-// would otherwise wait for it. Only a hint: it changes nothing.
-inline void prefetch_index_slot(const NameIndex& ix, const char* name, size_t max) {
-    uint32_t h = NAME_HASH_START;
-    for (size_t n = 0; n < max && name[n] != 0; n++) h = name_hash_step(h, static_cast<uint8_t>(name[n]));
-    if (!ix.slots.empty()) __builtin_prefetch(ix.slots.data() + (h & ix.mask), 1);
-}
 
 
 // ---- Driver (driver.cpp) ---------------------------------------------------

@@ -26,7 +26,6 @@ bool branch_field(uint32_t label, uint32_t p, uint32_t* field) {
 }  // namespace
 
 void add_label(const char* name) {
-    prefetch_index_slot(compiler.label_index, name, NAME_BUFFER);
     label_name_fits(name);
     // The position of the first instruction behind the label, minus 4: the
     // branch offset then counts from the goto's delay slot.

@@ -291,7 +291,6 @@ void flush_string_pool() {
 }
 
 void compile_declaration(int i, uint32_t type_size, uint8_t extern_flag) {
-    prefetch_index_slot(compiler.var_index, compiler.statement_token, static_cast<size_t>(i));
     int64_t count = 1;
     if (compiler.statement_token[i] == '[') {
         char text[NAME_BUFFER + 1];

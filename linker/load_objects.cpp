@@ -96,7 +96,7 @@ inline size_t name_field_words(const uint8_t* p, uint64_t words[4], size_t* leng
 }
 
 // Stores a record field's words (name_field_words) into the 28 name bytes
-// at to, a word at a time, from the registers the words are in.
+// at to.
 inline void store_name_field(uint8_t* to, const uint64_t words[4]) {
     uint32_t last = static_cast<uint32_t>(words[3]);
     std::memcpy(to, &words[0], 8);
