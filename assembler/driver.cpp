@@ -81,12 +81,13 @@ bool outputs_refused(const char* source_name, const char* object_name, const cha
 }
 
 const OptionSpec OPTIONS[] = {
-    {"-g", nullptr, nullptr}, {"--listing", nullptr, "FILE"}, {"--deps", nullptr, "FILE"}, {"-q", "--quiet", nullptr}};
+    {"-g", nullptr, nullptr}, {"--listing", nullptr, "FILE"}, {"--deps", nullptr, "FILE"},
+    {"--deps-target", nullptr, "NAME"}, {"-q", "--quiet", nullptr}};
 constexpr size_t OPTION_COUNT = sizeof OPTIONS / sizeof OPTIONS[0];
 const char* const OPERANDS = "SRC.ASM DEST.OBJ";
 
 const char* const HELP =
-    "Usage: mixor [-g] [--listing FILE] [--deps FILE] [-q] SRC.ASM DEST.OBJ\n"
+    "Usage: mixor [-g] [--listing FILE] [--deps FILE] [--deps-target NAME] [-q] SRC.ASM DEST.OBJ\n"
     "Assembles one R4300 assembly source file into an object file.\n"
     "\n"
     "  SRC.ASM         the source file (lines may end with CR LF or LF)\n"
@@ -97,6 +98,8 @@ const char* const HELP =
     "                  reads for gdb (the object is the same with or without it)\n"
     "  --deps FILE     also write FILE: a make rule naming DEST.OBJ, the source and\n"
     "                  every file read with .FILE (written with the object only)\n"
+    "  --deps-target NAME  the rule's target as NAME rather than DEST.OBJ, spelled\n"
+    "                  as the build tool that reads it names the object\n"
     "  -q, --quiet     print only problems: no banner, progress or summary\n"
     "  --help          show this text and exit\n"
     "  --version       show the version and exit\n"
@@ -128,6 +131,8 @@ int assembler_main(int argc, char** argv) {
     indexes.listing = listing || line_tables;
     const char* deps_name;
     take_option(argc, argv, "--deps", &deps_name);
+    const char* deps_target;
+    take_option(argc, argv, "--deps-target", &deps_target);
     if (argc == 3 && report_swapped_files(argv[1], argv[2], usage_line("mixor", OPTIONS, OPTION_COUNT, OPERANDS)))
         return 1;
     if (quiet) console_quiet_begin();
@@ -208,7 +213,8 @@ int assembler_main(int argc, char** argv) {
         assembler.code_size = assembler.code_pos;  // what the listing shows of the code
         bool sides = (!listing_name || write_listing(listing_name, source_name, object_name)) &&
                      (!lines_name || write_lines(lines_name, source_name));
-        if (sides && deps_name && !write_dependency_file(deps_name, object_name, source_name)) {
+        if (sides && deps_name &&
+            !write_dependency_file(deps_name, deps_target ? deps_target : object_name, source_name)) {
             diag(deps_name, 0, DIAG_ERROR, "can't write the dependency file");
             sides = false;
         }

@@ -21,8 +21,15 @@
 if(CMAKE_VERSION VERSION_LESS 3.20)
   message(FATAL_ERROR "n64cart_add_image needs CMake 3.20 or later (dependency files of custom commands)")
 endif()
-# Dependency-file paths are taken relative to the current binary folder.
-cmake_policy(SET CMP0116 NEW)
+# The assembler's dependency files are read as they are written: Ninja
+# finds the object under the name it gives it itself (mixor --deps-target),
+# with absolute inputs, so no step rewrites them; the Makefile generators
+# take their paths relative to the current binary folder.
+if(CMAKE_GENERATOR MATCHES "Ninja")
+  cmake_policy(SET CMP0116 OLD)
+else()
+  cmake_policy(SET CMP0116 NEW)
+endif()
 
 function(n64cart_add_image name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "RUNTIME;MAP;LISTING;ELF" "" "SOURCES")
@@ -74,8 +81,12 @@ function(n64cart_add_image name)
         COMMENT "Compiling ${shown}"
         VERBATIM)
     elseif(ext STREQUAL ".asm")
+      set(deps_target "")
+      if(CMAKE_GENERATOR MATCHES "Ninja")
+        set(deps_target --deps-target "${shown}")
+      endif()
       add_custom_command(OUTPUT "${obj}" ${listing}
-        COMMAND N64Cart::mixor ${listing_option} --deps "${obj}.d" "${path}" "${obj}"
+        COMMAND N64Cart::mixor ${listing_option} --deps "${obj}.d" ${deps_target} "${path}" "${obj}"
         WORKING_DIRECTORY "${dir}"
         DEPENDS "${path}" N64Cart::mixor
         DEPFILE "${obj}.d"
@@ -123,6 +134,13 @@ function(n64cart_add_image name)
     COMMENT "Linking the cartridge image ${shown}"
     VERBATIM)
   add_custom_target(${name} ALL DEPENDS ${outputs})
+  # The Makefile generators print a rule's message through a process of
+  # its own, one more for every object: unless the project asks for them
+  # with CMAKE_RULE_MESSAGES, the build's rule messages are off (the tools
+  # say what they do).
+  if(CMAKE_GENERATOR MATCHES "Makefiles" AND NOT DEFINED CMAKE_RULE_MESSAGES)
+    set_property(GLOBAL PROPERTY RULE_MESSAGES OFF)
+  endif()
   set_target_properties(${name} PROPERTIES N64CART_IMAGE "${image}")
   if(arg_MAP)
     set_target_properties(${name} PROPERTIES N64CART_MAP "${map}")

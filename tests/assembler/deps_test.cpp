@@ -40,6 +40,21 @@ TEST(AssemblerDeps, RuleNamesObjectSourceAndEachIncludedFileOnce) {
                   abs + "/data.bin:\n" + abs + "/sub\\ dir/more.bin:\n");
 }
 
+// --deps-target spells the rule's target as the build tool names the object
+// (Ninja: relative to its build folder), wherever the object is written.
+TEST(AssemblerDeps, TargetNamedAsGiven) {
+    std::string dir = deps_fixture("target", " .FILE \"data.bin\"\n NOP\n");
+    std::filesystem::create_directory(dir + "/out");
+    ToolResult r = run_tool(tool_path("mixor"),
+                            {"--deps", "out/src.obj.d", "--deps-target", "objs/src.obj", "src.asm", "out/src.obj"},
+                            dir);
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::string abs = std::filesystem::canonical(dir).string();
+    EXPECT_EQ(read_text(dir + "/out/src.obj.d"),
+              "objs/src.obj: " + abs + "/src.asm " + abs + "/data.bin\n" + abs + "/data.bin:\n");
+    EXPECT_TRUE(file_exists(dir + "/out/src.obj"));
+}
+
 TEST(AssemblerDeps, NothingWrittenWhenTheRunFails) {
     struct Case {
         const char* what;
