@@ -291,7 +291,7 @@ TEST(AssemblerDiagnostics, HelpAndVersionExitZero) {
     std::string d = scratch_dir("asm_help_version");
     ToolResult help = run_tool(tool_path("mixor"), {"--help"}, d, true);
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.output.rfind("Usage: mixor [-g] [--listing FILE] [--deps FILE] [-q] SRC.ASM DEST.OBJ\n", 0), 0u) << help.output;
+    EXPECT_EQ(help.output.rfind("Usage: mixor [-g] [--listing FILE] [--deps FILE] [--deps-target NAME] [-q] SRC.ASM DEST.OBJ\n", 0), 0u) << help.output;
     EXPECT_NE(help.output.find("  --version  "), std::string::npos);
     EXPECT_NE(help.output.find("Exit status: 0 when the object file was written; 1"), std::string::npos);
     EXPECT_EQ(help.errors, "");

@@ -68,7 +68,7 @@ std::string fixture(const std::string& name) {
 
 TEST(NewcomerCommandLine, MistakesGetOneLineAndTheUsage) {
     if (!tools_built({"mixor", "karvel", "vantor", "sumtik", "n64dump"})) GTEST_SKIP() << "tools not built";
-    const std::string mixor_usage = "Usage: mixor [-g] [--listing FILE] [--deps FILE] [-q] SRC.ASM DEST.OBJ\n";
+    const std::string mixor_usage = "Usage: mixor [-g] [--listing FILE] [--deps FILE] [--deps-target NAME] [-q] SRC.ASM DEST.OBJ\n";
     const std::string karvel_usage = "Usage: karvel [-g] [--listing FILE] [-q] SRC.C DEST.OBJ\n";
     const std::string vantor_usage = "Usage: vantor [--map FILE] [--elf FILE] [-o IMAGE] [-q] MAIN.OBJ SUB.OBJ ...\n";
     const std::vector<Mistake> mistakes = {
@@ -152,7 +152,7 @@ TEST(NewcomerCommandLine, QuietRunsPrintOnlyProblems) {
         {"sumtik", {"-q", "BOX.V64"}, 0, ""},
         {"mixor", {"-q", "bad.asm", "bad.obj"}, 1, "bad.asm:2: error: syntax error 'ADDUI 4,4,1'\n"},
         {"karvel", {"-q", "bad.c", "bad.obj"}, 1, "bad.c:2: error: undefined symbol 'x'\n"},
-        {"mixor", {"-q", "box.asm"}, 1, "Usage: mixor [-g] [--listing FILE] [--deps FILE] [-q] SRC.ASM DEST.OBJ\n"},
+        {"mixor", {"-q", "box.asm"}, 1, "Usage: mixor [-g] [--listing FILE] [--deps FILE] [--deps-target NAME] [-q] SRC.ASM DEST.OBJ\n"},
     };
     for (const Case& c : cases) {
         // stdout and stderr on one pipe: the problem lines must not follow
