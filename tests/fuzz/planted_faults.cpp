@@ -13,6 +13,9 @@
 #if defined(PLANT_PATHS_DIFFER)
 #include "karvel.h"
 #endif
+#if defined(PLANT_ASM_PATHS_DIFFER)
+#include "asm_state.h"
+#endif
 
 extern "C" {
 
@@ -53,6 +56,15 @@ void __real__Z12compile_passv();
 void __wrap__Z12compile_passv() {
     if (compiler.general_only) std::printf("general path\n");
     __real__Z12compile_passv();
+}
+#endif
+
+#if defined(PLANT_ASM_PATHS_DIFFER)
+void __real__Z9code_passv();
+// mixor's code_pass(): the general path counts one warning more.
+void __wrap__Z9code_passv() {
+    __real__Z9code_passv();
+    if (assembler.general_only) assembler.warning_count++;
 }
 #endif
 
