@@ -73,8 +73,9 @@ int read_defs_word(char* word) {
                 assembler.statement_pos = pos;
                 std::memcpy(word, p, WORD_MAX);
                 word[n] = 0;
-                // The word is looked at where it lies: bytes just stored one
-                // by one are slow to read back at once.
+                // The pass's checks read the word where it lies: reading
+                // the copy just made waited on its stores (a sixth of the
+                // pass's perf samples sat on that read).
                 *view = reinterpret_cast<const char*>(p);
                 if (n == static_cast<uint32_t>(WORD_MAX)) {
                     assembler.source_pos = pos + n;  // the next byte begins the next word

@@ -9,7 +9,7 @@
 void report_syntax_error(uint32_t statement_start) {
     // The two texts are put together in buffers kept from error to error.
     std::string& console = indexes.console_text;
-    std::string& shown = indexes.problem_text;
+    std::string& problem = indexes.problem_text;
     console.clear();
     if (!assembler.console_at_line_start) console += '\n';
     char number[16];
@@ -17,7 +17,7 @@ void report_syntax_error(uint32_t statement_start) {
     console += "Syntax Error (Line ";
     console.append(number, static_cast<size_t>(end - number));
     console += "): '";
-    shown.assign("syntax error '");
+    problem.assign("syntax error '");
     set_source_pos(statement_start);
     while (!at_source_end()) {
         uint8_t c = next_char();
@@ -26,12 +26,12 @@ void report_syntax_error(uint32_t statement_start) {
             break;
         }
         console += static_cast<char>(c);
-        if (c != 0) shown += static_cast<char>(c);  // a NUL would end the stderr text
+        if (c != 0) problem += static_cast<char>(c);  // a NUL would end the stderr text
         if (assembler.end_of_source) break;
     }
     console += "'\n";
     con_write(console.data(), console.size());
     assembler.error_count++;
-    shown += "'";
-    diag_text(assembler.source_name, file_line(statement_start), DIAG_ERROR, shown.c_str());
+    problem += "'";
+    diag_text(assembler.source_name, file_line(statement_start), DIAG_ERROR, problem.c_str());
 }
