@@ -210,7 +210,11 @@ enum class After { GO_ON, DETACH, KILL };
 // Answers one packet; an empty reply is gdb's "not supported".
 std::string answer(GdbStub* stub, const std::string& p, After* after, bool* no_reply) {
     if (stub->run_over && p != "D" && p != "k" && p != "vKill;1") return end_reply(stub);
-    switch (p.empty() ? '\0' : p[0]) {
+    // Registers, memory and breakpoints only while the program is held: the
+    // core's thread owns them while it runs.
+    const char kind = p.empty() ? '\0' : p[0];
+    if (std::strchr("gGpPmMXZz", kind) && kind != '\0' && !debugger_held()) return "E03";
+    switch (kind) {
     case '?': {
         Stop s;
         while (!debugger_wait_stop(POLL_MS, &s))
