@@ -18,6 +18,7 @@ namespace {
 constexpr uint32_t BOOT_SIZE = 4096;
 constexpr uint32_t CODE_OFFSET = 0x40;
 constexpr uint32_t HANDLER_OFFSET = 0x800;  // the exception handler, which the boot code installs
+constexpr uint32_t HANDLER_MAX = 0x600;
 constexpr char IMAGE_NAME[] = "OPEN BOOT";
 
 // Fills the header in console byte order.
@@ -89,7 +90,8 @@ int main(int argc, char** argv) {
     if (const char* why = read_code(argv[1], &boot)) return fail(why, argv[1]);
     if (const char* why = read_code(argv[2], &handler)) return fail(why, argv[2]);
     if (boot.size() > HANDLER_OFFSET - CODE_OFFSET) return fail("boot code is longer than 1984 bytes", argv[1]);
-    if (handler.size() > BOOT_SIZE - HANDLER_OFFSET) return fail("the exception handler is longer than 2048 bytes", argv[2]);
+    // The handler runs at 0x80000400 and keeps its record from 0x80000A00 on.
+    if (handler.size() > HANDLER_MAX) return fail("the exception handler is longer than 1536 bytes", argv[2]);
     std::vector<uint8_t> image(BOOT_SIZE, 0);
     put_header(image.data());
     memcpy(image.data() + CODE_OFFSET, boot.data(), boot.size());

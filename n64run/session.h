@@ -23,10 +23,10 @@ constexpr uint32_t EXIT_MARK_ADDRESS = 0x000FFFF8;
 constexpr uint32_t EXIT_CODE_ADDRESS = 0x000FFFFC;
 constexpr uint32_t EXIT_MARK = 0x45584954;
 // The runtime's exception handler ends the run the same way with the word
-// "CRSH" and the exception's code, and leaves its record at 0x00000800:
+// "CRSH" and the exception's code, and leaves its record at 0x00000A00:
 // registers 0 to 31, then Cause, EPC, BadVAddr and Status.
 constexpr uint32_t CRASH_MARK = 0x43525348;
-constexpr uint32_t CRASH_RECORD_ADDRESS = 0x00000800;
+constexpr uint32_t CRASH_RECORD_ADDRESS = 0x00000A00;
 
 // The screen a --compare-screen looks at, or why there is none.
 struct ScreenTaken {

@@ -157,24 +157,24 @@ TEST(BootImageTool, RefusesCodeThatNeedsLinkingOrDoesNotFit) {
         {"truncated tables", {}, 0, 0, 6, "the object file ends early"},
     };
     // Each case as the boot code, then as the exception handler (which has
-    // room for 2048 bytes from offset 0x800).
+    // room for 1536 bytes: it runs at 0x80000400, its record is at 0xA00).
     for (bool as_handler : {false, true}) {
         for (const Case& c : cases) {
             std::vector<uint8_t> code = c.code;
-            if (as_handler && c.code.size() == 1985) code.resize(2049);
+            if (as_handler && c.code.size() == 1985) code.resize(1537);
             write_object(as_handler ? handler : obj, code, c.calls, c.seeks, c.cut);
             write_object(as_handler ? obj : handler, code_bytes(HANDLER_WORDS));
             ToolResult r = run_tool(MAKE_BOOT_IMAGE, {obj, handler, out});
-            std::string message = as_handler && code.size() == 2049 ? "the exception handler is longer than 2048 bytes"
+            std::string message = as_handler && code.size() == 1537 ? "the exception handler is longer than 1536 bytes"
                                                                      : c.message;
             EXPECT_EQ(r.status, 1) << c.what;
             EXPECT_EQ(r.output, "make_boot_image: " + (as_handler ? handler : obj) + ": " + message + "\n") << c.what;
             EXPECT_FALSE(file_exists(out)) << c.what;
         }
     }
-    // Exactly 1984 bytes of boot code and 2048 of the handler still fit.
+    // Exactly 1984 bytes of boot code and 1536 of the handler still fit.
     write_object(obj, std::vector<uint8_t>(1984, 0));
-    write_object(handler, std::vector<uint8_t>(2048, 0));
+    write_object(handler, std::vector<uint8_t>(1536, 0));
     EXPECT_EQ(run_tool(MAKE_BOOT_IMAGE, {obj, handler, out}).status, 0);
     EXPECT_EQ(read_file(out).size(), 4096u);
 }
