@@ -247,7 +247,7 @@ std::vector<uint8_t> cartridge_for_core(const std::vector<uint8_t>& cartridge) {
 
 }  // namespace
 
-// The dynamic recompiler runs a CPU-bound program about seven times as fast
+// The dynamic recompiler runs a CPU-bound program about ten times as fast
 // as the cached interpreter, with the same results: interrupts come at the
 // same instruction, so frame counts, --until, --press timing, screenshots,
 // dumps, sound and test_exit are equal (tests/n64run/cpu_modes_test.cpp
