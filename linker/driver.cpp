@@ -170,7 +170,7 @@ bool run_link(int argc, char** argv, int main_index, const std::string& name, co
 
     // The boot image is read before the image is named, so a missing one
     // is reported on a line of its own.
-    static uint8_t boot[BOOT_IMAGE_SIZE];
+    uint8_t* boot = linker.boot_image;
     if (!load_boot_image(boot)) return false;
     if (image_replaces_an_input(name, argc, argv)) return false;
     // The side files are written first; the image puts them in place with

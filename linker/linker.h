@@ -207,6 +207,7 @@ struct LinkerState {
     // (load_objects.cpp).
     uint8_t* object_data = nullptr;
     size_t object_data_room = 0;
+    uint8_t boot_image[BOOT_IMAGE_SIZE];  // START.V64's first 4096 bytes, read before the image is written
     // The names of every PROCS and VARS record with the object that holds
     // each, gathered at the first name that cannot be found, for the notes
     // behind its problem line (name_notes.cpp); and the names that already
