@@ -146,6 +146,7 @@ int karvel_main(int argc, char** argv) {
         compiler.object_kind = 'S';
         std::printf("Processing Code:");
         compile_pass();
+        check_pending_calls();
         pad_to_word();
         resolve_gotos();
         std::printf("\nProcessed %d Labels & %d gotos\n", compiler.table_count[TABLE_LABELS], compiler.table_count[TABLE_GOTOS]);

@@ -105,7 +105,16 @@ void report_once(OnceId id, const char* fmt, ...) {
     va_end(ap);
 }
 
-void report_end_of_source(const char* where) { report_once(ONCE_EOS, "source ends %s", where); }
+// At the end the position is past the last byte, which is the line feed of
+// the last line when the file ends with one: the line named is the one that
+// byte ends, the source's last line, not the line after it.
+void report_end_of_source(const char* where) {
+    if (compiler.once_done[ONCE_EOS]) return;
+    compiler.once_done[ONCE_EOS] = true;
+    uint32_t pos = compiler.source_pos;
+    if (pos >= compiler.source_size && compiler.source_size > 0) pos = compiler.source_size - 1;
+    report_error_at(pos, "source ends %s", where);
+}
 
 void report_undefined(uint32_t pos, const char* name) {
     // Both lines put together without printf: a source may use an undefined
@@ -120,6 +129,16 @@ void report_undefined(uint32_t pos, const char* name) {
     diag_text_joined(compiler.source_name, source_name_length(), source_line(pos), DIAG_ERROR, "undefined symbol '", HEAD, name,
                      whole ? n : TEXT_MAX - HEAD, "'", whole ? 1 : 0);
     compiler.error_count++;
+    note_c_habit(pos, name);
+}
+
+void report_note_at(uint32_t pos, const char* fmt, ...) {
+    char text[768];
+    va_list ap;
+    va_start(ap, fmt);
+    text_vformat(text, sizeof text, fmt, ap);
+    va_end(ap);
+    diag_text(compiler.source_name, source_line(pos), DIAG_NOTE, text);
 }
 
 void report_missing_label(uint32_t line, const char* name, uint16_t goto_index) {

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "decimal_format.h"
@@ -94,6 +95,9 @@ constexpr uint32_t OBJECT_BLOCK_SIZE = 8192;
 // Everything a run touches lives here, and karvel_reset() returns it to
 // program start, so that tests and fuzz targets can run the compiler again
 // in one process.
+constexpr uint32_t NO_POSITION = 0xFFFFFFFF;
+constexpr size_t RUN_ON_SHOWN = 40;  // bytes of run-on text a warning shows
+
 struct CompilerState {
     // Every fast path off, the general path alone: set by tests and fuzz
     // targets before karvel_main, or by N64CART_GENERAL_ONLY=1 for the
@@ -198,6 +202,23 @@ struct CompilerState {
     uint8_t object_block[OBJECT_BLOCK_SIZE];
     size_t object_block_used;
     FILE* object_file;
+
+    // What scan_parens saw between a call's or definition's ")" and the
+    // ";" or "{" that ends it: the ")"'s position, and the first text there
+    // (its position, or NO_POSITION, and its first bytes), for the warning
+    // of a statement that runs on into the next (call_checks.cpp).
+    uint32_t parens_close_pos, parens_text_pos;
+    char parens_text[RUN_ON_SHOWN + 1];
+    uint8_t parens_text_length;
+    // The procedures defined so far with their parameter counts, and the
+    // calls to procedures not defined before them, checked at the end.
+    std::unordered_map<std::string, uint16_t> defined_params;
+    struct PendingCall {
+        std::string name;
+        uint16_t arguments;
+        uint32_t pos;
+    };
+    std::vector<PendingCall> pending_calls;
 };
 extern CompilerState compiler;
 
@@ -226,6 +247,23 @@ void report_error_at(uint32_t pos, const char* fmt, ...) __attribute__((format(p
 void report_warning_at(uint32_t pos, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 // "Error:Undefined symbol '%s'\n", with the line of pos on stderr.
 void report_undefined(uint32_t pos, const char* name);
+// A note on stderr behind the problem at pos (not counted, not on the console).
+void report_note_at(uint32_t pos, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+
+// ---- calls and their ends (call_checks.cpp) -----------------------------------
+
+// The note behind an undefined name that holds an operator, a sign or a
+// parenthesis of C: what the language has instead.
+void note_c_habit(uint32_t pos, const char* name);
+// The warning of a call or definition whose ")" is followed by text before
+// its ";" or "{" (ender): a missing ';' that ran the statement on.
+void check_run_on(const char* name, uint8_t ender);
+// A procedure defined with params parameters, and a call passing arguments:
+// a call to a procedure defined before it is checked at once, any other at
+// the end against the definitions and the runtime library's table.
+void note_definition(const char* name, uint16_t params);
+void check_call_arguments(const char* name, uint16_t arguments, uint32_t pos);
+void check_pending_calls();
 // "Error Can't find label (%s) [%d:%d]\n", with the goto's line on stderr.
 void report_missing_label(uint32_t line, const char* name, uint16_t goto_index);
 // "FILE: error: TEXT" on stderr for a problem of a whole file.

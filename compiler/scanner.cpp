@@ -290,6 +290,9 @@ ParenResult scan_parens() {
             compiler.has_params = true;
     }
     int slashes = 0;
+    compiler.parens_close_pos = compiler.source_pos - 1;
+    compiler.parens_text_pos = NO_POSITION;
+    compiler.parens_text_length = 0;
     for (;;) {
         uint8_t c = next_char();
         if (compiler.end_of_source) {
@@ -298,6 +301,11 @@ ParenResult scan_parens() {
         }
         if (c == ';') return PARENS_CALL;
         if (c == '{') return PARENS_DEFINITION;
+        // Text other than blanks and comments (whose first '/' is not
+        // known as one yet) is kept for the run-on warning.
+        if (c > 32 && c != '/' && compiler.parens_text_pos == NO_POSITION) compiler.parens_text_pos = compiler.source_pos - 1;
+        if (compiler.parens_text_pos != NO_POSITION && compiler.parens_text_length < RUN_ON_SHOWN && slashes == 0)
+            compiler.parens_text[compiler.parens_text_length++] = static_cast<char>(c < 32 ? ' ' : c);
         comment_step(c, &slashes);
     }
 }

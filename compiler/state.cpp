@@ -90,4 +90,8 @@ void karvel_reset() {
     c.measured_length = 0;
     c.object_block_used = 0;
     c.object_file = nullptr;
+    c.parens_close_pos = c.parens_text_pos = NO_POSITION;
+    c.parens_text_length = 0;
+    c.defined_params.clear();
+    c.pending_calls.clear();
 }

@@ -76,6 +76,7 @@ void compile_if() {
 }
 
 void compile_call(const char* name) {
+    uint16_t arguments = 0;
     if (compiler.has_params) {
         compiler.expr_mode = 3;
         compiler.target_reg = REG_A0;
@@ -84,6 +85,7 @@ void compile_call(const char* name) {
         for (;;) {
             compiler.last_arg = false;
             compile_expression();
+            arguments++;
             if (compiler.end_of_source) return;
             if (compiler.last_arg) break;
             if (compiler.target_reg == REG_S0) {
@@ -100,6 +102,7 @@ void compile_call(const char* name) {
         }
         if (!skip_to_char(';')) return;
     }
+    check_call_arguments(name, arguments, compiler.statement_start);
     add_call(name, next_word_pos());
     emit_word(0);  // the linker writes a JAL here
     emit_word(0);  // its delay slot
@@ -119,6 +122,7 @@ void compile_definition(const char* name) {
         set_source_pos(compiler.saved_source_pos);
         parse_params();
     }
+    note_definition(name, compiler.param_count);
     emit_prologue();
     compiler.first_function_string = compiler.string_count;
     compiler.string_pool_length = 0;
@@ -248,9 +252,11 @@ void compile_statement(uint8_t op) {
     compiler.saved_source_pos = compiler.source_pos;
     switch (scan_parens()) {
         case PARENS_CALL:
+            check_run_on(name, ';');
             compile_call(name);
             break;
         case PARENS_DEFINITION:
+            check_run_on(name, '{');
             compile_definition(name);
             break;
         case PARENS_ENDED:

@@ -2,6 +2,12 @@
 // LF sources, beside the console text that stays as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <sstream>
+
 #include "compile_helpers.h"
 #include "diagnostics.h"
 
@@ -26,10 +32,11 @@ const Faulty FAULTY[] = {
      "SRC.C:2: error: can't find label 'nowhere'\nSRC.C:6: error: can't find label 'gone'\n"},
     {"a counted error with its line", "u32 x;\nvoid main() {\n x <= 1;\n}\n",
      "Error (Line 3): '<=' is not an assignment\n", "SRC.C:3: error: '<=' is not an assignment\n"},
+    // The end of the source is on its last line, whose line feed ends the file.
     {"errors in the order found", "u32 x;\n}\nvoid main() {\n x = q;\n",
-     "Error (Line 2): '}' without an open block\nError:Undefined symbol 'q'\nError (Line 5): source ends inside a block\n",
+     "Error (Line 2): '}' without an open block\nError:Undefined symbol 'q'\nError (Line 4): source ends inside a block\n",
      "SRC.C:2: error: '}' without an open block\nSRC.C:4: error: undefined symbol 'q'\n"
-     "SRC.C:5: error: source ends inside a block\n"},
+     "SRC.C:4: error: source ends inside a block\n"},
     {"control characters of a name written escaped", "u32 x;\nvoid main() {\n x\t= 1;\n}\n",
      "Error:Undefined symbol 'x\t'\n", "SRC.C:3: error: undefined symbol 'x\\t'\n"},
     {"a line end kept in a statement head", "void main() {\n total\n = 1;\n}\n",
@@ -121,6 +128,14 @@ const Warned WARNED[] = {
      "'x' is declared again; every use refers to its first declaration"},
     {"second label", "void main() {\ntop:\ntop:\n goto top;\n}\n", "void main() {\ntop:\n goto top;\n}\n", "", 3,
      "label 'top' is defined again; gotos reach its first definition"},
+    {"a call without its ';' runs on into the next", MAIN + " fill_rect(0, 0, 10, 10, 65535)\n debug_print(\"done\");\n" + END,
+     MAIN + " fill_rect(0, 0, 10, 10, 65535)\n                    ;\n" + END, "", 4,
+     "no ';' after 'fill_rect(...)' on line 4: the statement runs on to the ';' on line 5, and "
+     "'debug_print(\"done\")' before it compiles nothing"},
+    {"a call without its ';' before an assignment", MAIN + " f(1)\n x = 2;\n}\nvoid g() {\n" + END,
+     MAIN + " f(1)\n       ;\n}\nvoid g() {\n" + END, "", 4,
+     "no ';' after 'f(...)' on line 4: the statement runs on to the ';' on line 5, and 'x = 2' before it compiles "
+     "nothing"},
 };
 
 // A warning changes neither the object nor the exit status; it is counted
@@ -147,6 +162,63 @@ TEST(CompilerDiagnostics, EachWarningKeepsTheObjectAndIsCounted) {
                 << c.output;
             EXPECT_NE(c.output.find("\t1 warning(s)\n\t0 error(s)\nWriting OUT.OBJ:\n"), std::string::npos) << c.output;
         }
+    }
+}
+
+// The mistakes of a newcomer from C: each with its exact stderr lines (the
+// notes are not counted and not on the console) and its status.
+TEST(CompilerDiagnostics, NewcomerMistakesSayWhatToWrite) {
+    struct Case {
+        const char* what;
+        std::string body;  // inside main, behind the declarations of x and y
+        int status;
+        std::string errors;
+        int warnings;
+    } cases[] = {
+        {"==", " if (x == 3) {\n }\n", 1,
+         "SRC.C:4: error: undefined symbol 'x==3'\n"
+         "SRC.C:4: note: the language has no '=='; an if runs when its value is not 0: 'if (x - 3) { ... }' runs "
+         "when x is not 3, 'if (x < 4) { if (x > 2) { ... } }' when it is 3\n", 0},
+        {"!=", " if (x != 3) {\n }\n", 1,
+         "SRC.C:4: error: undefined symbol 'x!=3'\n"
+         "SRC.C:4: note: the language has no '!='; an if runs when its value is not 0: write 'if (x - 3) { ... }'\n", 0},
+        {"!", " if (!x) {\n }\n", 1,
+         "SRC.C:4: error: undefined symbol '!x'\n"
+         "SRC.C:4: note: the language has no '!': to run a block when x is 0, write 'f = 1;', 'if (x) { f = 0; }' "
+         "and 'if (f) { ... }'\n", 0},
+        {"<=", " if (x <= 3) {\n }\n", 1,
+         "SRC.C:4: error: undefined symbol '=3'\n"
+         "SRC.C:4: note: the language has no '<=' or '>=' in expressions: write 'x < 4' for x <= 3 and 'x > 2' for "
+         "x >= 3\n", 0},
+        {"unary minus", " y = -5;\n", 1,
+         "SRC.C:4: error: undefined symbol '-5'\n"
+         "SRC.C:4: note: there is no unary minus: write '0 - 5' for -5 and '0 - x' for -x\n", 0},
+        {"%", " y = x % 3;\n", 1,
+         "SRC.C:4: error: undefined symbol 'x%3'\n"
+         "SRC.C:4: note: the language has no '%': compute the remainder in steps, 'q = x / 3;' then 'r = x - q * "
+         "3;'\n", 0},
+        {"an undefined name without a C habit has no note", " y = z;\n", 1,
+         "SRC.C:4: error: undefined symbol 'z'\n", 0},
+        {"a runtime procedure with one argument too few", " fill_rect(x, y, 10, 10);\n", 0,
+         "SRC.C:4: warning: 'fill_rect' of the runtime library takes 5 arguments, but this call passes 4\n", 1},
+        {"a runtime procedure called right", " draw_text(x, y, \"A\", 65535);\n wait_vblank();\n", 0, "", 0},
+        {"a procedure of the source, before and after its definition",
+         " later(1, 2);\n}\nvoid later(u32 a) {\n}\nvoid again() {\n later();\n", 0,
+         "SRC.C:9: warning: 'later' takes 1 argument, but this call passes 0\n"
+         "SRC.C:4: warning: 'later' takes 1 argument, but this call passes 2\n", 2},
+        {"a procedure of the source hides the runtime's of its name", " fill_rect(1);\n}\nvoid fill_rect(u32 a) {\n",
+         0, "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Compiled r = compile_text("newcomer", "u32 x;\nu32 y;\nvoid main() {\n" + c.body + "}\n");
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.errors, c.errors);
+        std::string count = "\t";  // built by appending: GCC 12 warns wrongly about a literal added to a temporary
+        count += std::to_string(c.warnings);
+        count += " warning(s)\n";
+        EXPECT_NE(r.output.find(count), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("note"), std::string::npos) << "notes stay off the console";
     }
 }
 
@@ -213,3 +285,44 @@ TEST(CompilerDiagnostics, VoidBeforeALineEndCountsTheLineInBothForms) {
 }
 
 }  // namespace
+
+// runtime/procedures.txt, from which the compiler's argument-count warning
+// for the runtime library is built, holds every PROC of the runtime's
+// sources, each with the number of arguments its guide gives it.
+TEST(CompilerDiagnostics, RuntimeProcedureTableCoversTheRuntime) {
+    const std::string root = std::string(TEST_SOURCE_DIR) + "/..";
+    std::map<std::string, int> table;
+    std::istringstream rows(read_text(root + "/runtime/procedures.txt"));
+    for (std::string line; std::getline(rows, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream row(line);
+        std::string name;
+        int count = -1;
+        row >> name >> count;
+        table[name] = count;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(root + "/runtime")) {
+        if (entry.path().extension() != ".asm") continue;
+        std::istringstream source(read_text(entry.path().string()));
+        for (std::string line; std::getline(source, line);) {
+            std::istringstream words(line);
+            std::string first, name;
+            words >> first >> name;
+            if (first == "PROC") {
+                EXPECT_EQ(table.count(name), 1u) << name << " of " << entry.path();
+            }
+        }
+    }
+    // The guide's headings name each procedure with its arguments.
+    std::istringstream guide(read_text(root + "/docs/runtime.md"));
+    for (std::string line; std::getline(guide, line);) {
+        if (line.rfind("### ", 0) != 0) continue;
+        static const std::regex call(R"(([a-z_]+)\(([^)]*)\))");
+        for (std::sregex_iterator m(line.begin(), line.end(), call), end; m != end; ++m) {
+            std::string args = (*m)[2];
+            int count = args.empty() ? 0 : 1 + static_cast<int>(std::count(args.begin(), args.end(), ','));
+            ASSERT_EQ(table.count((*m)[1]), 1u) << (*m)[1];
+            EXPECT_EQ(table[(*m)[1]], count) << (*m)[1];
+        }
+    }
+}

@@ -47,7 +47,7 @@ const Refusal REFUSALS[] = {
      "Error (Line 3): operand longer than 31 characters", 2},  // and its first 31 characters are undefined
     {"statement head without terminator", MAIN + " " + std::string(32, 'h') + "\n" + END,
      "Error (Line 3): statement of 32 characters without a terminator"},
-    {"unclosed block comment", "u32 x;\n/* x = 1;\n", "Error (Line 3): source ends inside a comment"},
+    {"unclosed block comment", "u32 x;\n/* x = 1;\n", "Error (Line 2): source ends inside a comment"},
     {"closing brace without a block", "u32 x;\n}\n", "Error (Line 2): '}' without an open block"},
     {"definition inside a block", MAIN + " void inner() {\n }\n" + END,
      "Error (Line 3): procedure 'inner' defined inside an open block"},
@@ -55,7 +55,7 @@ const Refusal REFUSALS[] = {
     {"end before the call's semicolon", MAIN + " f()", "Error (Line 3): source ends before ';' or '{'"},
     {"end before an if block", MAIN + " if (x) ", "Error (Line 3): source ends before '{'"},
     {"end inside a definition's parentheses", "void f(u32 a,", "Error (Line 1): source ends before ')'"},
-    {"end inside a procedure body", MAIN + " x = 1;\n", "Error (Line 4): source ends inside a block"},
+    {"end inside a procedure body", MAIN + " x = 1;\n", "Error (Line 3): source ends inside a block"},
     {"end inside an array size", "u8 buffer[12", "Error (Line 1): source ends inside an array size"},
     {"end before an array declaration's semicolon", "u8 buffer[12]", "Error (Line 1): source ends before ';'"},
     {"end inside an expression", MAIN + " x = 1 + 2", "Error (Line 3): source ends inside an expression"},
