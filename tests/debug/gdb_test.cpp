@@ -2,8 +2,11 @@
 // test program, checked by what gdb prints and by how the run ends.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -181,6 +184,35 @@ TEST(GdbSession, KillAndExitReachGdb) {
                                    {"--timeout", "3"});
     EXPECT_NE(exited.gdb.find("exited with code 015]"), std::string::npos) << exited.gdb;
     EXPECT_EQ(exited.status, 13) << exited.err;
+}
+
+// A port that is no port number is a usage error; one that is taken
+// already ends the run before the program starts, both with status 2.
+TEST(GdbSession, PortProblemsAreOneLine) {
+    std::string gdb, why;
+    if (!debugger_usable(&gdb, &why)) GTEST_SKIP() << why;
+    DebugBuild b = build_debug_program("gdb_ports", false);
+    ASSERT_TRUE(b.ok) << b.log;
+    ToolResult bad = run_tool(tool_path("n64run"), {"--gdb", "65536", "GAME.V64"}, b.dir, true);
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(bad.errors.substr(0, bad.errors.find('\n') + 1), "n64run: '65536' is not a port number (0 to 65535)\n");
+
+    int taken = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof addr;
+    ASSERT_EQ(bind(taken, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(listen(taken, 1), 0);
+    ASSERT_EQ(getsockname(taken, reinterpret_cast<sockaddr*>(&addr), &size), 0);
+    std::string port = std::to_string(ntohs(addr.sin_port));
+    ToolResult busy = run_tool(tool_path("n64run"), {"--gdb", port, "GAME.V64"}, b.dir, true);
+    close(taken);
+    EXPECT_EQ(busy.status, 2);
+    EXPECT_NE(busy.errors.find("n64run: cannot listen for gdb on 127.0.0.1:" + port + ": Address already in use\n"),
+              std::string::npos)
+        << busy.errors;
+    EXPECT_EQ(busy.output, "");  // the program never ran
 }
 
 // An exception stops gdb at its vector with the signal that fits; going on
