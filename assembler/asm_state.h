@@ -201,8 +201,11 @@ struct AssemblerState {
 };
 extern AssemblerState assembler;
 
-// In-memory indexes over the table store (first record of a name wins), so
-// that look-ups never scan the pages.
+// The rest of a run's state, kept apart because it holds vectors and
+// strings, which asm_reset clears one by one: the in-memory indexes over the
+// table store (first record of a name wins), so that look-ups never scan the
+// pages, and what the problem lines, the listing and the dependency file
+// need.
 struct AssemblerIndexes {
     NameIndex equates;                                     // name -> equate number
     std::vector<std::array<char, EQUATE_FIELD + 1>> equate_text;
