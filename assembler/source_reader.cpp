@@ -30,17 +30,11 @@ uint8_t next_char() {
         assembler.end_of_source = true;
         return CR;  // past the end reads as a line end
     }
-    uint8_t c = source_byte(assembler.source_pos);
-    if (c == LF && !assembler.cr_presented &&
-        lone_line_feed(c, assembler.source_pos == 0, assembler.source_pos == 0 ? 0 : source_byte(assembler.source_pos - 1))) {
-        // A lone LF reads exactly as CR LF would.
-        assembler.cr_presented = true;
-        assembler.end_of_source = false;
-        return CR;
-    }
-    assembler.cr_presented = false;
-    assembler.source_pos++;
-    assembler.end_of_source = assembler.source_pos >= assembler.source_size;
+    // A lone LF reads exactly as CR LF would.
+    bool passed;
+    uint8_t c = read_source_char(source_byte, assembler.source_pos, &assembler.cr_presented, &passed);
+    if (passed) assembler.source_pos++;
+    assembler.end_of_source = passed && assembler.source_pos >= assembler.source_size;
     return c;
 }
 

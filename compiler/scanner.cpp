@@ -157,13 +157,9 @@ uint8_t next_char_slow() {
         compiler.end_of_source = true;  // nothing beyond the source is read
         return 0;
     }
-    uint8_t c = stored_byte(pos);
-    if (c == 10 && !compiler.cr_presented && lone_line_feed_at(pos)) {
-        compiler.cr_presented = true;  // the line feed itself follows with the next read
-        return 13;
-    }
-    compiler.cr_presented = false;
-    compiler.source_pos++;
+    bool passed;
+    uint8_t c = read_source_char(stored_byte, pos, &compiler.cr_presented, &passed);
+    if (passed) compiler.source_pos++;  // else the line feed itself follows with the next read
     return c;
 }
 

@@ -15,6 +15,25 @@ inline bool lone_line_feed(uint8_t byte, bool first_byte, uint8_t byte_before) {
     return byte == SOURCE_LF && (first_byte || byte_before != SOURCE_CR);
 }
 
+// Reads the character at pos, which lies inside the source, under that rule:
+// a lone LF whose CR has not been handed out yet (*cr_presented false) reads
+// as CR and stays to be read again; any other byte reads as itself and is
+// passed (*passed). byte_at(p) gives the source's byte p; the byte before an
+// LF is asked for only then. What a read past the end gives is each
+// language's own, so the caller handles it.
+template <typename ByteAt>
+inline uint8_t read_source_char(ByteAt byte_at, uint32_t pos, bool* cr_presented, bool* passed) {
+    uint8_t byte = byte_at(pos);
+    if (byte == SOURCE_LF && !*cr_presented && lone_line_feed(byte, pos == 0, pos == 0 ? 0 : byte_at(pos - 1))) {
+        *cr_presented = true;
+        *passed = false;
+        return SOURCE_CR;
+    }
+    *cr_presented = false;
+    *passed = true;
+    return byte;
+}
+
 // The LF bytes of a source, one bit for each byte of a 64-byte block, and
 // how many LFs stand before each block. Built the first time a line is asked
 // for, so that a run without problems never pays for it.
