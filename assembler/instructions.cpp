@@ -226,7 +226,8 @@ uint32_t instruction_word(uint8_t cls, uint32_t v, uint32_t op0, uint32_t op1, u
     }
 }
 
-void encode_statement() {
+// The emitters of this file are inlined into it: a statement usually emits one word.
+[[gnu::flatten]] void encode_statement() {
     const InstructionEntry& e = *assembler.entry;
     const uint32_t v = e.value;
     const uint32_t op0 = assembler.operand_value[0], op1 = assembler.operand_value[1], op2 = assembler.operand_value[2];
