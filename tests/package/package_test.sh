@@ -127,11 +127,16 @@ cmake_project)
       (cd "$tmp/b" && quiet ctest -L n64cart)
       [ "$(cd "$tmp/b" && ctest -N -L STRIPES | grep -c 'Test *#')" = 2 ] || fail "$gen: the tests are not labelled"
       cp "$tmp/proj/CMakeLists.txt" "$tmp/CMakeLists.txt"
-      echo 'n64cart_add_test(stripes_wrong IMAGE STRIPES UNTIL drawn=1 EXPECT y=239)' >>"$tmp/proj/CMakeLists.txt"
+      # An image named by its file, a fixed number of frames (so no
+      # --require-exit) and the screen as frame 5 begins.
+      printf '%s\n' 'n64cart_add_test(stripes_wrong IMAGE STRIPES UNTIL drawn=1 EXPECT y=239)' \
+        'n64cart_add_test(stripes_file IMAGE ${CMAKE_CURRENT_BINARY_DIR}/STRIPES.V64 FRAMES 5 SCREEN stripes.png@5 EXPECT 0x80300000=1)' \
+        >>"$tmp/proj/CMakeLists.txt"
       quiet "$CMAKE" -S "$tmp/proj" -B "$tmp/b"
       if (cd "$tmp/b" && ctest --output-on-failure >"$tmp/log" 2>&1); then fail "$gen: a failing test passed"; fi
       grep -q "n64run: expected $(map_address "$tmp/b/STRIPES.map" y)=0x000000EF, found 0x000000F0" "$tmp/log" &&
-        grep -q '1 tests failed out of 3' "$tmp/log" || { cat "$tmp/log"; fail "$gen: the failing test's message is not shown"; }
+        grep -q '1 tests failed out of 4' "$tmp/log" && grep -q 'stripes_file .*Passed' "$tmp/log" ||
+        { cat "$tmp/log"; fail "$gen: the failing test's message is not shown"; }
       cp "$tmp/CMakeLists.txt" "$tmp/proj/CMakeLists.txt"
       quiet "$CMAKE" -S "$tmp/proj" -B "$tmp/b"
     fi
