@@ -64,6 +64,10 @@ void asm_reset() {
     indexes.listing = false;
     indexes.listing_marks.clear();
     indexes.included_files.clear();
+    indexes.move_names_given.clear();
+    indexes.proc_names.clear();
+    indexes.var_names.clear();
+    indexes.close_instructions.clear();
 }
 
 void con_printf(const char* fmt, ...) {

@@ -21,6 +21,8 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "diagnostics.h"
@@ -198,6 +200,13 @@ struct AssemblerState {
     // Every fast path off: each input goes the general way alone, so that a
     // test can hold the fast paths to it. Set by N64CART_GENERAL_ONLY=1.
     bool general_only;
+    // The delay slot of the last branch, jump, CALL or RETF, while no other
+    // code followed it: the slot's code position and where the statement
+    // that opened it starts (statement_checks.cpp).
+    bool delay_slot_open;
+    uint32_t delay_slot_pos;
+    uint32_t delay_slot_owner_pos;
+    char delay_slot_owner[WORD_MAX + 1];
 };
 extern AssemblerState assembler;
 
@@ -245,6 +254,19 @@ struct AssemblerIndexes {
     bool listing;
     std::vector<ListingMark> listing_marks;
     std::vector<std::string> included_files;                // .FILE names opened, first use order
+    // For the warning of MOVE or MOVEA naming a label or procedure of this
+    // source: each variable name they gave (with where its statement starts
+    // and its console line), and the source's procedures and variables.
+    struct MoveName {
+        std::string name;
+        uint32_t statement_pos, console_line;
+        char statement_word[WORD_MAX + 1];
+    };
+    std::vector<MoveName> move_names_given;
+    std::unordered_set<std::string> proc_names, var_names;
+    // The close instruction name of each unknown statement word met so far
+    // ("" for none).
+    std::unordered_map<std::string, std::string> close_instructions;
 };
 extern AssemblerIndexes indexes;
 
@@ -401,6 +423,21 @@ int find_instruction(const char* word);
 // disassembler.
 uint32_t instruction_word(uint8_t cls, uint32_t value, uint32_t op0, uint32_t op1, uint32_t op2);
 void encode_statement();
+
+// ---- checks of a newcomer's mistakes (statement_checks.cpp) -----------------
+
+// Warns of a statement in the delay slot of the branch, jump, CALL or RETF
+// before it that is two words or a branch itself, and notes the delay slot
+// this statement opens; start is where its first word went.
+void check_delay_slot(uint32_t start, bool in_slot);
+// Keeps a MOVE or MOVEA variable name for check_move_names.
+void note_move_name(const char* name);
+// After the code pass: a warning for each MOVE or MOVEA name that is a
+// label or a procedure of this source and no variable of it.
+void check_move_names();
+// The note behind a syntax error: the one instruction name close to the
+// statement word, if any.
+void note_close_instruction(uint32_t statement_start, const char* word);
 // The warnings check_operands gives a number operand of the role (the
 // word as read, its value, whether it is a plain number), if any.
 void check_number_operand(Role role, const char* word, uint32_t value, bool plain);

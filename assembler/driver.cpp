@@ -192,6 +192,7 @@ int assembler_main(int argc, char** argv) {
     con_printf("Processing Code:");
     set_source_pos(assembler.defs_end);
     code_pass();
+    check_move_names();
     pad_to_word();
     resolve_gotos();
 

@@ -232,6 +232,8 @@ uint32_t instruction_word(uint8_t cls, uint32_t v, uint32_t op0, uint32_t op1, u
     const uint32_t v = e.value;
     const uint32_t op0 = assembler.operand_value[0], op1 = assembler.operand_value[1], op2 = assembler.operand_value[2];
     check_operands();
+    const uint32_t start = next_word_pos();
+    const bool in_slot = assembler.delay_slot_open && assembler.delay_slot_pos == start;
     switch (e.cls) {
     case CLASS_BRANCH_EQUAL:
         if (assembler.operand_count < 3 || assembler.operand_is_string[2]) asm_error("Missing label", assembler.statement_word);
@@ -273,4 +275,5 @@ uint32_t instruction_word(uint8_t cls, uint32_t v, uint32_t op0, uint32_t op1, u
     case CLASS_MOVE: encode_move(); break;
     default: break;
     }
+    check_delay_slot(start, in_slot);
 }

@@ -45,7 +45,10 @@ bool find_label(const char* name, uint32_t* position) {
     return true;
 }
 
-void add_proc(const char* name, uint32_t value) { add_symbol(T_PROCS, name, value); }
+void add_proc(const char* name, uint32_t value) {
+    add_symbol(T_PROCS, name, value);
+    indexes.proc_names.insert(name);
+}
 
 void add_call(const char* name) { add_symbol(T_CALLS, name, next_word_pos()); }
 

@@ -34,4 +34,5 @@ void report_syntax_error(uint32_t statement_start) {
     assembler.error_count++;
     problem += "'";
     diag_text(assembler.source_name, file_line(statement_start), DIAG_ERROR, problem.c_str());
+    note_close_instruction(statement_start, assembler.statement_word);
 }

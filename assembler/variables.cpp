@@ -2,9 +2,15 @@
 // and the two words of MOVE and MOVEA whose address halves the linker fills.
 #include "asm_state.h"
 
-void add_var(const char* name, uint32_t value) { add_symbol(T_VARS, name, value); }
+void add_var(const char* name, uint32_t value) {
+    add_symbol(T_VARS, name, value);
+    indexes.var_names.insert(name);
+}
 
-void add_seek(const char* name) { add_symbol(T_SEEKS, name, next_word_pos()); }
+void add_seek(const char* name) {
+    add_symbol(T_SEEKS, name, next_word_pos());
+    note_move_name(name);
+}
 
 void encode_move() {
     if (assembler.move_names == 0) asm_error("Missing variable name", assembler.statement_word);

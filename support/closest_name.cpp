@@ -39,7 +39,11 @@ void ClosestName::consider(std::string_view name) {
     size_t gap = name.size() > word.size() ? name.size() - word.size() : word.size() - name.size();
     if (3 * gap > word.size()) return;
     size_t d = edit_distance(word, name, fold_case);
-    if (d == 0 || 3 * d > word.size() || d >= distance) return;
+    if (d == 0 || 3 * d > word.size() || d > distance) return;
+    // Of equally close names, one of the word's own length (two letters
+    // exchanged, one changed) before one a letter longer or shorter.
+    size_t best_gap = best.size() > word.size() ? best.size() - word.size() : word.size() - best.size();
+    if (d == distance && gap >= best_gap) return;
     distance = d;
     best.assign(name);
 }

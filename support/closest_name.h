@@ -12,9 +12,9 @@
 size_t edit_distance(std::string_view a, std::string_view b, bool fold_case = false);
 
 // Gathers the one name closest to a misspelt word: close means at most one
-// edit for every three bytes of the word (so short words get no guess), and
-// the first of several equally close names is kept. The word itself is no
-// suggestion.
+// edit for every three bytes of the word (so short words get no guess); of
+// equally close names one of the word's length is taken before others, and
+// else the first. The word itself is no suggestion.
 struct ClosestName {
     std::string_view word;
     bool fold_case = false;

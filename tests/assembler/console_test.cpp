@@ -89,7 +89,7 @@ TEST(AssemblerConsole, UnresolvedLabelFollowsProcessingCode) {
 
 TEST(AssemblerConsole, UnresolvedLabelNamesPageAndSlot) {
     std::string src = "L:\n";
-    for (int i = 0; i < 512; i++) src += " BNE 1,2,L\n";
+    for (int i = 0; i < 512; i++) src += " BNE 1,2,L NOP\n";  // each delay slot filled
     src += " BEQ 1,2,MISSING\n";
     AsmRun r = assemble("console_label_page", crlf(src));
     EXPECT_EQ(r.status, 1);

@@ -26,7 +26,7 @@ const Faulty FAULTY[] = {
      "\nSyntax Error (Line 2): 'FOO 1,\t2'\n", "src.asm:4: error: syntax error 'FOO 1,\\t2'\n"},
     {"a string's line ends count in the file line", " .STRING \"a\nb\"\n ADDIU 4,4,1\n .FILE \"none.bin\"\n",
      "\nError Can't open file (Line 3): 'none.bin'\n", "src.asm:4: error: can't open file 'none.bin'\n"},
-    {"unresolved labels at the line of their use", " NOP\n BEQ 0,0,far\n\n here: BNE 1,2,gone\n BEQ 0,0,here\n",
+    {"unresolved labels at the line of their use", " NOP\n BEQ 0,0,far\n NOP\n here: BNE 1,2,gone\n NOP\n BEQ 0,0,here\n",
      "Error Can't find label (far) [0:0]\nError Can't find label (gone) [0:1]\n",
      "src.asm:2: error: can't find label 'far'\nsrc.asm:4: error: can't find label 'gone'\n"},
     // "EQU" first in the file is found while looking for definitions; its
@@ -248,11 +248,11 @@ TEST(AssemblerDiagnostics, WarningsOfCommonStatements) {
 TEST(AssemblerDiagnostics, WellFormedOperandsDrawNoWarning) {
     AsmRun r = assemble("diag_clean",
                         "; the stack\nSP EQU 29\n ADDIU SP,SP,0xFFFC\n LW 31,$10(SP)\n ORI 4,4,FFFFh\n SLL 31,31,31\n"
-                        " DSLL32 4,4,31\n J 0x80201000\n MOVEA 5,v\n MOVE v,6\n ADD 4,,6\n LUI 4,0xFFFF\n"
+                        " DSLL32 4,4,31\n J 0x80201000\n NOP\n MOVEA 5,v\n MOVE v,6\n ADD 4,,6\n LUI 4,0xFFFF\n"
                         " CACHE 31,0(4)\n XVAR port 4294967295\n .STRING \"-1\"\n");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.errors, "");
-    EXPECT_NE(r.output.find("Processing Code:\nProcessed 0 Labels & 0 gotos\nCompiled:\n\t14 line(s)\n"
+    EXPECT_NE(r.output.find("Processing Code:\nProcessed 0 Labels & 0 gotos\nCompiled:\n\t15 line(s)\n"
                             "\t0 warning(s)\n\t0 error(s)\n"),
               std::string::npos)
         << r.output;
@@ -306,3 +306,69 @@ TEST(AssemblerDiagnostics, HelpAndVersionExitZero) {
 }
 
 }  // namespace
+
+// The mistakes of a newcomer to the R4300 that assemble: each warning with
+// its console line and its stderr line, the words exactly those of the
+// statements as written; a misspelt instruction's error gets one note.
+TEST(AssemblerDiagnostics, NewcomerMistakesAreNamed) {
+    struct Case {
+        const char* what;
+        std::string source;
+        std::string console;  // the warning lines behind "Processing Code:"
+        std::string errors;   // stderr, exactly
+        std::vector<uint32_t> code;
+    } cases[] = {
+        {"MOVE in a CALL's delay slot", "DW v\n PROC main\n CALL show\n MOVE 4,v\n",
+         "Warning Two words in delay slot (Line 4): 'MOVE'\n",  // the console counts from the definition's line
+         "src.asm:4: warning: MOVE is two words and stands in the delay slot of the CALL on line 3: only its first "
+         "word runs there; put a NOP (or a one-word instruction) in the slot\n",
+         {0x0000ABCD, 0x0C000001, 0x3C0115E9, 0x8C2400FF}},
+        {"PUSH in a branch's delay slot, a label between", "L: BEQ 4,5,L\nM: PUSH 31\n",
+         "Warning Two words in delay slot (Line 2): 'PUSH'\n",
+         "src.asm:2: warning: PUSH is two words and stands in the delay slot of the BEQ on line 1: only its first "
+         "word runs there; put a NOP (or a one-word instruction) in the slot\n",
+         {0x1085FFFF, 0x27BDFFFC, 0xAFBF0000}},
+        {"a branch in a jump's delay slot", "L: J 0x80201000\n BNE 1,2,L\n NOP\n",
+         "Warning Branch in delay slot (Line 2): 'BNE'\n",
+         "src.asm:2: warning: BNE stands in the delay slot of the J on line 1: a branch or jump there is undefined "
+         "on the R4300; put a NOP (or another one-word instruction) in the slot\n",
+         {0x08080400, 0x1422FFFE, 0}},
+        {"CALL right behind RETF", " RETF\n CALL f\n NOP\n", "Warning Branch in delay slot (Line 2): 'CALL'\n",
+         "src.asm:2: warning: CALL stands in the delay slot of the RETF on line 1: a branch or jump there is "
+         "undefined on the R4300; put a NOP (or another one-word instruction) in the slot\n",
+         {0x03E00008, 0x0C000001, 0}},
+        {"slots filled right, data after a jump", " JR 31\n NOP\n CALL f\n ORI 4,0,1\n J 0\n .BYTE \"abcdefgh\"\n",
+         "", "", {0x03E00008, 0, 0x0C000001, 0x34040001, 0x08000000, 0x61626364, 0x65666768}},
+        {"MOVEA of a label defined later", " MOVEA 4,loop\nloop: NOP\n", "Warning Label as variable (Line 1): 'loop'\n",
+         "src.asm:1: warning: 'loop' is a label of this source, not a variable: MOVEA reaches only variables (DW, "
+         ".TAG, XVAR), and the link will not find it\n",
+         {0x3C0415E9, 0x248400FF, 0}},
+        {"MOVE of a procedure", " PROC main\n MOVE 5,main\n", "Warning Procedure as variable (Line 2): 'main'\n",
+         "src.asm:2: warning: 'main' is a procedure of this source, not a variable: MOVE reaches only variables "
+         "(DW, .TAG, XVAR), and the link will not find it\n",
+         {0x3C0115E9, 0x8C2500FF}},
+        {"a label that is also a variable of the source is left alone", " .TAG \"x\"\nx: MOVE 4,x\n", "", "",
+         {0x3C0115E9, 0x8C2400FF}},
+    };
+    for (const Case& c : cases) {
+        for (bool dos : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (dos ? " (CR LF)" : " (LF)"));
+            AsmRun r = assemble("diag_newcomer", dos ? crlf(c.source) : c.source);
+            EXPECT_EQ(r.status, 0) << r.output;
+            ASSERT_TRUE(r.wrote);
+            EXPECT_EQ(code_words(parse_obj(r.obj).code), c.code);
+            EXPECT_EQ(r.errors, c.errors);
+            std::string shown =
+                c.console.empty() ? "Processing Code:\nProcessed" : "Processing Code:\n" + c.console + "\nProcessed";
+            EXPECT_NE(r.output.find(shown), std::string::npos) << r.output;
+        }
+    }
+    // A misspelt instruction: the error as before and one close name, in
+    // either case, or none when nothing is close.
+    AsmRun r = assemble("diag_misspelt", " ADDUI 4,4,1\n jrr 31\n FOO 1\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.errors,
+              "src.asm:1: error: syntax error 'ADDUI 4,4,1'\nsrc.asm:1: note: did you mean ADDIU?\n"
+              "src.asm:2: error: syntax error 'jrr 31'\nsrc.asm:2: note: did you mean JR?\n"
+              "src.asm:3: error: syntax error 'FOO 1'\n");
+}

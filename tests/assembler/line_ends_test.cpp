@@ -54,7 +54,7 @@ const char* BAD =
     " .BYTE \"a\n"
     "b\" TRAILING\n"
     "; fine\n"
-    " BEQ 1,2,MISSING\n"
+    " BEQ 1,2,MISSING NOP\n"  // its delay slot filled, so that MOVE is not in it
     " XPROC lonely\n"
     " MOVE 4\n"
     " ALSO_WRONG\n";

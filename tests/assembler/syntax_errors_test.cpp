@@ -89,6 +89,7 @@ TEST(AssemblerSyntaxErrors, StatementWordsTurnedAwayOnlyWhenTheyNameNothing) {
             std::string n = std::to_string(i + 1), word = text.substr(text[0] == ' ');
             console += "Syntax Error (Line " + n + "): '" + word + "'\n";
             errors += "src.asm:" + n + ": error: syntax error '" + (word == "ab\tc" ? "ab\\tc" : word) + "'\n";
+            if (word == "NOPE") errors += "src.asm:" + n + ": note: did you mean NOP?\n";  // the one close name
         }
         ASSERT_EQ(source.find("x1234"), 16382u);
         AsmRun r = assemble("syntax_words", source);

@@ -28,6 +28,7 @@ TEST(ClosestName, OneCloseNameOrNone) {
         {"ab", {"ac", "b"}, ""},                    // too short for a guess
         {"main", {"main"}, ""},                     // the name itself is no suggestion
         {"lopo", {"loop", "lpoo"}, "loop"},         // of equally close ones the first
+        {"ADDUI", {"ADDI", "ADDIU"}, "ADDIU"},      // one of the word's length before a shorter one
     };
     for (const Case& c : cases) {
         ClosestName closest;
@@ -150,7 +151,8 @@ TEST(NewcomerCommandLine, QuietRunsPrintOnlyProblems) {
         {"karvel", {"--quiet", "game.c", "game2.obj"}, 0, ""},
         {"vantor", {"-q", "box.obj"}, 0, ""},
         {"sumtik", {"-q", "BOX.V64"}, 0, ""},
-        {"mixor", {"-q", "bad.asm", "bad.obj"}, 1, "bad.asm:2: error: syntax error 'ADDUI 4,4,1'\n"},
+        {"mixor", {"-q", "bad.asm", "bad.obj"}, 1,
+         "bad.asm:2: error: syntax error 'ADDUI 4,4,1'\nbad.asm:2: note: did you mean ADDIU?\n"},
         {"karvel", {"-q", "bad.c", "bad.obj"}, 1, "bad.c:2: error: undefined symbol 'x'\n"},
         {"mixor", {"-q", "box.asm"}, 1, "Usage: mixor [-g] [--listing FILE] [--deps FILE] [--deps-target NAME] [-q] SRC.ASM DEST.OBJ\n"},
     };
