@@ -41,6 +41,8 @@ void asm_reset() {
     indexes.labels.values.reserve(labels);
     indexes.equate_text.clear();
     indexes.equate_text.reserve(equates);
+    indexes.equate_length.clear();
+    indexes.equate_length.reserve(equates);
     indexes.chain_end.reserve(equates);
     indexes.chain_stamp.reserve(equates);
     indexes.visit_stamp.reserve(equates);

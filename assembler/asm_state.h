@@ -218,6 +218,7 @@ extern AssemblerState assembler;
 struct AssemblerIndexes {
     NameIndex equates;                                     // name -> equate number
     std::vector<std::array<char, EQUATE_FIELD + 1>> equate_text;
+    std::vector<uint8_t> equate_length;                    // the length of each text
     NameIndex labels;                                      // name -> position
     std::vector<uint16_t> goto_high;                       // upper halves of goto positions
     std::vector<uint32_t> goto_statement;                  // source position of each goto's statement, for messages
@@ -473,9 +474,10 @@ void definitions_pass();
 
 void add_equate(const char* name, const char* text);
 bool find_equate(const char* word, char text[WORD_MAX + 1]);
-// Replaces a word that names an equate by the text its chain of equates
-// ends with; false (after one error per equate) for a chain that loops.
-bool substitute_equates(char* word);
+// Replaces a word of *length bytes, in a buffer of WORD_MAX + 1, that names
+// an equate by the text its chain of equates ends with, *length becoming the
+// text's; false (after one error per equate) for a chain that loops.
+bool substitute_equates(char* word, size_t* length);
 // The same for a word of length bytes whose hash is known; *length becomes
 // the new length.
 bool substitute_equates_hashed(char* word, size_t* length, uint32_t hash);

@@ -213,8 +213,9 @@ void definitions_pass() {
         uint32_t word_pos = assembler.statement_pos;
         int as_written = n;
         if (may_name_equate(view, static_cast<size_t>(n))) {
-            substitute_equates(word);
-            n = static_cast<int>(std::strlen(word));
+            size_t length = static_cast<size_t>(n);
+            substitute_equates(word, &length);
+            n = static_cast<int>(length);
             view = word;
         }
         int keyword = keyword_of(view, static_cast<size_t>(n));

@@ -27,9 +27,9 @@ bool replace_by_equate(char* word, uint32_t n, size_t* length) {
         }
         return false;
     }
-    const char* text = indexes.equate_text[static_cast<uint32_t>(end)].data();
-    *length = std::strlen(text);
-    std::memcpy(word, text, *length + 1);
+    // Both are buffers of EQUATE_FIELD + 1 bytes, the text NUL-padded.
+    std::memcpy(word, indexes.equate_text[static_cast<uint32_t>(end)].data(), EQUATE_FIELD + 1);
+    *length = indexes.equate_length[static_cast<uint32_t>(end)];
     return true;
 }
 
@@ -48,6 +48,7 @@ void add_equate(const char* name, const char* text) {
     std::array<char, EQUATE_FIELD + 1> t{};
     std::memcpy(t.data(), text, text_length);
     indexes.equate_text.push_back(t);
+    indexes.equate_length.push_back(static_cast<uint8_t>(text_length));
     indexes.chain_end.push_back(0);
     indexes.chain_stamp.push_back(0);
     indexes.visit_stamp.push_back(0);
@@ -96,11 +97,10 @@ int32_t equate_chain_end(uint32_t n) {
     return end;
 }
 
-bool substitute_equates(char* word) {
-    const uint32_t* first = name_index_find(indexes.equates, static_cast<const char*>(word));
+bool substitute_equates(char* word, size_t* length) {
+    const uint32_t* first = name_index_find(indexes.equates, std::string_view(word, *length));
     if (!first) return true;
-    size_t length;
-    return replace_by_equate(word, *first, &length);
+    return replace_by_equate(word, *first, length);
 }
 
 bool substitute_equates_hashed(char* word, size_t* length, uint32_t hash) {
