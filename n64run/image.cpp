@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "file_kind.h"
 #include "signals.h"
 
 namespace {
@@ -49,6 +50,16 @@ bool read_bounded(int fd, const std::string& path, std::vector<uint8_t>* bytes, 
 
 #include "boot_checksum.h"
 
+// An object file or a source named in place of the image: the problem says
+// what it is and what to run instead.
+static bool named_other_kind(const std::string& path, std::string* error) {
+    PlainKind kind = plain_kind(path.c_str());
+    if (kind != PLAIN_OBJECT && kind != PLAIN_SOURCE) return false;
+    *error = path + " is " + plain_kind_name(kind) + ", not a cartridge image: " +
+             (kind == PLAIN_OBJECT ? "link it with vantor and run the image" : "build and link it, then run the image");
+    return true;
+}
+
 bool load_image(const std::string& path, std::vector<uint8_t>* cartridge, std::string* error) {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     while (fd < 0 && errno == EINTR && interrupting_signal() == 0) fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -62,6 +73,7 @@ bool load_image(const std::string& path, std::vector<uint8_t>* cartridge, std::s
     if (!read_whole) return false;
     // The header and boot code alone take 4096 bytes.
     if (bytes.size() < 4096) {
+        if (named_other_kind(path, error)) return false;
         *error = path + " is not a cartridge image (shorter than 4096 bytes)";
         return false;
     }
@@ -75,6 +87,7 @@ bool load_image(const std::string& path, std::vector<uint8_t>* cartridge, std::s
             std::swap(bytes[i + 1], bytes[i + 2]);
         }
     } else if (!(h[0] == 0x80 && h[1] == 0x37 && h[2] == 0x12 && h[3] == 0x40)) {
+        if (named_other_kind(path, error)) return false;
         *error = path + " is not a cartridge image (its first word is no V64, Z64 or N64 header)";
         return false;
     }

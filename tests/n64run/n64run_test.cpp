@@ -151,6 +151,8 @@ TEST(N64RunOptions, UsageErrorsAndUnreadableImagesAreStatusTwo) {
     std::string dir = scratch_dir("n64run_usage");
     write_text(dir + "/TEXT.V64", std::string(5000, 'x'));
     write_text(dir + "/SHORT.V64", "\x37\x80\x40\x12");
+    write_file(dir + "/GAME.OBJ", std::vector<uint8_t>{'S', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    write_text(dir + "/game.c", "void main() {\n}\n");
     const std::string image = dir + "/TEXT.V64";
     struct Case {
         std::vector<std::string> args;
@@ -194,6 +196,8 @@ TEST(N64RunOptions, UsageErrorsAndUnreadableImagesAreStatusTwo) {
         {{dir}, "cannot read image " + dir},
         {{dir + "/SHORT.V64"}, dir + "/SHORT.V64 is not a cartridge image (shorter than 4096 bytes)"},
         {{image}, image + " is not a cartridge image (its first word is no V64, Z64 or N64 header)"},
+        {{dir + "/GAME.OBJ"}, dir + "/GAME.OBJ is an object file, not a cartridge image: link it with vantor and run the image"},
+        {{dir + "/game.c"}, dir + "/game.c is a source file, not a cartridge image: build and link it, then run the image"},
     };
     // An unknown option is followed by the usage line that names every option.
     const std::string unknown_usage =
