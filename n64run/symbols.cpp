@@ -1,9 +1,9 @@
 // Reading vantor's symbol map and looking names and addresses up in it.
 #include "symbols.h"
 
-#include <algorithm>
 #include <cstdio>
 
+#include "closest_name.h"
 #include "options.h"
 
 namespace {
@@ -52,24 +52,6 @@ bool symbol_line(const std::string& line, const std::vector<MapObject>& objects,
 
 bool is_used(const MapSymbol& s) { return s.kind >= 'A' && s.kind <= 'Z'; }
 bool is_absolute(const MapSymbol& s) { return s.kind == 'A' || s.kind == 'a'; }
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// Edit distance in half steps: inserting, removing or changing a character
-// costs 2, changing only its letter case 1.
-uint32_t distance(const std::string& a, const std::string& b) {
-    std::vector<uint32_t> row(b.size() + 1), next(b.size() + 1);
-    for (size_t j = 0; j <= b.size(); j++) row[j] = static_cast<uint32_t>(2 * j);
-    for (size_t i = 1; i <= a.size(); i++) {
-        next[0] = static_cast<uint32_t>(2 * i);
-        for (size_t j = 1; j <= b.size(); j++) {
-            uint32_t change = a[i - 1] == b[j - 1] ? 0 : lower(a[i - 1]) == lower(b[j - 1]) ? 1 : 2;
-            next[j] = std::min({row[j - 1] + change, row[j] + 2, next[j - 1] + 2});
-        }
-        std::swap(row, next);
-    }
-    return row[b.size()];
-}
 
 std::string quote(const std::string& text) {
     std::string q = "'";
@@ -143,14 +125,20 @@ bool symbol_address(const SymbolMap& map, const std::string& name, uint32_t* add
 }
 
 std::string closest_symbol(const SymbolMap& map, const std::string& name) {
+    // Unlike an option's "did you mean", the closest name is always given:
+    // the map is the program's own, and a far guess still shows its names.
+    // Letter case first counts for nothing, then breaks the tie.
     std::string best;
-    uint32_t best_distance = UINT32_MAX;
+    size_t best_folded = SIZE_MAX, best_exact = SIZE_MAX;
     for (const MapSymbol& s : map.symbols) {
         if (!is_used(s)) continue;
-        uint32_t d = distance(name, s.name);
-        if (d < best_distance) {
+        size_t folded = edit_distance(name, s.name, true);
+        if (folded > best_folded) continue;
+        size_t exact = edit_distance(name, s.name);
+        if (folded < best_folded || exact < best_exact) {
             best = s.name;
-            best_distance = d;
+            best_folded = folded;
+            best_exact = exact;
         }
     }
     return best;

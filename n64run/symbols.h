@@ -40,8 +40,9 @@ bool read_symbol_map(const std::string& path, SymbolMap* map, std::string* error
 // procedure and a variable share the name, the one at the lower address.
 bool symbol_address(const SymbolMap& map, const std::string& name, uint32_t* address);
 
-// The known name nearest to name by edit distance (letter case counting
-// half), for "did you mean"; "" when the map names nothing.
+// The known name nearest to name by edit distance (ties between names
+// that differ only in letter case go to the one closer in case); "" when
+// the map names nothing.
 std::string closest_symbol(const SymbolMap& map, const std::string& name);
 
 // The address as "name" or "name+0x1C": the nearest procedure or variable
