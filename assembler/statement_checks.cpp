@@ -93,6 +93,8 @@ void check_move_names() {
 }
 
 void note_close_instruction(uint32_t statement_start, const char* word) {
+    // A word of one or two bytes is too short for any guess.
+    if (word[0] == 0 || word[1] == 0 || word[2] == 0) return;
     auto cached = indexes.close_instructions.find(word);
     if (cached == indexes.close_instructions.end()) {
         ClosestName closest;
