@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -142,10 +143,18 @@ void end_line() {
     core.write32(0xB3FF0020, 0x0A000000);
     core.write32(0xB3FF0014, 1);
 }
-// A core held by the debugger stops only once it is let go again.
+// With the debugger on, the core's stop also lets its debugger go, which
+// must not happen once the run is over (the core's debugger is gone then,
+// and the stop would post to its freed semaphore): the debugger sends it
+// while it holds the core, until the core takes it, then not again.
+std::atomic<bool> stop_taken{false};
+bool send_stop() { return core.command(M64CMD_STOP, 0, nullptr) == M64ERR_SUCCESS; }
 void stop_core() {
-    core.command(M64CMD_STOP, 0, nullptr);
-    if (gdb_session_on()) debugger_release();
+    if (!gdb_session_on()) {
+        send_stop();
+        return;
+    }
+    if (!stop_taken) stop_taken = debugger_stop(send_stop);
 }
 void limiter_off() {
     int off = 0;
@@ -381,7 +390,7 @@ bool run_image(const std::vector<uint8_t>& cartridge, Session* s, std::string* e
             core.detach(M64PLUGIN_RSP);
             if (!attached) {
                 *error = "the emulator core does not take n64run's plugins";
-            } else if (debugging && !gdb_session_start(s, error)) {
+            } else if (debugging && (stop_taken = false, !gdb_session_start(s, error))) {
             } else {
                 limiter_off();
                 std::mutex lock;

@@ -45,6 +45,8 @@ struct Debugger {
     bool released = false;
     bool stepping = false;
     bool interrupting = false;
+    bool stopping = false;  // the run is being stopped: the next call back holds it whatever else
+    bool stop_hold = false; // held for the stop only: gdb does not see it
     std::chrono::steady_clock::time_point held_since;
     int64_t held_total = 0;  // nanoseconds of earlier holds
     Stop stop;
@@ -115,25 +117,28 @@ void on_init() {}
 void on_vi() {}
 
 // On the emulation thread, before the instruction at pc runs; the core
-// waits for the next DebugStep when this returns.
+// waits for the next DebugStep when this returns with the run state paused.
 void on_update(unsigned int pc) {
     std::unique_lock<std::mutex> guard(dbg.lock);
-    if (dbg.released) {
-        guard.unlock();
+    // Running on: the core waits only when it finds the state paused after
+    // this returns, so no DebugStep is owed (one would be left over and let
+    // the next stop pass unheld).
+    if (dbg.released && !dbg.stopping) {
         dbg.set_run_state(M64P_DBG_RUNSTATE_RUNNING);
-        dbg.step();
         return;
     }
     Stop s = classify(pc);
     // An interrupt exception goes on to the program's own handler unseen.
     if (s.cause == StopCause::EXCEPTION && s.exception_code == 0) {
-        guard.unlock();
         dbg.set_run_state(M64P_DBG_RUNSTATE_RUNNING);
-        dbg.step();
         return;
     }
     dbg.stop = s;
     dbg.stepping = dbg.interrupting = false;
+    // The core waits for the next DebugStep only when paused: a step (the
+    // core calls back before every instruction then) must pause it here.
+    dbg.set_run_state(M64P_DBG_RUNSTATE_PAUSED);
+    dbg.stop_hold = dbg.stopping;
     dbg.held = true;
     dbg.held_since = std::chrono::steady_clock::now();
     dbg.changed.notify_all();
@@ -167,7 +172,7 @@ bool debugger_open(void* lib, std::string* error) {
 bool debugger_attach(std::string* error) {
     std::lock_guard<std::mutex> guard(dbg.lock);
     dbg.attached = true;
-    dbg.held = dbg.released = dbg.stepping = dbg.interrupting = false;
+    dbg.held = dbg.released = dbg.stepping = dbg.interrupting = dbg.stopping = false;
     dbg.held_total = 0;
     dbg.breakpoints.clear();
     dbg.watches.clear();
@@ -188,8 +193,9 @@ void debugger_detach() {
 
 bool debugger_wait_stop(int milliseconds, Stop* stop) {
     std::unique_lock<std::mutex> guard(dbg.lock);
-    dbg.changed.wait_for(guard, std::chrono::milliseconds(milliseconds), [] { return dbg.held || !dbg.attached; });
-    if (!dbg.held || !dbg.attached) return false;
+    auto seen = [] { return (dbg.held && !dbg.stop_hold) || !dbg.attached; };
+    dbg.changed.wait_for(guard, std::chrono::milliseconds(milliseconds), seen);
+    if (!dbg.held || dbg.stop_hold || !dbg.attached) return false;
     *stop = dbg.stop;
     return true;
 }
@@ -225,6 +231,34 @@ void debugger_release() {
         guard.unlock();
         dbg.set_run_state(M64P_DBG_RUNSTATE_RUNNING);
     }
+}
+
+bool debugger_stop(bool (*send_stop)()) {
+    std::unique_lock<std::mutex> guard(dbg.lock);
+    if (!dbg.attached) {
+        guard.unlock();
+        return send_stop();
+    }
+    // The core's stop posts to its debugger's semaphore, which is gone once
+    // the run is over: the stop is sent while the core is held, so it is
+    // certainly alive, and it lets the core go itself. A core that does not
+    // come to a hold within half a second is not running.
+    if (!dbg.held) {
+        dbg.stopping = dbg.interrupting = true;
+        dbg.set_run_state(M64P_DBG_RUNSTATE_PAUSED);
+        dbg.changed.wait_for(guard, std::chrono::milliseconds(500), [] { return dbg.held || !dbg.attached; });
+    }
+    dbg.released = true;
+    dbg.stopping = dbg.stop_hold = false;
+    if (dbg.held) {
+        dbg.held_total += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
+                                                                              dbg.held_since)
+                              .count();
+        dbg.held = false;
+    }
+    dbg.set_run_state(M64P_DBG_RUNSTATE_RUNNING);
+    guard.unlock();
+    return send_stop();
 }
 
 bool debugger_held() {

@@ -38,6 +38,10 @@ void debugger_interrupt();
 // Lets the run go on for good: no breakpoint or watchpoint stops it again,
 // so the session can end it (a held core would not stop otherwise).
 void debugger_release();
+// Stops the run through send_stop (the core's stop, which also lets a held
+// core go): sent while the core is held, so it never meets a core that has
+// ended; true when send_stop says the core took it.
+bool debugger_stop(bool (*send_stop)());
 // Whether the run is held now, and for how long in all (for the time limit).
 bool debugger_held();
 int64_t debugger_held_nanoseconds();
