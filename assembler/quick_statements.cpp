@@ -38,8 +38,11 @@ bool quick_statement(const uint8_t* page, uint32_t pos, uint32_t stop) {
     const uint32_t n = static_cast<uint32_t>(std::countr_zero(blank_bits(p) | 0x10000u));
     if (n == 0 || n >= 16 || pos + n >= stop) return false;
     if (p[n - 1] == ':' && p[n] != LF && n > 1) return quick_label(p, pos, n);
-    // A word ended by a blank that is no line end, and no equate's name.
-    if (n > 8 || !(BYTE_CLASS[p[n]] & SKIPPED) || !instructions_index_current() || !may_name_instruction(p[0], n) ||
+    // A word that no equate can name, ended by a blank; a line end (CR, or a
+    // lone LF read as CR) leaves the statement without operands.
+    const bool ends_line = p[n] == CR || p[n] == LF;
+    if (n > 8 || !(ends_line || (BYTE_CLASS[p[n]] & SKIPPED)) || !instructions_index_current() ||
+        !may_name_instruction(p[0], n) ||
         may_name_equate(reinterpret_cast<const char*>(p), n))
         return false;
     const int index = find_short_instruction(reinterpret_cast<const char*>(p), n);
@@ -59,7 +62,10 @@ bool quick_statement(const uint8_t* page, uint32_t pos, uint32_t stop) {
     int count = 0, last_k = 0;
     uint32_t at = pos + n + 1;  // where the source goes on
     bool cr_presented = false;
-    if (cls != CLASS_NO_OPERANDS) {
+    if (ends_line && p[n] == LF) {  // its CR ends the word and the LF stays
+        at = pos + n;
+        cr_presented = true;
+    } else if (!ends_line && cls != CLASS_NO_OPERANDS) {
         for (int k = 0; k < 4; k++) {
             last_k = k;
             uint8_t c;
@@ -106,7 +112,7 @@ bool quick_statement(const uint8_t* page, uint32_t pos, uint32_t stop) {
     assembler.source_pos = at;
     assembler.cr_presented = cr_presented;
     assembler.end_of_source = false;
-    start_statement(index, false);
+    start_statement(index, ends_line);
     for (int k = 0; k < count; k++) {
         assembler.operand_index = static_cast<uint8_t>(k);
         assembler.operand_status = OPERAND_NONE;
