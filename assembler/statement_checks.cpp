@@ -37,18 +37,20 @@ void check_delay_slot(uint32_t start, bool in_slot) {
     // Directives put data, not instructions: the slot holds them unwarned.
     if (in_slot && emitted && e.cls != CLASS_DIRECTIVE) {
         char explanation[256];
-        unsigned line = file_line(assembler.delay_slot_owner_pos);
+        // The owner's line only for a warning: counting the source's lines
+        // costs a clean run a pass over the whole source.
+        auto owner_line = [] { return static_cast<unsigned>(file_line(assembler.delay_slot_owner_pos)); };
         if (has_delay_slot(e)) {
             std::snprintf(explanation, sizeof explanation,
                           "%s stands in the delay slot of the %s on line %u: a branch or jump there is undefined on "
                           "the R4300; put a NOP (or another one-word instruction) in the slot",
-                          assembler.statement_word, assembler.delay_slot_owner, line);
+                          assembler.statement_word, assembler.delay_slot_owner, owner_line());
             warn("Branch in delay slot", assembler.statement_word, explanation);
         } else if (end - start > 4) {
             std::snprintf(explanation, sizeof explanation,
                           "%s is two words and stands in the delay slot of the %s on line %u: only its first word "
                           "runs there; put a NOP (or a one-word instruction) in the slot",
-                          assembler.statement_word, assembler.delay_slot_owner, line);
+                          assembler.statement_word, assembler.delay_slot_owner, owner_line());
             warn("Two words in delay slot", assembler.statement_word, explanation);
         }
     }
