@@ -12,6 +12,21 @@
 #include "objfmt.h"
 #include "quiet_console.h"
 
+namespace {
+
+// Whether the bytes look like source text, as plain_kind judges them.
+bool text_like(const uint8_t* data, size_t n) {
+    bool line_end = false;
+    for (size_t i = 0; i < n; i++) {
+        uint8_t c = data[i];
+        if (c < 0x20 && c != '\t' && c != '\r' && c != '\n' && c != '\f') return false;
+        line_end |= c == '\n' || c == '\r';
+    }
+    return line_end;
+}
+
+}  // namespace
+
 PlainKind plain_kind(const char* path) {
     struct stat st;
     if (stat(path, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) return PLAIN_UNKNOWN;
@@ -57,12 +72,24 @@ PlainKind plain_kind(const char* path) {
     if (data.size() >= 4 && st.st_size >= 4096)
         for (const uint8_t* m : MAGIC)
             if (std::memcmp(data.data(), m, 4) == 0) return PLAIN_IMAGE;
-    bool line_end = false;
-    for (uint8_t c : data) {
-        if (c < 0x20 && c != '\t' && c != '\r' && c != '\n' && c != '\f') return PLAIN_UNKNOWN;
-        line_end |= c == '\n' || c == '\r';
-    }
-    return line_end ? PLAIN_SOURCE : PLAIN_UNKNOWN;
+    return text_like(data.data(), data.size()) ? PLAIN_SOURCE : PLAIN_UNKNOWN;
+}
+
+
+bool plainly_source(const char* path) {
+    // The object a translator is about to replace is mostly an object file
+    // already, whose first NUL settles it: only a file whose first 64 KiB
+    // read as text is judged whole (it could still be an object whose
+    // fields happen to be text, or an image).
+    struct stat st;
+    if (stat(path, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) return false;
+    FILE* f = std::fopen(path, "rb");
+    if (!f) return false;
+    std::vector<uint8_t> data(std::min<size_t>(static_cast<size_t>(st.st_size), 65536));
+    size_t got = std::fread(data.data(), 1, data.size(), f);
+    std::fclose(f);
+    if (!text_like(data.data(), got)) return false;
+    return plain_kind(path) == PLAIN_SOURCE;
 }
 
 const char* plain_kind_name(PlainKind kind) {
@@ -75,9 +102,8 @@ bool report_swapped_files(const char* source, const char* object, const std::str
     struct stat a, b;
     if (stat(source, &a) == 0 && stat(object, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino) return false;
     PlainKind source_kind = plain_kind(source);
-    PlainKind object_kind = plain_kind(object);
     bool source_wrong = source_kind == PLAIN_OBJECT || source_kind == PLAIN_IMAGE;
-    bool object_wrong = object_kind == PLAIN_SOURCE;
+    bool object_wrong = plainly_source(object);
     if (!source_wrong && !object_wrong) return false;
     if (source_wrong && object_wrong)
         diag(source, 0, DIAG_ERROR, "the arguments are swapped: %s is %s and %s a source file; name the source first",

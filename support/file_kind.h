@@ -12,6 +12,9 @@ enum PlainKind { PLAIN_UNKNOWN, PLAIN_OBJECT, PLAIN_IMAGE, PLAIN_SOURCE };
 // but tab, CR, LF and form feed in its first 64 KiB, and at least one line
 // end), or none of these (also when it cannot be read).
 PlainKind plain_kind(const char* path);
+// plain_kind(path) == PLAIN_SOURCE, without reading a file whole whose
+// first 64 KiB are plainly no text.
+bool plainly_source(const char* path);
 // "an object file", "a cartridge image", "a source file".
 const char* plain_kind_name(PlainKind kind);
 
