@@ -55,10 +55,12 @@ const char HELP[] =
     "  --check                say whether the emulator core can be used\n"
     "  --batch FILE           alone: one run per line of FILE (its arguments), the\n"
     "                         core loaded once, each line's output after \"[LINE] \"\n"
+    "  --help                 show this text and exit\n"
+    "  --version              show the version and exit\n"
     "\n"
     "Exit status: 0 all held, 1 an expectation failed, 2 usage error, unreadable\n"
-    "image or no emulator core, 3 timeout, 5 the emulator core crashed, 130\n"
-    "interrupted, or the code given to test_exit.\n";
+    "image or no emulator core, 3 timeout, 4 the program crashed, 5 the emulator\n"
+    "core crashed, 130 interrupted, or the code given to test_exit.\n";
 
 // Before every line n64run itself writes on stderr: the run's "[LINE] " in
 // a batch, else nothing. The emulator's process writes without it (its

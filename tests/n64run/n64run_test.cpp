@@ -220,6 +220,7 @@ TEST(N64RunOptions, UsageErrorsAndUnreadableImagesAreStatusTwo) {
     ToolResult help = run({"--help"});
     for (size_t at = help.output.find("\n  --"); at != std::string::npos; at = help.output.find("\n  --", at + 1)) {
         std::string option = help.output.substr(at + 3, help.output.find(' ', at + 3) - at - 3);
+        if (option == "--help" || option == "--version") continue;  // alone only, as with every tool
         EXPECT_NE(unknown_usage.find("[" + option), std::string::npos) << option;
     }
     for (const char* option : {"--help", "--version"}) {
