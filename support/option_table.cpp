@@ -38,11 +38,29 @@ bool is_option_word(const char* arg) { return arg[0] == '-' && arg[1] != 0; }
 
 bool report_unknown_option(int argc, char** argv, const char* program, const OptionSpec* options, size_t count,
                            const char* operands) {
+    const char* first_file = nullptr;
     for (int i = 1; i < argc; i++) {
         const char* arg = argv[i];
         if (std::strcmp(arg, "--") == 0) return false;
-        if (!is_option_word(arg)) continue;
+        if (!is_option_word(arg)) {
+            if (!first_file) first_file = arg;
+            continue;
+        }
         if (const OptionSpec* o = find_option(arg, options, count)) {
+            // The options are taken only in front of the files: one behind
+            // them would be read as a file name, and one without its value
+            // would take none.
+            std::string problem;
+            if (first_file)
+                problem = std::string(program) + ": option " + arg + " stands after the file '" + first_file +
+                          "': put the options first";
+            else if (o->value && i + 1 >= argc)
+                problem = std::string(program) + ": option " + arg + " needs a value";
+            if (!problem.empty()) {
+                print_problem_text(problem);
+                print_problem_text(usage_line(program, options, count, operands));
+                return true;
+            }
             if (o->value) i++;
             continue;
         }

@@ -23,6 +23,9 @@ std::string usage_line(const char* program, const OptionSpec* options, size_t co
 // NAME?)", the suggestion only when one is close, followed by the usage
 // line, and true is returned; the caller exits with its usage status. The
 // value of an option that takes one is stepped over, whatever it looks like.
+// An option of the table behind the first file ("PROGRAM: option -o stands
+// after the file 'a.obj': put the options first") or without the value it
+// takes ("PROGRAM: option -o needs a value") is reported the same way.
 bool report_unknown_option(int argc, char** argv, const char* program, const OptionSpec* options, size_t count,
                            const char* operands);
 

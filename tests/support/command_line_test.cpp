@@ -89,6 +89,18 @@ TEST(NewcomerCommandLine, MistakesGetOneLineAndTheUsage) {
          "karvel: unknown option '--lisitng' (did you mean --listing?)\n" + karvel_usage},
         {"an option of another tool", "mixor", {"-o", "new.obj", "box.asm"}, 1, "",
          "mixor: unknown option '-o'\n" + mixor_usage},
+        {"an option behind the files", "vantor", {"box.obj", "--map", "box.map"}, 1, "",
+         "vantor: option --map stands after the file 'box.obj': put the options first\n" + vantor_usage},
+        {"a check asked for behind the image", "sumtik", {"BOX.V64", "--check"}, 1, "",
+         "sumtik: option --check stands after the file 'BOX.V64': put the options first\n"
+         "Usage: sumtik [--check] [-q] IMAGE\n"},
+        {"an option without its value", "vantor", {"box.obj", "-o"}, 1, "",
+         "vantor: option -o stands after the file 'box.obj': put the options first\n" + vantor_usage},
+        {"the last option without its value", "mixor", {"box.asm", "new.obj", "--listing"}, 1, "",
+         "mixor: option --listing stands after the file 'box.asm': put the options first\n" + mixor_usage},
+        {"a value missing at the end", "vantor", {"-o"}, 1, "", "vantor: option -o needs a value\n" + vantor_usage},
+        {"a value missing at the end", "karvel", {"--listing"}, 1, "",
+         "karvel: option --listing needs a value\n" + karvel_usage},
         {"a misspelt quiet option", "vantor", {"--quite", "box.obj"}, 1, "",
          "vantor: unknown option '--quite' (did you mean --quiet?)\n" + vantor_usage},
         {"a source given to the linker", "vantor", {"box.obj", "game.c"}, 1,
@@ -110,7 +122,8 @@ TEST(NewcomerCommandLine, MistakesGetOneLineAndTheUsage) {
     };
     std::string dir = fixture("newcomer_mistakes");
     ASSERT_EQ(run_tool(tool_path("vantor"), {"box.obj"}, dir).status, 0);
-    const std::vector<uint8_t> object = read_file(dir + "/box.obj"), source = read_file(dir + "/box.asm");
+    const std::vector<uint8_t> object = read_file(dir + "/box.obj"), source = read_file(dir + "/box.asm"),
+                               image = read_file(dir + "/BOX.V64");
     for (const Mistake& m : mistakes) {
         ToolResult r = run_tool(tool_path(m.tool), m.args, dir, true);
         EXPECT_EQ(r.status, m.status) << m.what;
@@ -120,6 +133,7 @@ TEST(NewcomerCommandLine, MistakesGetOneLineAndTheUsage) {
         EXPECT_FALSE(file_exists(dir + "/new.obj")) << m.what;
         EXPECT_EQ(read_file(dir + "/box.obj"), object) << m.what;
         EXPECT_EQ(read_file(dir + "/box.asm"), source) << m.what;
+        EXPECT_EQ(read_file(dir + "/BOX.V64"), image) << m.what;
     }
 }
 
