@@ -423,7 +423,10 @@ int find_instruction(const char* word);
 // operands, branch offsets 0: the encoder's rules, shared with the
 // disassembler.
 uint32_t instruction_word(uint8_t cls, uint32_t value, uint32_t op0, uint32_t op1, uint32_t op2);
-void encode_statement();
+// Encodes and emits the current statement after its operand warnings;
+// operands_fit: the caller has seen that every operand is a plain number
+// that fits its field, which draws no operand warning.
+void encode_statement(bool operands_fit = false);
 
 // ---- checks of a newcomer's mistakes (statement_checks.cpp) -----------------
 
@@ -442,6 +445,22 @@ void note_close_instruction(uint32_t statement_start, const char* word);
 // The warnings check_operands gives a number operand of the role (the
 // word as read, its value, whether it is a plain number), if any.
 void check_number_operand(Role role, const char* word, uint32_t value, bool plain);
+// What an operand of the role and value runs into, if anything; first is
+// the first byte of its word ("$": written in hexadecimal).
+enum FieldProblem : uint8_t { FIELD_FITS, REGISTER_ABOVE_31, HEXADECIMAL_REGISTER, IMMEDIATE_ABOVE_FFFF,
+                              SHIFT_ABOVE_31, CACHE_OPERATION_ABOVE_31, TARGET_NOT_ALIGNED };
+inline FieldProblem field_problem(Role role, uint32_t value, char first) {
+    switch (role) {
+    case ROLE_REGISTER:
+        return value > 31 ? REGISTER_ABOVE_31 : first == '$' && value > 9 ? HEXADECIMAL_REGISTER : FIELD_FITS;
+    case ROLE_IMMEDIATE: return value > 0xFFFF ? IMMEDIATE_ABOVE_FFFF : FIELD_FITS;
+    case ROLE_SHIFT: return value > 31 ? SHIFT_ABOVE_31 : FIELD_FITS;
+    case ROLE_CACHE_OP: return value > 31 ? CACHE_OPERATION_ABOVE_31 : FIELD_FITS;
+    case ROLE_TARGET: return (value & 3) != 0 ? TARGET_NOT_ALIGNED : FIELD_FITS;
+    default: return FIELD_FITS;  // no field of its own
+    }
+}
+
 // Warnings for operands that encode to something other than was written:
 // words that are no number, values too wide for their field (operands.cpp).
 void check_operands();

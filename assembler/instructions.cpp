@@ -227,11 +227,11 @@ uint32_t instruction_word(uint8_t cls, uint32_t v, uint32_t op0, uint32_t op1, u
 }
 
 // The emitters of this file are inlined into it: a statement usually emits one word.
-[[gnu::flatten]] void encode_statement() {
+[[gnu::flatten]] void encode_statement(bool operands_fit) {
     const InstructionEntry& e = *assembler.entry;
     const uint32_t v = e.value;
     const uint32_t op0 = assembler.operand_value[0], op1 = assembler.operand_value[1], op2 = assembler.operand_value[2];
-    check_operands();
+    if (!operands_fit) check_operands();
     const uint32_t start = next_word_pos();
     const bool in_slot = assembler.delay_slot_open && assembler.delay_slot_pos == start;
     switch (e.cls) {

@@ -34,22 +34,6 @@ void warn(const char* problem, const char* text, const char* fmt, ...) {
     asm_warning_n(problem, text, explanation, std::min(static_cast<size_t>(n), sizeof explanation - 1));
 }
 
-// What an operand of the role and value runs into, if anything; first is
-// the first byte of its word ("$": written in hexadecimal).
-enum FieldProblem : uint8_t { FIELD_FITS, REGISTER_ABOVE_31, HEXADECIMAL_REGISTER, IMMEDIATE_ABOVE_FFFF,
-                              SHIFT_ABOVE_31, CACHE_OPERATION_ABOVE_31, TARGET_NOT_ALIGNED };
-inline FieldProblem field_problem(Role role, uint32_t value, char first) {
-    switch (role) {
-    case ROLE_REGISTER:
-        return value > 31 ? REGISTER_ABOVE_31 : first == '$' && value > 9 ? HEXADECIMAL_REGISTER : FIELD_FITS;
-    case ROLE_IMMEDIATE: return value > 0xFFFF ? IMMEDIATE_ABOVE_FFFF : FIELD_FITS;
-    case ROLE_SHIFT: return value > 31 ? SHIFT_ABOVE_31 : FIELD_FITS;
-    case ROLE_CACHE_OP: return value > 31 ? CACHE_OPERATION_ABOVE_31 : FIELD_FITS;
-    case ROLE_TARGET: return (value & 3) != 0 ? TARGET_NOT_ALIGNED : FIELD_FITS;
-    default: return FIELD_FITS;  // no field of its own
-    }
-}
-
 void check_range(Role role, const char* word, uint32_t value) {
     switch (field_problem(role, value, word[0])) {
     case FIELD_FITS: break;

@@ -83,13 +83,11 @@ bool quick_statement(const uint8_t* page, uint32_t pos, uint32_t stop) {
             }
             if (c == '"') return false;
             Word& w = words[count];
-            uint32_t h = NAME_HASH_START;
             uint32_t start = at, limit = stop - at > WORD_MAX ? at + WORD_MAX : stop;
             for (; at < limit; at++) {
                 c = page[at & 0x3FFF];
                 if (BYTE_CLASS[c] & DELIMITER) break;
                 w.text[at - start] = static_cast<char>(c);
-                h = name_hash_step(h, c);
             }
             if (at == limit) return false;  // stop comes first, or a word of 32 bytes
             size_t length = at - start;
@@ -97,8 +95,11 @@ bool quick_statement(const uint8_t* page, uint32_t pos, uint32_t stop) {
             // An LF ending a word is a lone one: its CR ends the word and the LF stays.
             cr_presented = c == LF;
             if (c != LF) at++;
-            w.read = {length, c == CR || c == LF, h};
+            w.read = {length, c == CR || c == LF, NAME_HASH_START};
+            // Only a word that may name an equate is looked up, and so hashed.
             w.read.may_be_equate = length != 0 && may_name_equate(w.text, length);
+            if (w.read.may_be_equate)
+                for (size_t i = 0; i < length; i++) w.read.hash = name_hash_step(w.read.hash, static_cast<uint8_t>(w.text[i]));
             count++;
             if (w.read.line_end || ((form.last_operands >> k) & 1)) break;
         }
@@ -113,14 +114,23 @@ bool quick_statement(const uint8_t* page, uint32_t pos, uint32_t stop) {
     assembler.cr_presented = cr_presented;
     assembler.end_of_source = false;
     start_statement(index, ends_line);
+    // The operand warnings are passed over when every operand is a plain
+    // number that fits its field (a register's test, the strictest, stands
+    // for CACHE's first operand); MOVE and its names are checked in full.
+    bool operands_fit = cls != CLASS_MOVE;
     for (int k = 0; k < count; k++) {
         assembler.operand_index = static_cast<uint8_t>(k);
         assembler.operand_status = OPERAND_NONE;
-        assembler.operand_value[k] = take_operand_word(k, words[k].text, words[k].read);
+        uint32_t value = take_operand_word(k, words[k].text, words[k].read);
+        assembler.operand_value[k] = value;
         assembler.operand_count++;
+        const Role role = form.operands[k];
+        if (role != ROLE_NONE && role != ROLE_LABEL && role != ROLE_NAME && assembler.operand_is_number[k] &&
+            (!assembler.operand_is_plain[k] || field_problem(role, value, words[k].text[0]) != FIELD_FITS))
+            operands_fit = false;
     }
     assembler.operand_index = static_cast<uint8_t>(last_k);
     if (count == last_k) assembler.operand_status = OPERAND_NONE;
-    encode_statement();
+    encode_statement(operands_fit);
     return true;
 }
