@@ -261,16 +261,26 @@ std::vector<uint8_t> cartridge_for_core(const std::vector<uint8_t>& cartridge) {
 // same instruction, so frame counts, --until, --press timing, screenshots,
 // dumps, sound and test_exit are equal (tests/n64run/cpu_modes_test.cpp
 // holds all three emulators to it).
+const char* const R4300_EMULATORS[] = {"interpreter", "cached", "recompiler"};  // by their setting's number
+
 int r4300_emulator(const Options& options) {
     // The pure interpreter under gdb: the only one that writes the PC and
     // stops at every breakpoint.
     if (options.gdb_port >= 0) return 0;
-    if (const char* cpu = getenv("N64RUN_CPU")) {
-        if (strcmp(cpu, "interpreter") == 0) return 0;
-        if (strcmp(cpu, "cached") == 0) return 1;
-        if (strcmp(cpu, "recompiler") == 0) return 2;
-    }
+    if (const char* cpu = getenv("N64RUN_CPU"))
+        for (int i = 0; i < 3; i++)
+            if (strcmp(cpu, R4300_EMULATORS[i]) == 0) return i;
     return 2;
+}
+
+bool r4300_emulator_setting_known(std::string* error) {
+    const char* cpu = getenv("N64RUN_CPU");
+    if (!cpu) return true;
+    for (const char* name : R4300_EMULATORS)
+        if (strcmp(cpu, name) == 0) return true;
+    // A misspelt name would otherwise run the default emulator unnoticed.
+    *error = std::string("N64RUN_CPU='") + cpu + "' is not one of the core's emulators (interpreter, cached, recompiler)";
+    return false;
 }
 
 bool open_core(const char* argv0, std::string* error) {

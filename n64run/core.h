@@ -18,6 +18,10 @@ bool open_core(const char* argv0, std::string* error);
 // pure interpreter.
 int r4300_emulator(const Options& options);
 
+// True when N64RUN_CPU is unset or names one of the three emulators; else
+// error says what it holds and what it may hold.
+bool r4300_emulator_setting_known(std::string* error);
+
 // Runs the cartridge (Z64 order) until the session ends it; program text
 // (the IS-Viewer channel) goes to stdout as it arrives. False with the
 // reason when the core could not run the image at all.

@@ -276,6 +276,11 @@ int main(int argc, char** argv) {
         printf("%s\n", ok ? "available" : why.c_str());
         return ok ? 0 : 2;
     }
+    std::string cpu_error;
+    if (!r4300_emulator_setting_known(&cpu_error)) {
+        fail(cpu_error);
+        return 2;
+    }
     catch_signals();
     if (argc == 3 && strcmp(argv[1], "--batch") == 0) {
         // The core is loaded here once; each run's process starts with it.

@@ -216,6 +216,11 @@ bool parse_options(int argc, char** argv, Options* options, std::string* error) 
             i--;
             continue;
         }
+        if (name == "--check") {
+            // main takes it when it stands alone.
+            *error = "option --check stands alone: n64run --check";
+            return false;
+        }
         bool known = false;
         for (const OptionSpec& o : OPTIONS) known |= name == o.name && o.value;
         if (!known) {

@@ -192,6 +192,7 @@ TEST(N64RunOptions, UsageErrorsAndUnreadableImagesAreStatusTwo) {
         {{"--stick", "0,-129@3", image}, "'0,-129' is not a stick position X,Y from -128 to 127"},
         {{"--stick", "+1,0@3", image}, "'+1,0' is not a stick position X,Y from -128 to 127"},
         {{"--memory-limit", "-1", image}, "'-1' is not a number of MiB from 0 (no limit) to 1048576"},
+        {{"--check", image}, "option --check stands alone: n64run --check"},
         {{dir + "/NONE.V64"}, "cannot open image " + dir + "/NONE.V64"},
         {{dir}, "cannot read image " + dir},
         {{dir + "/SHORT.V64"}, dir + "/SHORT.V64 is not a cartridge image (shorter than 4096 bytes)"},
@@ -247,6 +248,20 @@ TEST(N64RunOptions, NoEmulatorCoreIsOneLineAndStatusTwo) {
     EXPECT_EQ(r.errors, "n64run: no emulator core: /nonexistent/libmupen64plus.so.2 cannot be loaded\n");
     EXPECT_EQ(check.status, 2);
     EXPECT_EQ(check.output, "no emulator core: /nonexistent/libmupen64plus.so.2 cannot be loaded\n");
+}
+
+TEST(N64RunOptions, AMisspeltEmulatorIsRefusedNotReplacedByTheDefault) {
+    if (n64run_path().empty()) GTEST_SKIP() << "n64run was not built";
+    std::string dir = scratch_dir("n64run_cpu_name");
+    std::vector<uint8_t> header(4096, 0);
+    header[0] = 0x37, header[1] = 0x80, header[2] = 0x40, header[3] = 0x12;
+    write_file(dir + "/GAME.V64", header);
+    setenv("N64RUN_CPU", "dynarec", 1);
+    ToolResult r = run({"--frames", "1", dir + "/GAME.V64"});
+    unsetenv("N64RUN_CPU");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.output, "");
+    EXPECT_EQ(r.errors, "n64run: N64RUN_CPU='dynarec' is not one of the core's emulators (interpreter, cached, recompiler)\n");
 }
 
 }  // namespace
