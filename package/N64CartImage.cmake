@@ -7,8 +7,8 @@
 # ${CMAKE_CURRENT_BINARY_DIR}/NAME.V64, built by the target NAME as part of
 # `all`. RUNTIME also links every object of the runtime library, behind the
 # image's own. MAP writes vantor's symbol map NAME.map beside the image,
-# ELF the ELF file NAME.elf, LISTING a listing beside each object
-# (FILE.lst beside FILE.obj). The target's properties N64CART_IMAGE,
+# ELF the ELF file NAME.elf (with each object's line table, FILE.obj.lines,
+# from -g), LISTING a listing beside each object (FILE.lst beside FILE.obj). The target's properties N64CART_IMAGE,
 # N64CART_MAP and N64CART_ELF hold the paths of what it writes.
 #
 # It expects the programs as the targets N64Cart::mixor, N64Cart::karvel,
@@ -67,15 +67,22 @@ function(n64cart_add_image name)
     file(RELATIVE_PATH shown "${CMAKE_BINARY_DIR}" "${obj}")
     # Each tool runs in its source's folder, so .FILE names resolve as they
     # do when the assembler is run there by hand.
-    set(listing "")
-    set(listing_option "")
+    set(side_files "")
+    set(side_options "")
     if(arg_LISTING)
       string(REGEX REPLACE "[.]obj$" ".lst" listing "${obj}")
-      set(listing_option --listing "${listing}")
+      set(side_files "${listing}")
+      set(side_options --listing "${listing}")
+    endif()
+    # The ELF file is for gdb, which wants source lines: each object's line
+    # table beside it (the object is the same with or without it).
+    if(arg_ELF)
+      list(APPEND side_files "${obj}.lines")
+      list(APPEND side_options -g)
     endif()
     if(ext STREQUAL ".c")
-      add_custom_command(OUTPUT "${obj}" ${listing}
-        COMMAND N64Cart::karvel ${listing_option} "${path}" "${obj}"
+      add_custom_command(OUTPUT "${obj}" ${side_files}
+        COMMAND N64Cart::karvel ${side_options} "${path}" "${obj}"
         WORKING_DIRECTORY "${dir}"
         DEPENDS "${path}" N64Cart::karvel
         COMMENT "Compiling ${shown}"
@@ -85,8 +92,8 @@ function(n64cart_add_image name)
       if(CMAKE_GENERATOR MATCHES "Ninja")
         set(deps_target --deps-target "${shown}")
       endif()
-      add_custom_command(OUTPUT "${obj}" ${listing}
-        COMMAND N64Cart::mixor ${listing_option} --deps "${obj}.d" ${deps_target} "${path}" "${obj}"
+      add_custom_command(OUTPUT "${obj}" ${side_files}
+        COMMAND N64Cart::mixor ${side_options} --deps "${obj}.d" ${deps_target} "${path}" "${obj}"
         WORKING_DIRECTORY "${dir}"
         DEPENDS "${path}" N64Cart::mixor
         DEPFILE "${obj}.d"

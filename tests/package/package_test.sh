@@ -183,9 +183,17 @@ build_folder)
   quiet "$CMAKE" -S "$tmp/proj" -B "$tmp/b2" -DN64Cart_DIR="$build"
   quiet "$CMAKE" --build "$tmp/b2"
   same "$tmp/b2/Stripes.V64" "$tmp/ref.V64"
-  for f in Stripes_objects/STRIPES.C.lst Stripes_objects/Palette.Asm.lst Stripes.map ${elf:+Stripes.elf}; do
+  for f in Stripes_objects/STRIPES.C.lst Stripes_objects/Palette.Asm.lst Stripes.map \
+      ${elf:+Stripes.elf Stripes_objects/STRIPES.C.obj.lines Stripes_objects/Palette.Asm.obj.lines}; do
     [ -s "$tmp/b2/$f" ] || fail "$f was not written"
   done
+  # The ELF file gdb is given has the source lines of both languages.
+  if [ -n "$elf" ] && command -v mips-linux-gnu-readelf >/dev/null; then
+    lines=$(mips-linux-gnu-readelf --debug-dump=decodedline "$tmp/b2/Stripes.elf")
+    for f in STRIPES.C Palette.Asm; do
+      grep -q "$f" <<<"$lines" || fail "Stripes.elf has no line table of $f"
+    done
+  fi
   [ "$(cat "$tmp/b2/paths.txt")" = "$tmp/b2/Stripes.V64 $tmp/b2/Stripes.map ${elf:+$tmp/b2/Stripes.elf}" ] ||
     fail "the image target's properties are $(cat "$tmp/b2/paths.txt")"
   # A test that names a symbol of an image without a map is a configure
@@ -247,6 +255,20 @@ make_project)
   quiet make N64CART="$tmp/p" LISTING=1
   [ -s build/gradient.c.lst ] && [ -s build/video.asm.lst ] || fail "LISTING := 1 wrote no listings"
   quiet make N64CART="$tmp/p" LISTING=1 clean
+  # ELF := 1: the ELF file beside the image, with the source lines of both
+  # languages from the objects' line tables; the image is the same.
+  if grep -q 'N64CART_HAS_ELF ON' "$build/N64CartConfig.cmake"; then
+    quiet make N64CART="$tmp/p" ELF=1
+    same gradient.V64 "$tmp/ref.V64"
+    [ -s gradient.elf ] && [ -s build/gradient.c.obj.lines ] && [ -s build/video.asm.obj.lines ] ||
+      fail "ELF := 1 wrote no ELF file or no line tables"
+    if command -v mips-linux-gnu-readelf >/dev/null; then
+      lines=$(mips-linux-gnu-readelf --debug-dump=decodedline gradient.elf)
+      grep -q gradient.c <<<"$lines" && grep -q video.asm <<<"$lines" || fail "gradient.elf has no line tables"
+    fi
+    quiet make N64CART="$tmp/p" ELF=1 clean
+    [ ! -e gradient.elf ] && [ ! -e build ] || fail "make clean left the ELF file or build/"
+  fi
   quiet make -j4 N64CART="$tmp/p" BUILD_DIR=objects
   same gradient.V64 "$tmp/ref.V64"
   [ -f objects/gradient.c.obj ] || fail "BUILD_DIR is not used"
