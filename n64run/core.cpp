@@ -145,8 +145,8 @@ void end_line() {
 }
 // With the debugger on, the core's stop also lets its debugger go, which
 // must not happen once the run is over (the core's debugger is gone then,
-// and the stop would post to its freed semaphore): the debugger sends it
-// while it holds the core, until the core takes it, then not again.
+// and the stop would post to its freed semaphore): the debugger has the
+// core's own thread send it, once.
 std::atomic<bool> stop_taken{false};
 bool send_stop() { return core.command(M64CMD_STOP, 0, nullptr) == M64ERR_SUCCESS; }
 void stop_core() {

@@ -31,7 +31,6 @@ struct Watch {
 struct Debugger {
     ptr_DebugSetCallbacks set_callbacks = nullptr;
     ptr_DebugSetRunState set_run_state = nullptr;
-    ptr_DebugStep step = nullptr;
     ptr_DebugGetCPUDataPtr cpu_data = nullptr;
     ptr_DebugMemRead8 read8 = nullptr;
     ptr_DebugMemWrite8 write8 = nullptr;
@@ -45,8 +44,9 @@ struct Debugger {
     bool released = false;
     bool stepping = false;
     bool interrupting = false;
-    bool stopping = false;  // the run is being stopped: the next call back holds it whatever else
-    bool stop_hold = false; // held for the stop only: gdb does not see it
+    bool stopping = false;  // the run is being stopped: the next call back sends the stop
+    bool (*send_stop)() = nullptr;
+    m64p_dbg_runstate resume_state = M64P_DBG_RUNSTATE_RUNNING;  // what a hold ends with
     std::chrono::steady_clock::time_point held_since;
     int64_t held_total = 0;  // nanoseconds of earlier holds
     Stop stop;
@@ -116,51 +116,73 @@ Stop classify(uint32_t pc) {
 void on_init() {}
 void on_vi() {}
 
-// On the emulation thread, before the instruction at pc runs; the core
-// waits for the next DebugStep when this returns with the run state paused.
+// The stop debugger_stop asked for, sent from the core's own thread: the
+// core certainly runs then (a stop sent once the run is over would post to
+// the core debugger's semaphore, which is freed by then).
+void send_asked_stop(std::unique_lock<std::mutex>& guard) {
+    bool (*send_stop)() = dbg.send_stop;
+    dbg.stopping = false;
+    dbg.send_stop = nullptr;
+    dbg.set_run_state(M64P_DBG_RUNSTATE_RUNNING);
+    guard.unlock();
+    if (send_stop) send_stop();
+}
+
+// On the emulation thread, before the instruction at pc runs, whenever the
+// run state is not running (or a breakpoint has just paused it). A hold
+// waits here, in the call back, and the state is never left paused when it
+// returns: the core would then wait for a DebugStep, and a step given after
+// this returned but before the core looked at the state would be left over
+// and let the next stop pass unheld (under load, that gap can last as long
+// as gdb takes to answer a stop).
 void on_update(unsigned int pc) {
     std::unique_lock<std::mutex> guard(dbg.lock);
-    // Running on: the core waits only when it finds the state paused after
-    // this returns, so no DebugStep is owed (one would be left over and let
-    // the next stop pass unheld).
-    if (dbg.released && !dbg.stopping) {
+    if (dbg.stopping) {
+        send_asked_stop(guard);
+        return;
+    }
+    if (dbg.released) {
         dbg.set_run_state(M64P_DBG_RUNSTATE_RUNNING);
         return;
     }
     Stop s = classify(pc);
-    // An interrupt exception goes on to the program's own handler unseen.
+    // An interrupt exception goes on to the program's own handler unseen
+    // (an interrupt gdb asked for still stops at the next instruction).
     if (s.cause == StopCause::EXCEPTION && s.exception_code == 0) {
-        dbg.set_run_state(M64P_DBG_RUNSTATE_RUNNING);
+        dbg.set_run_state(dbg.interrupting ? M64P_DBG_RUNSTATE_STEPPING : M64P_DBG_RUNSTATE_RUNNING);
         return;
     }
     dbg.stop = s;
     dbg.stepping = dbg.interrupting = false;
-    // The core waits for the next DebugStep only when paused: a step (the
-    // core calls back before every instruction then) must pause it here.
-    dbg.set_run_state(M64P_DBG_RUNSTATE_PAUSED);
-    dbg.stop_hold = dbg.stopping;
     dbg.held = true;
     dbg.held_since = std::chrono::steady_clock::now();
     dbg.changed.notify_all();
+    dbg.changed.wait(guard, [] { return !dbg.held || !dbg.attached; });
+    if (dbg.stopping) {
+        send_asked_stop(guard);
+        return;
+    }
+    dbg.set_run_state(dbg.attached && !dbg.released ? dbg.resume_state : M64P_DBG_RUNSTATE_RUNNING);
 }
 
-void let_go(std::unique_lock<std::mutex>& guard, m64p_dbg_runstate state) {
-    if (dbg.held) {
-        dbg.held_total += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
-                                                                              dbg.held_since)
-                              .count();
-        dbg.held = false;
-    }
-    guard.unlock();
-    dbg.set_run_state(state);
-    dbg.step();
+// Ends a hold: the call back that waits returns with state (stepping makes
+// the core call back before the next instruction, running at the next
+// breakpoint or watchpoint only).
+void let_go(m64p_dbg_runstate state) {
+    if (!dbg.held) return;
+    dbg.held_total +=
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - dbg.held_since)
+            .count();
+    dbg.held = false;
+    dbg.resume_state = state;
+    dbg.changed.notify_all();
 }
 
 }  // namespace
 
 bool debugger_open(void* lib, std::string* error) {
     bool ok = look_up(lib, &dbg.set_callbacks, "DebugSetCallbacks") &&
-              look_up(lib, &dbg.set_run_state, "DebugSetRunState") && look_up(lib, &dbg.step, "DebugStep") &&
+              look_up(lib, &dbg.set_run_state, "DebugSetRunState") &&
               look_up(lib, &dbg.cpu_data, "DebugGetCPUDataPtr") && look_up(lib, &dbg.read8, "DebugMemRead8") &&
               look_up(lib, &dbg.write8, "DebugMemWrite8") &&
               look_up(lib, &dbg.breakpoint, "DebugBreakpointCommand") &&
@@ -173,6 +195,7 @@ bool debugger_attach(std::string* error) {
     std::lock_guard<std::mutex> guard(dbg.lock);
     dbg.attached = true;
     dbg.held = dbg.released = dbg.stepping = dbg.interrupting = dbg.stopping = false;
+    dbg.send_stop = nullptr;
     dbg.held_total = 0;
     dbg.breakpoints.clear();
     dbg.watches.clear();
@@ -193,15 +216,14 @@ void debugger_detach() {
 
 bool debugger_wait_stop(int milliseconds, Stop* stop) {
     std::unique_lock<std::mutex> guard(dbg.lock);
-    auto seen = [] { return (dbg.held && !dbg.stop_hold) || !dbg.attached; };
-    dbg.changed.wait_for(guard, std::chrono::milliseconds(milliseconds), seen);
-    if (!dbg.held || dbg.stop_hold || !dbg.attached) return false;
+    dbg.changed.wait_for(guard, std::chrono::milliseconds(milliseconds), [] { return dbg.held || !dbg.attached; });
+    if (!dbg.held || !dbg.attached) return false;
     *stop = dbg.stop;
     return true;
 }
 
 void debugger_resume(bool step) {
-    std::unique_lock<std::mutex> guard(dbg.lock);
+    std::lock_guard<std::mutex> guard(dbg.lock);
     if (!dbg.held) return;
     // The exception vector is watched from the first resume on: the
     // core's breakpoint list exists once the run has begun.
@@ -210,27 +232,24 @@ void debugger_resume(bool step) {
         for (uint32_t v : EXCEPTION_VECTORS) dbg.vector_breakpoint = core_add(v, v, M64P_BKP_FLAG_EXEC) && dbg.vector_breakpoint;
     }
     dbg.stepping = step;
-    let_go(guard, step ? M64P_DBG_RUNSTATE_STEPPING : M64P_DBG_RUNSTATE_RUNNING);
+    let_go(step ? M64P_DBG_RUNSTATE_STEPPING : M64P_DBG_RUNSTATE_RUNNING);
 }
 
+// The core calls back before each instruction while stepping: the next one
+// then holds the run.
 void debugger_interrupt() {
     std::lock_guard<std::mutex> guard(dbg.lock);
     if (dbg.held || dbg.released || !dbg.attached) return;
     dbg.interrupting = true;
-    dbg.set_run_state(M64P_DBG_RUNSTATE_PAUSED);
+    dbg.set_run_state(M64P_DBG_RUNSTATE_STEPPING);
 }
 
 void debugger_release() {
-    std::unique_lock<std::mutex> guard(dbg.lock);
+    std::lock_guard<std::mutex> guard(dbg.lock);
     if (!dbg.attached || dbg.released) return;
     dbg.released = true;
-    bool held = dbg.held;
-    if (held) {
-        let_go(guard, M64P_DBG_RUNSTATE_RUNNING);
-    } else {
-        guard.unlock();
-        dbg.set_run_state(M64P_DBG_RUNSTATE_RUNNING);
-    }
+    if (dbg.held) let_go(M64P_DBG_RUNSTATE_RUNNING);
+    else dbg.set_run_state(M64P_DBG_RUNSTATE_RUNNING);
 }
 
 bool debugger_stop(bool (*send_stop)()) {
@@ -239,26 +258,13 @@ bool debugger_stop(bool (*send_stop)()) {
         guard.unlock();
         return send_stop();
     }
-    // The core's stop posts to its debugger's semaphore, which is gone once
-    // the run is over: the stop is sent while the core is held, so it is
-    // certainly alive, and it lets the core go itself. A core that does not
-    // come to a hold within half a second is not running.
-    if (!dbg.held) {
-        dbg.stopping = dbg.interrupting = true;
-        dbg.set_run_state(M64P_DBG_RUNSTATE_PAUSED);
-        dbg.changed.wait_for(guard, std::chrono::milliseconds(500), [] { return dbg.held || !dbg.attached; });
-    }
-    dbg.released = true;
-    dbg.stopping = dbg.stop_hold = false;
-    if (dbg.held) {
-        dbg.held_total += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
-                                                                              dbg.held_since)
-                              .count();
-        dbg.held = false;
-    }
-    dbg.set_run_state(M64P_DBG_RUNSTATE_RUNNING);
-    guard.unlock();
-    return send_stop();
+    // The core's next call back sends it: at once when it is held now,
+    // else before its next instruction.
+    dbg.released = dbg.stopping = true;
+    dbg.send_stop = send_stop;
+    if (dbg.held) let_go(M64P_DBG_RUNSTATE_RUNNING);
+    else dbg.set_run_state(M64P_DBG_RUNSTATE_STEPPING);
+    return true;
 }
 
 bool debugger_held() {

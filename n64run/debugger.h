@@ -38,9 +38,9 @@ void debugger_interrupt();
 // Lets the run go on for good: no breakpoint or watchpoint stops it again,
 // so the session can end it (a held core would not stop otherwise).
 void debugger_release();
-// Stops the run through send_stop (the core's stop, which also lets a held
-// core go): sent while the core is held, so it never meets a core that has
-// ended; true when send_stop says the core took it.
+// Stops the run through send_stop (the core's stop): the core sends it
+// itself, from its next call back (at once when it is held), so that it
+// never meets a core that has ended; true once that is arranged.
 bool debugger_stop(bool (*send_stop)());
 // Whether the run is held now, and for how long in all (for the time limit).
 bool debugger_held();
