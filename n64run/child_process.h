@@ -4,19 +4,20 @@
 // the run's configuration folder and keeps what the run had already written.
 #pragma once
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <string>
 
-// What the child shows its parent while it runs: one page of memory both
+// What the child shows its parent while it runs: a page or two of memory both
 // processes share, cleared before each run.
 struct ChildState {
     std::atomic<uint64_t> frames;             // frames seen so far
     std::atomic<uint64_t> address_space;      // the child's size in bytes when it crashed
     std::atomic<bool> folder_made;
-    char folder[64];                          // the configuration folder, once made
+    char folder[PATH_MAX];                    // the configuration folder, once made (any path)
 };
 
-// The shared page (made at the first call, before the first child).
+// The shared memory (made at the first call, before the first child).
 ChildState* child_state();
 
 // The status of a run whose core crashed.

@@ -93,7 +93,10 @@ int finish(Started* s, std::string* errors) {
 
 TEST(N64RunFaults, ACoreCrashIsOneLineAndStatusFive) {
     NEED_EMULATOR();
-    std::string tmp = fresh_tmpdir("crash");
+    // A long folder name: the crashed run's folder is removed whatever its length.
+    std::string tmp = fresh_tmpdir("crash") + "/" + std::string(120, 'd');
+    std::filesystem::create_directory(tmp);
+    setenv("TMPDIR", tmp.c_str(), 1);
     std::string image = build_program("wild", {"wild.c", "wild.asm"});
     std::string dir = scratch_dir("n64run_crash_shot");
     // The text printed before the crash is kept; the picture the run never
