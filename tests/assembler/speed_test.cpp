@@ -90,27 +90,25 @@ TEST(AssemblerSpeed, DeepEquateChainsAndLoopsCostLikeFlatOnes) {
         while (s.size() < 1000000) s += " ADDIU E0,E0,E0\r\n";
         return s;
     };
-    auto best_of_three = [](const std::string& dir, int status) {
-        double best = 1e9;
-        for (int i = 0; i < 3; i++) {
-            auto t0 = std::chrono::steady_clock::now();
-            ToolResult r = run_tool(tool_path("mixor"), {"src.asm", "out.obj"}, dir, true);
-            auto t1 = std::chrono::steady_clock::now();
-            EXPECT_EQ(r.status, status) << r.output.substr(0, 2000);
-            best = std::min(best, std::chrono::duration<double>(t1 - t0).count());
-        }
-        return best;
-    };
-    double t[3];
+    // Each run takes a few milliseconds, as long as one slice of a busy
+    // machine's scheduler: the three kinds take turns, round after round,
+    // so a burst of load meets them all, and each keeps its best time.
     const char* kinds[] = {"flat", "deep", "loop"};
+    std::string dirs[3];
     for (int k = 0; k < 3; k++) {
-        std::string dir = scratch_dir(std::string("asm_speed_equ_") + kinds[k]);
-        write_text(dir + "/src.asm", make(k));
-        t[k] = best_of_three(dir, k == 2 ? 1 : 0);
-        if (k == 1) {
-            EXPECT_EQ(word_at(parse_obj(read_file(dir + "/out.obj")).code, 0), 0x24A50005u);
-        }
+        dirs[k] = scratch_dir(std::string("asm_speed_equ_") + kinds[k]);
+        write_text(dirs[k] + "/src.asm", make(k));
     }
+    double t[3] = {1e9, 1e9, 1e9};
+    for (int round = 0; round < 9; round++)
+        for (int k = 0; k < 3; k++) {
+            auto t0 = std::chrono::steady_clock::now();
+            ToolResult r = run_tool(tool_path("mixor"), {"src.asm", "out.obj"}, dirs[k], true);
+            auto t1 = std::chrono::steady_clock::now();
+            ASSERT_EQ(r.status, k == 2 ? 1 : 0) << kinds[k] << "\n" << r.output.substr(0, 2000);
+            t[k] = std::min(t[k], std::chrono::duration<double>(t1 - t0).count());
+        }
+    EXPECT_EQ(word_at(parse_obj(read_file(dirs[1] + "/out.obj")).code, 0), 0x24A50005u);
     // Walking a chain on every use would make these hundreds of times slower.
     EXPECT_LT(t[1], 4 * t[0]) << "deep " << t[1] << " s, flat " << t[0] << " s";
     EXPECT_LT(t[2], 4 * t[0]) << "loop " << t[2] << " s, flat " << t[0] << " s";
