@@ -3,41 +3,32 @@
 #include <cstdio>
 
 #include "signals.h"
+#include "whole_file.h"
 
 bool read_batch(const std::string& path, std::vector<BatchRun>* runs, std::string* error) {
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) {
-        *error = "cannot open batch file " + path;
-        return false;
-    }
     std::string text;
-    char buffer[65536];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-    bool failed = ferror(f) != 0;
-    fclose(f);
-    if (failed) {
-        *error = "cannot read batch file " + path;
-        return false;
+    switch (read_whole_file(path, &text)) {
+    case WholeFileRead::ok: break;
+    case WholeFileRead::cannot_open: *error = "cannot open batch file " + path; return false;
+    case WholeFileRead::cannot_read: *error = "cannot read batch file " + path; return false;
     }
     int line = 0;
-    for (size_t start = 0; start < text.size();) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
+    std::string line_text;
+    for (size_t at = 0; next_text_line(text, &at, &line_text);) {
         line++;
         BatchRun run{line, {}};
-        size_t i = start;
-        while (i < end) {
-            char c = text[i];
+        size_t i = 0;
+        while (i < line_text.size()) {
+            char c = line_text[i];
             if (c == ' ' || c == '\t' || c == '\r') {
                 i++;
                 continue;
             }
             std::string word;
             bool quoted = false;
-            while (i < end && (quoted || (text[i] != ' ' && text[i] != '\t' && text[i] != '\r'))) {
-                if (text[i] == '"') quoted = !quoted;
-                else word += text[i];
+            while (i < line_text.size() && (quoted || (line_text[i] != ' ' && line_text[i] != '\t' && line_text[i] != '\r'))) {
+                if (line_text[i] == '"') quoted = !quoted;
+                else word += line_text[i];
                 i++;
             }
             if (quoted) {
@@ -47,7 +38,6 @@ bool read_batch(const std::string& path, std::vector<BatchRun>* runs, std::strin
             run.args.push_back(word);
         }
         if (!run.args.empty() && run.args[0][0] != '#') runs->push_back(run);
-        start = end + 1;
     }
     return true;
 }

@@ -5,6 +5,7 @@
 
 #include "closest_name.h"
 #include "options.h"
+#include "whole_file.h"
 
 namespace {
 
@@ -65,28 +66,16 @@ std::string quote(const std::string& text) {
 bool read_symbol_map(const std::string& path, SymbolMap* map, std::string* error) {
     *map = SymbolMap{};
     map->path = path;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) {
-        *error = "cannot open symbol map " + path;
-        return false;
-    }
     std::string text;
-    char buffer[65536];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-    bool failed = ferror(f) != 0;
-    fclose(f);
-    if (failed) {
-        *error = "cannot read symbol map " + path;
-        return false;
+    switch (read_whole_file(path, &text)) {
+    case WholeFileRead::ok: break;
+    case WholeFileRead::cannot_open: *error = "cannot open symbol map " + path; return false;
+    case WholeFileRead::cannot_read: *error = "cannot read symbol map " + path; return false;
     }
     bool in_symbols = false;
     uint32_t number = 0;
-    for (size_t at = 0; at < text.size();) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(at, end - at);
-        at = end + 1;
+    std::string line;
+    for (size_t at = 0; next_text_line(text, &at, &line);) {
         number++;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         bool ok;

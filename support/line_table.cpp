@@ -9,6 +9,7 @@
 
 #include "diagnostics.h"
 #include "output_file.h"
+#include "whole_file.h"
 
 namespace {
 
@@ -79,24 +80,14 @@ bool write_line_table(const char* path, const char* source_name, const char* lan
 }
 
 bool read_line_table(const char* path, LineTable* table, std::string* error) {
-    FILE* f = std::fopen(path, "rb");
-    if (!f) {
-        *error = "cannot open the line table";
-        return false;
-    }
     std::string text;
-    char buf[4096];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
-    std::fclose(f);
+    switch (read_whole_file(path, &text)) {
+    case WholeFileRead::ok: break;
+    case WholeFileRead::cannot_open: *error = "cannot open the line table"; return false;
+    case WholeFileRead::cannot_read: *error = "cannot read the line table"; return false;
+    }
     size_t pos = 0;
-    auto next_line = [&](std::string* line) {
-        if (pos >= text.size()) return false;
-        size_t end = text.find('\n', pos);
-        if (end == std::string::npos) end = text.size();
-        *line = text.substr(pos, end - pos);
-        pos = end + 1;
-        return true;
-    };
+    auto next_line = [&](std::string* line) { return next_text_line(text, &pos, line); };
     std::string line;
     *error = "not a line table of mixor -g or karvel -g";
     if (!next_line(&line) || line != FIRST_LINE) return false;

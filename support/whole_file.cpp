@@ -1,0 +1,24 @@
+// Reading a small text file whole and taking it apart line by line.
+#include "whole_file.h"
+
+#include <cstdio>
+
+WholeFileRead read_whole_file(const std::string& path, std::string* text) {
+    text->clear();
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return WholeFileRead::cannot_open;
+    char buffer[65536];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text->append(buffer, n);
+    bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    return failed ? WholeFileRead::cannot_read : WholeFileRead::ok;
+}
+
+bool next_text_line(const std::string& text, size_t* at, std::string* line) {
+    if (*at >= text.size()) return false;
+    size_t end = text.find('\n', *at);
+    if (end == std::string::npos) end = text.size();
+    *line = text.substr(*at, end - *at);
+    *at = end + 1;
+    return true;
+}
