@@ -64,14 +64,10 @@ std::vector<PendingSymbol> collect_symbols() {
     std::sort(starts.begin(), starts.end());
     std::vector<PendingSymbol> symbols;
     symbols.push_back({"_start", IMAGE_BASE, STUB_SIZE, STB_LOCAL, STT_FUNC, false});
-    LinkIndex seen[2];
-    for (LinkIndex& names : seen) link_index_init(names, static_cast<uint32_t>(linker.map_symbols.size()));
-    for (const MapSymbol& s : linker.map_symbols) {
-        LinkKey key = link_key(s.name);
-        LinkIndex& names = seen[s.variable ? 1 : 0];
-        bool shadowed = link_index_find(names, key) != nullptr;
-        if (!shadowed) link_index_add(names, key, 0);
-        PendingSymbol p{s.name, s.address, 4, static_cast<unsigned char>(shadowed ? STB_LOCAL : STB_GLOBAL),
+    std::vector<bool> shadowed = shadowed_map_symbols();
+    for (size_t i = 0; i < linker.map_symbols.size(); i++) {
+        const MapSymbol& s = linker.map_symbols[i];
+        PendingSymbol p{s.name, s.address, 4, static_cast<unsigned char>(shadowed[i] ? STB_LOCAL : STB_GLOBAL),
                         static_cast<unsigned char>(s.variable ? STT_OBJECT : STT_FUNC), s.kind == 'A'};
         if (!s.variable) {
             const MapObject& o = linker.map_objects[s.object];

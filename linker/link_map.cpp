@@ -9,6 +9,23 @@
 #include "linker.h"
 #include "output_file.h"
 
+std::vector<bool> shadowed_map_symbols() {
+    // Names seen so far are kept in an index of their own, procedures and
+    // variables apart.
+    std::vector<bool> shadowed;
+    shadowed.reserve(linker.map_symbols.size());
+    LinkIndex seen[2];
+    for (LinkIndex& names : seen) link_index_init(names, static_cast<uint32_t>(linker.map_symbols.size()));
+    for (const MapSymbol& s : linker.map_symbols) {
+        LinkKey key = link_key(s.name);
+        LinkIndex& names = seen[s.variable ? 1 : 0];
+        bool found = link_index_find(names, key) != nullptr;
+        if (!found) link_index_add(names, key, 0);
+        shadowed.push_back(found);
+    }
+    return shadowed;
+}
+
 bool write_link_map(const char* path, const std::string& image_name) {
     bool clash = same_file(path, image_name.c_str()) || same_file(path, linker.boot_image_path.c_str());
     for (const MapObject& o : linker.map_objects) clash = clash || same_file(path, o.path.c_str());
@@ -25,21 +42,11 @@ bool write_link_map(const char* path, const std::string& image_name) {
         std::fprintf(f, "%08X %08X %s\n", IMAGE_BASE + o.base, o.size, o.path.c_str());
     std::fputc('\n', f);
 
-    // The first definition of a name in load order is the one the link
-    // uses; a later one is shadowed and gets its kind in lower case. Names
-    // seen so far are kept in an index of their own, procedures and
-    // variables apart.
+    // A shadowed definition gets its kind in lower case.
+    std::vector<bool> shadowed = shadowed_map_symbols();
     std::vector<std::pair<const MapSymbol*, bool>> lines;
     lines.reserve(linker.map_symbols.size());
-    LinkIndex seen[2];
-    for (LinkIndex& names : seen) link_index_init(names, static_cast<uint32_t>(linker.map_symbols.size()));
-    for (const MapSymbol& s : linker.map_symbols) {
-        LinkKey key = link_key(s.name);
-        LinkIndex& names = seen[s.variable ? 1 : 0];
-        bool shadowed = link_index_find(names, key) != nullptr;
-        if (!shadowed) link_index_add(names, key, 0);
-        lines.push_back({&s, shadowed});
-    }
+    for (size_t i = 0; i < linker.map_symbols.size(); i++) lines.push_back({&linker.map_symbols[i], shadowed[i]});
     std::stable_sort(lines.begin(), lines.end(),
                      [](const auto& a, const auto& b) { return a.first->address < b.first->address; });
     // Each line as "%08X %c %s %s\n" gives it, put together in place.

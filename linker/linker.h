@@ -291,6 +291,10 @@ void connect_calls();
 void connect_seeks();
 
 // link_map.cpp
+// Whether each of map_symbols is shadowed: the first definition of a name in
+// load order is the one the link uses, and a later one of the same name
+// (procedures and variables apart) is shadowed.
+std::vector<bool> shadowed_map_symbols();
 // Writes the map of the link just made to path; false (after one error line
 // on stderr) when it cannot be written or would replace an input or the
 // image.
