@@ -10,9 +10,6 @@
 
 namespace {
 
-constexpr size_t MAX_OBJECTS = 8;
-const std::string SEPARATOR = "|OBJ|";
-
 // The boot image vantor puts in front: START.V64 beside this program.
 const std::string& boot_image() {
     static std::string boot;
@@ -30,16 +27,7 @@ const std::string& boot_image() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string& boot = boot_image();
     const std::string input(reinterpret_cast<const char*>(data), size);
-    std::vector<std::string> pieces;
-    for (size_t at = 0;;) {
-        size_t next = input.find(SEPARATOR, at);
-        if (next == std::string::npos || pieces.size() + 1 == MAX_OBJECTS) {
-            pieces.push_back(input.substr(at));
-            break;
-        }
-        pieces.push_back(input.substr(at, next - at));
-        at = next + SEPARATOR.size();
-    }
+    std::vector<std::string> pieces = split_link_input(input);
 
     clear_scratch();
     std::vector<std::string> args = {"vantor"};

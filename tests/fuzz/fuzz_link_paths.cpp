@@ -1,14 +1,10 @@
-// The linker on up to eight objects (the input split at every "|OBJ|", as
-// the linker's own fuzz target splits it) on its fast paths and on its
-// general path alone, without and with --map: every run must print and write
-// the same bytes both ways.
+// The linker on up to eight objects (split_link_input) on its fast paths and
+// on its general path alone, without and with --map: every run must print and
+// write the same bytes both ways.
 #include "linker.h"
 #include "path_runs.h"
 
 namespace {
-
-constexpr size_t MAX_OBJECTS = 8;
-const std::string SEPARATOR = "|OBJ|";
 
 FolderRun link(const std::vector<std::string>& pieces, bool general_only, bool map) {
     clear_scratch();
@@ -28,16 +24,7 @@ FolderRun link(const std::vector<std::string>& pieces, bool general_only, bool m
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string input(reinterpret_cast<const char*>(data), size);
-    std::vector<std::string> pieces;
-    for (size_t at = 0;;) {
-        size_t next = input.find(SEPARATOR, at);
-        if (next == std::string::npos || pieces.size() + 1 == MAX_OBJECTS) {
-            pieces.push_back(input.substr(at));
-            break;
-        }
-        pieces.push_back(input.substr(at, next - at));
-        at = next + SEPARATOR.size();
-    }
+    std::vector<std::string> pieces = split_link_input(input);
     for (bool map : {false, true}) {
         FolderRun fast = link(pieces, false, map);
         FolderRun general = link(pieces, true, map);

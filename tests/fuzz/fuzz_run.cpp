@@ -152,6 +152,21 @@ std::string with_crlf_line_ends(const std::string& lf_text) {
     return crlf;
 }
 
+std::vector<std::string> split_link_input(const std::string& input) {
+    const size_t max_objects = 8;
+    const std::string separator = "|OBJ|";
+    std::vector<std::string> pieces;
+    for (size_t at = 0;;) {
+        size_t next = input.find(separator, at);
+        if (next == std::string::npos || pieces.size() + 1 == max_objects) {
+            pieces.push_back(input.substr(at));
+            return pieces;
+        }
+        pieces.push_back(input.substr(at, next - at));
+        at = next + separator.size();
+    }
+}
+
 namespace {
 
 struct CompileRun {

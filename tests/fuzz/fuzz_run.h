@@ -32,6 +32,10 @@ std::string with_lf_line_ends(const std::string& text);
 // Every LF becomes CR LF (for text without a CR before an LF).
 std::string with_crlf_line_ends(const std::string& lf_text);
 
+// The object files of a linker input: its bytes split at every "|OBJ|", at
+// most eight, the last taking the rest.
+std::vector<std::string> split_link_input(const std::string& input);
+
 // The assembler or compiler on SRC (LF and CR LF variants), with every check
 // of check_compile_outcome, check_line_ends_agree, check_folder and
 // check_pages_freed.
