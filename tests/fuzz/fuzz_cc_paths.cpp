@@ -18,22 +18,9 @@ FolderRun compile(const std::string& source, bool general_only, bool listing) {
     return run_in_scratch("karvel", karvel_main, args);
 }
 
-void check_source(const std::string& source, bool listing) {
-    FolderRun fast = compile(source, false, listing);
-    FolderRun general = compile(source, true, listing);
-    check_paths_agree("karvel", fast, general);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string source(reinterpret_cast<const char*>(data), size);
-    const std::string lf = with_lf_line_ends(source);
-    const std::string crlf = with_crlf_line_ends(lf);
-    check_source(source, false);
-    if (lf != source) check_source(lf, false);
-    if (crlf != source) check_source(crlf, false);
-    check_source(source, true);
-    clear_scratch();
+    check_translator_paths("karvel", compile, data, size);
     return 0;
 }

@@ -56,3 +56,19 @@ void check_paths_agree(const char* tool, const FolderRun& fast, const FolderRun&
                          tool, fast.files[k].first.c_str(), first_difference(a, b), a.size(), b.size());
     }
 }
+
+void check_translator_paths(const char* tool, TranslateRun translate, const uint8_t* data, size_t size) {
+    auto check_source = [&](const std::string& source, bool listing) {
+        FolderRun fast = translate(source, false, listing);
+        FolderRun general = translate(source, true, listing);
+        check_paths_agree(tool, fast, general);
+    };
+    const std::string source(reinterpret_cast<const char*>(data), size);
+    const std::string lf = with_lf_line_ends(source);
+    const std::string crlf = with_crlf_line_ends(lf);
+    check_source(source, false);
+    if (lf != source) check_source(lf, false);
+    if (crlf != source) check_source(crlf, false);
+    check_source(source, true);
+    clear_scratch();
+}

@@ -22,3 +22,11 @@ FolderRun run_in_scratch(const char* tool, int (*entry)(int, char**), const std:
 // Fails when the two runs differ in exit status, stdout, stderr, the names
 // of the files left or any file's bytes, naming the first difference.
 void check_paths_agree(const char* tool, const FolderRun& fast, const FolderRun& general);
+
+// A translator (mixor, karvel) run on SRC as `TOOL [--listing OUT.LST]
+// SRC OUT.OBJ`, on its fast paths or on its general path alone.
+using TranslateRun = FolderRun (*)(const std::string& source, bool general_only, bool listing);
+
+// Checks that both paths agree on the fuzz input as given, with LF and with
+// CR LF line ends, and once with --listing.
+void check_translator_paths(const char* tool, TranslateRun translate, const uint8_t* data, size_t size);
