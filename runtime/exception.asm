@@ -79,33 +79,7 @@
 ; of eight registers each.
 EXTEXT: LUI 20,$A000
         ORI 20,20,$0B00         ; r20 = where the next byte of text goes
-        LUI 4,$6372
-        ORI 4,4,$6173           ; "cras"
-        BGEZAL 0,EXPUTW
-        NOP
-        LUI 4,$683A
-        ORI 4,4,$2063           ; "h: c"
-        BGEZAL 0,EXPUTW
-        NOP
-        LUI 4,$6175
-        ORI 4,4,$7365           ; "ause"
-        BGEZAL 0,EXPUTW
-        NOP
-        ORI 4,0,$20
-        BGEZAL 0,EXPUTW
-        NOP
-        LW 4,$0A80(26)
-        BGEZAL 0,EXPUTHEX
-        NOP
-        LUI 4,$2065
-        ORI 4,4,$7063           ; " epc"
-        BGEZAL 0,EXPUTW
-        NOP
-        ORI 4,0,$20
-        BGEZAL 0,EXPUTW
-        NOP
-        LW 4,$0A84(26)
-        BGEZAL 0,EXPUTHEX
+        BGEZAL 0,EXHEAD
         NOP
         LUI 4,$2062
         ORI 4,4,$6164           ; " bad"
@@ -176,6 +150,34 @@ EXFILL: SW 13,0(10)
         LW 25,$0BF0(8)
         BEQ 25,0,EXEND
         NOP
+        BGEZAL 0,EXHEAD
+        NOP
+        SB 0,0(20)              ; the text's end
+        LUI 29,$8000
+        ORI 29,29,$0E00         ; the stack: 0x80000C00 to 0x80000DFF
+        ORI 4,0,8               ; x
+        ORI 5,0,4               ; y
+        LUI 6,$A000
+        ORI 6,6,$0B00           ; the text
+        BGEZAL 0,EXHOOK
+        ADDIU 7,0,$FFFF         ; in the delay slot: white
+; The end of the run: the exception's code, then the mark.
+EXEND:  LW 8,$0A80(26)
+        SRL 8,8,2
+        ANDI 8,8,$1F
+        LUI 9,$A010
+        SW 8,$FFFC(9)
+        LUI 10,$4352
+        ORI 10,10,$5348         ; "CRSH"
+        SW 10,$FFF8(9)
+EXHALT: BEQ 0,0,EXHALT
+        NOP
+; EXHOOK: calls the hook in r25 (it returns behind the BGEZAL that came here).
+EXHOOK: JR 25
+        NOP
+; EXHEAD: appends "crash: cause CCCCCCCC epc EEEEEEEE", which both the
+; debug text and the band begin with.
+EXHEAD: OR 21,31,0
         LUI 4,$6372
         ORI 4,4,$6173           ; "cras"
         BGEZAL 0,EXPUTW
@@ -204,28 +206,7 @@ EXFILL: SW 13,0(10)
         LW 4,$0A84(26)
         BGEZAL 0,EXPUTHEX
         NOP
-        SB 0,0(20)              ; the text's end
-        LUI 29,$8000
-        ORI 29,29,$0E00         ; the stack: 0x80000C00 to 0x80000DFF
-        ORI 4,0,8               ; x
-        ORI 5,0,4               ; y
-        LUI 6,$A000
-        ORI 6,6,$0B00           ; the text
-        BGEZAL 0,EXHOOK
-        ADDIU 7,0,$FFFF         ; in the delay slot: white
-; The end of the run: the exception's code, then the mark.
-EXEND:  LW 8,$0A80(26)
-        SRL 8,8,2
-        ANDI 8,8,$1F
-        LUI 9,$A010
-        SW 8,$FFFC(9)
-        LUI 10,$4352
-        ORI 10,10,$5348         ; "CRSH"
-        SW 10,$FFF8(9)
-EXHALT: BEQ 0,0,EXHALT
-        NOP
-; EXHOOK: calls the hook in r25 (it returns behind the BGEZAL that came here).
-EXHOOK: JR 25
+        JR 21
         NOP
 ; EXPUTW: appends the bytes of r4 that are not 0, first byte first.
 EXPUTW: ORI 9,0,4
