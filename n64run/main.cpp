@@ -209,6 +209,26 @@ int emulate(void* context) {
     return status;
 }
 
+// "FILE would replace the WHAT" for the first input or earlier output that
+// the screenshot or the audio file names; "" when neither names one. (A
+// screenshot that names a reference screen is refused as it is read.)
+std::string replaced_by_an_output(const Options& o, const SymbolMap& symbols) {
+    for (const std::string* output : {&o.screenshot, &o.audio}) {
+        if (output->empty()) continue;
+        std::vector<std::pair<const std::string*, const char*>> others = {{&o.image, "the image"}};
+        if (output == &o.audio) {
+            others.push_back({&o.screenshot, "the screenshot"});
+            for (const ScreenCompare& c : o.compares) others.push_back({&c.reference, "a reference screen"});
+        }
+        others.push_back({&symbols.path, "the symbol map"});
+        for (const auto& [other, what] : others) {
+            if (other->empty() || (*output != *other && !same_file(output->c_str(), other->c_str()))) continue;
+            return *output + " would replace " + what;
+        }
+    }
+    return "";
+}
+
 // One run as the command line (or a line of a batch) gives it: the
 // options, the image, the run in its own process, the report.
 int run_command_line(int argc, char** argv, const std::string& prefix) {
@@ -234,19 +254,9 @@ int run_command_line(int argc, char** argv, const std::string& prefix) {
         return 2;
     }
     // Refused before the run, so no input and no other output is replaced.
-    if (!options.audio.empty()) {
-        std::string clash;
-        auto names = [&](const std::string& other) {
-            return options.audio == other || same_file(options.audio.c_str(), other.c_str());
-        };
-        if (names(options.image)) clash = "the image";
-        else if (!options.screenshot.empty() && names(options.screenshot)) clash = "the screenshot";
-        for (const ScreenCompare& c : options.compares)
-            if (clash.empty() && names(c.reference)) clash = "a reference screen";
-        if (!clash.empty()) {
-            fail(options.audio + " would replace " + clash + "; nothing was run");
-            return 2;
-        }
+    if (std::string clash = replaced_by_an_output(options, symbols); !clash.empty()) {
+        fail(clash + "; nothing was run");
+        return 2;
     }
     if (!options.save_dir.empty() && !std::filesystem::is_directory(options.save_dir)) {
         fail("the save folder " + options.save_dir + " does not exist");

@@ -161,6 +161,34 @@ TEST(RuntimeScreen, AMissingScreenshotIsAFailure) {
     EXPECT_EQ(r.errors, "n64run: no screenshot: cannot create /nonexistent/shot.png\n");
 }
 
+// An output that names an input is refused before the run, the input left
+// as it was.
+TEST(RuntimeScreen, AnOutputNamingAnInputIsRefused) {
+    NEED_EMULATOR();
+    std::string image = build_program("count_inputs", {"count.c", "places.asm"});
+    std::string map = image.substr(0, image.size() - 4) + ".map";
+    const std::vector<uint8_t> image_bytes = read_file(image), map_bytes = read_file(map);
+    ASSERT_FALSE(map_bytes.empty());
+    struct Case {
+        std::vector<std::string> args;
+        std::string refused;
+    };
+    const Case cases[] = {
+        {{"--screenshot", image}, image + " would replace the image"},
+        {{"--screenshot", map}, map + " would replace the symbol map"},
+        {{"--audio", map}, map + " would replace the symbol map"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--frames", "3", image});
+        ToolResult r = run(args);
+        EXPECT_EQ(r.status, 2) << c.refused;
+        EXPECT_EQ(r.errors, "n64run: " + c.refused + "; nothing was run\n");
+        EXPECT_EQ(read_file(image), image_bytes) << c.refused;
+        EXPECT_EQ(read_file(map), map_bytes) << c.refused;
+    }
+}
+
 TEST(RuntimeNumbers, DrawNumberMatchesThePictureFromBothLanguages) {
     NEED_EMULATOR();
     expect_screen(build_program("number_c", {"number.c", "places.asm"}), "0x80300004=1", "number.png");
