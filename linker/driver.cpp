@@ -175,7 +175,7 @@ bool run_link(int argc, char** argv, int main_index, const std::string& name, co
     if (image_replaces_an_input(name, argc, argv)) return false;
     // The side files are written first; the image puts them in place with
     // itself, so a failing one leaves every file as it was.
-    bool sides = (!map_path || write_link_map(map_path, name)) && (!elf_path || write_elf_file(elf_path, name, map_path));
+    bool sides = (!map_path || write_link_map(map_path)) && (!elf_path || write_elf_file(elf_path));
     if (!sides) {
         output_abandon();
         return false;

@@ -195,12 +195,11 @@ bool build_elf(int fd, const std::vector<uint8_t>& image, const DebugSections& d
 
 }  // namespace
 
-bool write_elf_file(const char* path, const std::string& image_name, const char* map_path) {
-    bool clash = same_file(path, image_name.c_str()) || same_file(path, linker.boot_image_path.c_str()) ||
-                 (map_path && same_file(path, map_path));
-    for (const MapObject& o : linker.map_objects) clash = clash || same_file(path, o.path.c_str());
+bool write_elf_file(const char* path) {
+    // The line tables are known only now, once the objects are loaded.
     DebugSections debug;
-    if (!clash) collect_debug_sections(&debug);
+    collect_debug_sections(&debug);
+    bool clash = false;
     for (const std::string& input : debug.inputs) clash = clash || same_file(path, input.c_str());
     if (clash) {
         diag(path, 0, DIAG_ERROR, "the ELF file would replace an input or the image; nothing written");
@@ -239,7 +238,7 @@ bool write_elf_file(const char* path, const std::string& image_name, const char*
 
 #else
 
-bool write_elf_file(const char* path, const std::string&, const char*) {
+bool write_elf_file(const char* path) {
     diag(path, 0, DIAG_ERROR, "this vantor was built without libelf: --elf is not available");
     return false;
 }

@@ -26,13 +26,7 @@ std::vector<bool> shadowed_map_symbols() {
     return shadowed;
 }
 
-bool write_link_map(const char* path, const std::string& image_name) {
-    bool clash = same_file(path, image_name.c_str()) || same_file(path, linker.boot_image_path.c_str());
-    for (const MapObject& o : linker.map_objects) clash = clash || same_file(path, o.path.c_str());
-    if (clash) {
-        diag(path, 0, DIAG_ERROR, "the map would replace an input or the image; nothing written");
-        return false;
-    }
+bool write_link_map(const char* path) {
     FILE* f = output_open(path);
     if (!f) {
         diag(path, 0, DIAG_ERROR, "cannot create the map file");

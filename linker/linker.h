@@ -296,9 +296,9 @@ void connect_seeks();
 // (procedures and variables apart) is shadowed.
 std::vector<bool> shadowed_map_symbols();
 // Writes the map of the link just made to path; false (after one error line
-// on stderr) when it cannot be written or would replace an input or the
-// image.
-bool write_link_map(const char* path, const std::string& image_name);
+// on stderr) when it cannot be written. A map that would replace an input
+// or the image is refused by the driver before the link.
+bool write_link_map(const char* path);
 
 // elf_output.cpp
 // Sections of debugging information for the ELF file, each its name and
@@ -313,9 +313,10 @@ struct DebugSections {
     std::vector<std::string> inputs;
 };
 // Writes the ELF file of the link just made to path; false (after one error
-// line on stderr) when it cannot be written or would replace an input, the
-// image or the map.
-bool write_elf_file(const char* path, const std::string& image_name, const char* map_path);
+// line on stderr) when it cannot be written or would replace a line table it
+// reads. One that would replace an object, the image or the map is refused
+// by the driver before the link.
+bool write_elf_file(const char* path);
 // elf_debug.cpp: the DWARF sections from the line tables beside the objects
 // (a line table that does not belong to its object is left out, with a
 // warning).
