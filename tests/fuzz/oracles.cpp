@@ -189,9 +189,28 @@ void check_link_outcome(const ToolResult& run, const std::string* image, const s
     }
 }
 
+// Text as the tools judge a file named on their command line: no NUL and no
+// control byte but tab, CR, LF and form feed in the first 64 KiB, and a line
+// end among them. sumtik refuses such a file without opening it.
+namespace {
+bool plain_text(const std::string& bytes) {
+    bool line_end = false;
+    for (size_t i = 0; i < bytes.size() && i < 65536; i++) {
+        uint8_t c = static_cast<uint8_t>(bytes[i]);
+        if (c < 0x20 && c != '\t' && c != '\r' && c != '\n' && c != '\f') return false;
+        line_end = line_end || c == '\n' || c == '\r';
+    }
+    return line_end;
+}
+}  // namespace
+
 void check_checksum_runs(const std::string& before, const ToolResult& first, const std::string& after_first,
                          const ToolResult& second, const std::string& after_second) {
-    if (before.size() < 4096) {
+    if (plain_text(before)) {
+        if (first.status != 1)
+            check_failed("sumtik: a text file of %zu bytes, exit status %d, not 1", before.size(), first.status);
+        if (after_first != before) check_failed("sumtik: a text file of %zu bytes was changed", before.size());
+    } else if (before.size() < 4096) {
         if (first.status != 255) check_failed("sumtik: image of %zu bytes, exit status %d, not 255", before.size(), first.status);
         if (after_first != before) check_failed("sumtik: an image of %zu bytes was changed", before.size());
     } else if (first.status != 0) {

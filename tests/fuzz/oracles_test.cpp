@@ -127,6 +127,10 @@ TEST(FuzzChecks, ChecksumRuns) {
     check_checksum_runs(image, done(0), summed, done(0), summed);
     const std::string tiny(4095, 'a');
     check_checksum_runs(tiny, done(255), tiny, done(255), tiny);
+    // Any byte from 0x20 up is text, with a line end: refused as a source.
+    const std::string text = "\x37\xda\x80\xff\xff\x09\x0d\xff";
+    check_checksum_runs(text, done(1), text, done(1), text);
+    EXPECT_DEATH(check_checksum_runs(text, done(255), text, done(255), text), "a text file of 8 bytes, exit status 255, not 1");
 
     std::string outside = summed;
     outside[24] = 'z';
