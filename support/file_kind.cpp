@@ -69,7 +69,10 @@ PlainKind plain_kind(const char* path) {
     std::fclose(f);
     if (kind != PLAIN_UNKNOWN) return kind;
     static const uint8_t MAGIC[3][4] = {{0x37, 0x80, 0x40, 0x12}, {0x80, 0x37, 0x12, 0x40}, {0x40, 0x12, 0x37, 0x80}};
-    if (data.size() >= 4 && st.st_size >= 4096)
+    // By its first word alone, whatever its size: the three words hold the
+    // control byte 0x12, so such a file is never text, and a size limit
+    // would make one text an image with CR LF line ends and not with LF.
+    if (data.size() >= 4)
         for (const uint8_t* m : MAGIC)
             if (std::memcmp(data.data(), m, 4) == 0) return PLAIN_IMAGE;
     return text_like(data.data(), data.size()) ? PLAIN_SOURCE : PLAIN_UNKNOWN;

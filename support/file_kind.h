@@ -8,7 +8,7 @@ enum PlainKind { PLAIN_UNKNOWN, PLAIN_OBJECT, PLAIN_IMAGE, PLAIN_SOURCE };
 
 // An object file (every field of the format in place, ending exactly at the
 // end of its code), a cartridge image (one of the three byte orders' first
-// words, at least 4096 bytes), source text (no NUL byte and no control byte
+// words), source text (no NUL byte and no control byte
 // but tab, CR, LF and form feed in its first 64 KiB, and at least one line
 // end), or none of these (also when it cannot be read).
 PlainKind plain_kind(const char* path);

@@ -137,6 +137,29 @@ TEST(NewcomerCommandLine, MistakesGetOneLineAndTheUsage) {
     }
 }
 
+// A file that begins with an image's first word is an image whatever its
+// size: 3,500 bytes of lines behind that word, under 4096 bytes with LF
+// line ends and over it with CR LF, are refused alike.
+TEST(NewcomerCommandLine, AFileBeginningAsAnImageIsOneWithEitherLineEnds) {
+    if (!tools_built({"karvel"})) GTEST_SKIP() << "tools not built";
+    std::string lines;
+    while (lines.size() < 3500) lines += "u32 x;\n";
+    for (bool crlf : {false, true}) {
+        std::string text = std::string("\x40\x12\x37\x80") + lines;
+        if (crlf)
+            for (size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += 2) text.insert(at, "\r");
+        std::string dir = scratch_dir(crlf ? "image_word_crlf" : "image_word_lf");
+        write_text(dir + "/game.c", text);
+        ToolResult r = run_tool(tool_path("karvel"), {"game.c", "game.obj"}, dir, true);
+        EXPECT_EQ(r.status, 1) << crlf;
+        EXPECT_EQ(r.errors,
+                  "game.c: error: a cartridge image, not a source file; name the source first, then the object file "
+                  "to write\nUsage: karvel [-g] [--listing FILE] [-q] SRC.C DEST.OBJ\n")
+            << crlf;
+        EXPECT_FALSE(file_exists(dir + "/game.obj")) << crlf;
+    }
+}
+
 TEST(NewcomerCommandLine, HelpStartsWithTheUsageLineOfUnknownOptions) {
     // The usage line printed for an unknown option is made from the table
     // of options the tool reads; its help must name the same ones.
