@@ -56,6 +56,7 @@ void link_reset() {
     l.defined_procs.clear();
     l.defined_vars.clear();
     l.close_name_searches = 0;
+    l.runtime_note_given = false;
     // The object buffer stays allocated: its memory is reused, never read
     // before an object is read into it.
 }

@@ -219,6 +219,8 @@ struct LinkerState {
     bool defined_names_gathered = false;
     std::vector<DefinedName> defined_procs, defined_vars;
     uint32_t close_name_searches = 0;
+    // The note that the runtime library was not linked, given once a link.
+    bool runtime_note_given = false;
 };
 extern LinkerState linker;
 

@@ -7,6 +7,7 @@
 #include "closest_name.h"
 #include "diagnostics.h"
 #include "linker.h"
+#include "runtime_procedures.h"
 
 namespace {
 
@@ -32,6 +33,12 @@ const char* object_path(uint32_t o) {
     return o < linker.map_objects.size() ? linker.map_objects[o].path.c_str() : "vantor";
 }
 
+bool is_runtime_procedure(const std::string& name) {
+    for (const RuntimeProcedure& p : RUNTIME_PROCEDURES)
+        if (name == p.name) return true;
+    return false;
+}
+
 }  // namespace
 
 void note_missing_name(const char* file, bool procedure_wanted, const std::string& name) {
@@ -51,7 +58,20 @@ void note_missing_name(const char* file, bool procedure_wanted, const std::strin
                  name.c_str(), object_path(d.object));
         break;
     }
-    if (of_other_kind || linker.close_name_searches >= CLOSE_NAME_SEARCHES_MAX) return;
+    if (of_other_kind) return;
+    // A program that calls the runtime library but was linked without it
+    // misses every one of its procedures: one note says what to add, and
+    // no close name among the program's own is guessed for them.
+    if (procedure_wanted && is_runtime_procedure(name)) {
+        if (!linker.runtime_note_given)
+            diag(file, 0, DIAG_NOTE,
+                 "'%s' is a procedure of the runtime library, which this link lacks: link its objects too "
+                 "(runtime/*.obj of the toolchain; RUNTIME in n64cart_add_image, RUNTIME := 1 with make)",
+                 name.c_str());
+        linker.runtime_note_given = true;
+        return;
+    }
+    if (linker.close_name_searches >= CLOSE_NAME_SEARCHES_MAX) return;
     linker.close_name_searches++;
     const std::vector<LinkerState::DefinedName>& same = procedure_wanted ? linker.defined_procs : linker.defined_vars;
     ClosestName closest;

@@ -90,6 +90,18 @@ std::vector<Faulty> cases() {
          "(DW, .TAG, XVAR, or a declaration of the language)\n"
          "main.obj: error: can't find VARS 'scroe', used in procedure 'main'\n"
          "main.obj: note: did you mean 'score' (a variable of lib.obj)?\n"},
+        // Calls of the runtime library in a link without it: one note for
+        // the first, nothing guessed for the others.
+        {"the runtime library not linked",
+         {{"main.obj", main_object({{"main", 0}, {"video_in", 4}}, {{"video_init", 4}, {"fill_rect", 8}, {"video_ini", 12}})}},
+         {"main.obj"},
+         "Error Can't find PROC (video_init) [0:1]\n",
+         "main.obj: error: can't find PROC 'video_init', called in procedure 'video_in'\n"
+         "main.obj: note: 'video_init' is a procedure of the runtime library, which this link lacks: link its "
+         "objects too (runtime/*.obj of the toolchain; RUNTIME in n64cart_add_image, RUNTIME := 1 with make)\n"
+         "main.obj: error: can't find PROC 'fill_rect', called in procedure 'video_in'\n"
+         "main.obj: error: can't find PROC 'video_ini', called in procedure 'video_in'\n"
+         "main.obj: note: did you mean 'video_in' (a procedure of main.obj)?\n"},
         {"no PROC main in the MAIN object",
          {{"game.obj", main_object({{"start", 0}})}},
          {"game.obj"},
