@@ -263,7 +263,6 @@ inline uint8_t* image_at(uint32_t pos) {
     uint8_t* bytes = image_page(page);
     return bytes ? bytes + (pos & 0x3FFF) : nullptr;
 }
-void image_put_byte(uint8_t byte);
 void image_put_word(uint32_t word);
 // Copies n bytes to image_pos on and moves image_pos past them.
 void image_put_bytes(const uint8_t* bytes, uint32_t n);

@@ -226,11 +226,6 @@ bool load_table(ObjCursor& f, const char* path, LinkTable table, uint32_t base, 
 
 }  // namespace
 
-void image_put_byte(uint8_t byte) {
-    if (uint8_t* p = image_at(linker.image_pos)) *p = byte;
-    linker.image_pos += 1;
-}
-
 void image_put_word(uint32_t word) {
     if (uint8_t* p = image_at(linker.image_pos & ~3u)) store_be32(p, word);
     linker.image_pos += 4;
