@@ -24,8 +24,11 @@ const char MAP[] =
     "80200094 t helper sub 2.obj\n"
     "80200094 d count sub 2.obj\n";
 
+// In a folder of the test's own: tests run side by side, and each clears
+// its folder first.
 SymbolMap read_map(const std::string& text) {
-    std::string path = scratch_dir("symbols") + "/GAME.map";
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string path = scratch_dir(std::string("symbols_") + (test ? test->name() : "")) + "/GAME.map";
     write_text(path, text);
     SymbolMap map;
     std::string error;
