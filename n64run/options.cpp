@@ -13,16 +13,16 @@
 
 #include "symbols.h"
 
-namespace {
-
-// 'text', as problems show a value (built by appending: GCC 12 warns
-// wrongly about a literal added to a temporary string).
+// Built by appending: GCC 12 warns wrongly about a literal added to a
+// temporary string.
 std::string quote(const std::string& text) {
     std::string q = "'";
     q += text;
     q += "'";
     return q;
 }
+
+namespace {
 
 // A name is kept as text: the symbol map is read once the image is known.
 bool read_address(const std::string& text, uint32_t* address, std::string* name, std::string* error) {

@@ -73,6 +73,9 @@ std::string full_usage_line();
 // Reads argv into *options; on a problem returns false with the reason.
 bool parse_options(int argc, char** argv, Options* options, std::string* error);
 
+// 'text', as problems show a value.
+std::string quote(const std::string& text);
+
 // Reads a number written as in C (0x80300000, 16, 020) that fits 32 bits.
 bool read_number(const std::string& text, uint32_t* value);
 

@@ -54,13 +54,6 @@ bool symbol_line(const std::string& line, const std::vector<MapObject>& objects,
 bool is_used(const MapSymbol& s) { return s.kind >= 'A' && s.kind <= 'Z'; }
 bool is_absolute(const MapSymbol& s) { return s.kind == 'A' || s.kind == 'a'; }
 
-std::string quote(const std::string& text) {
-    std::string q = "'";
-    q += text;
-    q += "'";
-    return q;
-}
-
 }  // namespace
 
 bool read_symbol_map(const std::string& path, SymbolMap* map, std::string* error) {
