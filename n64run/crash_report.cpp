@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "line_table.h"
+#include "options.h"
 
 namespace {
 
@@ -28,12 +29,6 @@ std::string cause_text(uint32_t code, bool fetch) {
     case 23: return "watch";
     default: return "exception " + std::to_string(code);
     }
-}
-
-std::string hex(uint32_t v) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", v);
-    return text;
 }
 
 // "game.c:17" from the line table beside the object that holds address,
@@ -76,22 +71,22 @@ std::string crash_text(const Session& s, const SymbolMap& map) {
     // is the one after it.
     uint32_t at = s.crash_epc + ((s.crash_cause & 0x80000000u) ? 4 : 0);
     bool fetch = (code == 2 || code == 4) && s.crash_bad_address == at;
-    std::string text = cause_text(code, fetch) + " at " + hex(at);
+    std::string text = cause_text(code, fetch) + " at " + hex_word(at);
     if (fetch) {
         // A jump to a bad address: the code that jumped is where the
         // return address points, behind the last call.
-        text += ", reached from " + hex(s.crash_ra - 8) + place(map, s.crash_ra - 8);
+        text += ", reached from " + hex_word(s.crash_ra - 8) + place(map, s.crash_ra - 8);
     } else {
         text += place(map, at);
     }
-    if (code >= 1 && code <= 5) text += ", bad address " + hex(s.crash_bad_address);
+    if (code >= 1 && code <= 5) text += ", bad address " + hex_word(s.crash_bad_address);
     return text;
 }
 
 std::string unemulated_text(const Session& s, const SymbolMap& map) {
     uint32_t word = s.unemulated_word;
     // SPECIAL with function 13 is BREAK, whatever its code field holds.
-    std::string what = (word >> 26) == 0 && (word & 0x3F) == 13 ? "break" : "the instruction " + hex(word);
-    return what + " at " + hex(s.unemulated_pc) + place(map, s.unemulated_pc) +
+    std::string what = (word >> 26) == 0 && (word & 0x3F) == 13 ? "break" : "the instruction " + hex_word(word);
+    return what + " at " + hex_word(s.unemulated_pc) + place(map, s.unemulated_pc) +
            ", which the emulator core does not emulate (it stopped there)";
 }

@@ -69,12 +69,6 @@ std::string line_prefix;
 
 void fail(const std::string& text) { fprintf(stderr, "%sn64run: %s\n", line_prefix.c_str(), text.c_str()); }
 
-std::string hex(uint32_t v) {
-    char buf[16];
-    snprintf(buf, sizeof buf, "0x%08X", v);
-    return buf;
-}
-
 void print_dump(const DumpRange& d, const std::vector<uint32_t>& words) {
     for (uint32_t i = 0; i < words.size(); i += 8) {
         printf("%08X:", d.address + 4 * i);
@@ -91,8 +85,8 @@ int report(const Session& s, const SymbolMap& symbols) {
     bool held = true;
     for (size_t i = 0; i < o.expects.size() && i < s.expect_found.size(); i++) {
         if (s.expect_found[i] == o.expects[i].value) continue;
-        fail("expected " + hex(o.expects[i].address) + "=" + hex(o.expects[i].value) + ", found " +
-             hex(s.expect_found[i]));
+        fail("expected " + hex_word(o.expects[i].address) + "=" + hex_word(o.expects[i].value) + ", found " +
+             hex_word(s.expect_found[i]));
         held = false;
     }
     if (!o.screenshot.empty()) {
@@ -128,7 +122,7 @@ int report(const Session& s, const SymbolMap& symbols) {
         fail(std::string("timeout: the run did not end within ") + seconds + " seconds");
         return 3;
     case Ending::UNTIL_MISSED:
-        fail("the word at " + hex(o.until.address) + " did not equal " + hex(o.until.value) + " within " +
+        fail("the word at " + hex_word(o.until.address) + " did not equal " + hex_word(o.until.value) + " within " +
              std::to_string(o.frames) + " frames");
         return 1;
     case Ending::TEST_EXIT:

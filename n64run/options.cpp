@@ -22,6 +22,12 @@ std::string quote(const std::string& text) {
     return q;
 }
 
+std::string hex_word(uint32_t value) {
+    char text[16];
+    snprintf(text, sizeof text, "0x%08X", value);
+    return text;
+}
+
 namespace {
 
 // A name is kept as text: the symbol map is read once the image is known.
@@ -168,11 +174,8 @@ bool read_number(const std::string& text, uint32_t* value) {
 bool check_word_address(const std::string& shown, uint32_t address, std::string* error) {
     if (address >= 0x80000000u && address <= 0xBFFFFFFCu && (address & 3) == 0) return true;
     *error = "address '" + shown + "' is not a word address from 0x80000000 to 0xBFFFFFFC";
-    if (!is_number_text(shown)) {
-        char value[16];
-        snprintf(value, sizeof value, "0x%08X", address);
-        *error = "address '" + shown + "' (" + value + ") is not a word address from 0x80000000 to 0xBFFFFFFC";
-    }
+    if (!is_number_text(shown))
+        *error = "address '" + shown + "' (" + hex_word(address) + ") is not a word address from 0x80000000 to 0xBFFFFFFC";
     return false;
 }
 

@@ -75,6 +75,8 @@ bool parse_options(int argc, char** argv, Options* options, std::string* error);
 
 // 'text', as problems show a value.
 std::string quote(const std::string& text);
+// "0x80300000", as problems show an address or a word.
+std::string hex_word(uint32_t value);
 
 // Reads a number written as in C (0x80300000, 16, 020) that fits 32 bits.
 bool read_number(const std::string& text, uint32_t* value);
