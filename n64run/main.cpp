@@ -58,6 +58,10 @@ const char HELP[] =
     "  --help                 show this text and exit\n"
     "  --version              show the version and exit\n"
     "\n"
+    "Environment: N64RUN_CORE names the core library to load, N64RUN_DATA_DIR\n"
+    "the folder of its mupen64plus.ini, N64RUN_CPU its R4300 emulator\n"
+    "(interpreter, cached, or recompiler, the default).\n"
+    "\n"
     "Exit status: 0 all held, 1 an expectation failed, 2 usage error, unreadable\n"
     "image or no emulator core, 3 timeout, 4 the program crashed, 5 the emulator\n"
     "core crashed, 130 interrupted, or the code given to test_exit.\n";
