@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "child_process.h"
+#include "library_symbol.h"
 #include "signals.h"
 
 #include <mupen64plus/m64p_common.h>
@@ -55,12 +56,6 @@ const char* const DATA_DIRS[] = {"/usr/share/games/mupen64plus", "/usr/share/mup
                                  "/usr/local/share/games/mupen64plus", "/usr/local/share/mupen64plus"};
 const char IS_VIEWER_PREFIX[] = "IS64: ";
 constexpr size_t IS_VIEWER_OFFSET = 0x3FF0000;
-
-template <typename T>
-bool look_up(void* lib, T* fn, const char* name) {
-    *fn = reinterpret_cast<T>(dlsym(lib, name));
-    return *fn != nullptr;
-}
 
 std::string find_data_dir() {
     if (const char* env = getenv("N64RUN_DATA_DIR"))

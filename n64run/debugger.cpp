@@ -10,6 +10,8 @@
 #include <mupen64plus/m64p_debugger.h>
 #include <mupen64plus/m64p_types.h>
 
+#include "library_symbol.h"
+
 namespace {
 
 // The exception vectors (TLB refill, 64-bit TLB refill, general): internal
@@ -55,12 +57,6 @@ struct Debugger {
     bool vector_breakpoint = false;
 };
 Debugger dbg;
-
-template <typename T>
-bool look_up(void* lib, T* fn, const char* name) {
-    *fn = reinterpret_cast<T>(dlsym(lib, name));
-    return *fn != nullptr;
-}
 
 uint32_t physical(uint32_t address) { return address & 0x1FFFFFFF; }
 bool in_kseg01(uint32_t address) { return address >= 0x80000000u && address <= 0xBFFFFFFFu; }
