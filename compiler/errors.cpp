@@ -59,10 +59,6 @@ void vreport(uint32_t pos, DiagKind kind, const char* fmt, va_list ap) {
         compiler.warning_count++;
 }
 
-}  // namespace
-
-namespace {
-
 const uint8_t* page_for_line_count(uint32_t page) {
     take_source_page(page * EMS_PAGE_SIZE);
     return compiler.source_page_bytes;
