@@ -11,6 +11,9 @@ bool read_batch(const std::string& path, std::vector<BatchRun>* runs, std::strin
     case WholeFileRead::ok: break;
     case WholeFileRead::cannot_open: *error = "cannot open batch file " + path; return false;
     case WholeFileRead::cannot_read: *error = "cannot read batch file " + path; return false;
+    case WholeFileRead::too_large:
+        *error = "batch file " + path + " is larger than " + std::to_string(WHOLE_FILE_MAX_BYTES >> 20) + " MiB";
+        return false;
     }
     int line = 0;
     std::string line_text;

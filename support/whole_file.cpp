@@ -3,14 +3,22 @@
 
 #include <cstdio>
 
-WholeFileRead read_whole_file(const std::string& path, std::string* text) {
+WholeFileRead read_whole_file(const std::string& path, std::string* text, size_t max_bytes) {
     text->clear();
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return WholeFileRead::cannot_open;
     char buffer[65536];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text->append(buffer, n);
+    bool too_large = false;
+    for (size_t n; !too_large && (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) {
+        too_large = n > max_bytes - text->size();
+        if (!too_large) text->append(buffer, n);
+    }
     bool failed = std::ferror(f) != 0;
     std::fclose(f);
+    if (too_large) {
+        text->clear();
+        return WholeFileRead::too_large;
+    }
     return failed ? WholeFileRead::cannot_read : WholeFileRead::ok;
 }
 

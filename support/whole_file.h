@@ -4,11 +4,16 @@
 #include <cstddef>
 #include <string>
 
-enum class WholeFileRead { ok, cannot_open, cannot_read };
+// More than any map, line table or batch file holds; a larger file (or a
+// device that never ends, /dev/zero) is refused rather than read into memory.
+constexpr size_t WHOLE_FILE_MAX_BYTES = size_t{256} << 20;
+
+enum class WholeFileRead { ok, cannot_open, cannot_read, too_large };
 
 // Reads the file at path into *text. A read that fails part way reports
-// cannot_read, so a caller never takes the first part of a file for all of it.
-WholeFileRead read_whole_file(const std::string& path, std::string* text);
+// cannot_read, so a caller never takes the first part of a file for all of
+// it; one of more than max_bytes reports too_large once it has read that far.
+WholeFileRead read_whole_file(const std::string& path, std::string* text, size_t max_bytes = WHOLE_FILE_MAX_BYTES);
 
 // The line of text starting at *at, without its LF, and *at moved past the
 // LF. False once *at is at the end; a last line without an LF still counts.

@@ -76,6 +76,7 @@ TEST(N64RunBatch, AFileThatCannotBeReadRunsNothing) {
     } cases[] = {
         {dir + "/open.txt", dir + "/open.txt:2: a quote is not closed"},
         {dir + "/none.txt", "cannot open batch file " + dir + "/none.txt"},
+        {"/dev/zero", "batch file /dev/zero is larger than 256 MiB"},
     };
     for (const Case& c : cases) {
         ToolResult r = run({"--batch", c.file});
