@@ -105,6 +105,18 @@ struct InstructionEntry {
     InstructionClass cls;
 };
 
+// Whether the instruction has a delay slot: every branch, J, JAL, JR,
+// CALL (a JAL) and RETF (a JR).
+inline bool has_delay_slot(const InstructionEntry& e) {
+    switch (e.cls) {
+    case CLASS_BRANCH_EQUAL: case CLASS_BRANCH_ZERO: case CLASS_BRANCH_REGIMM: case CLASS_JUMP: case CLASS_CALL:
+    case CLASS_RETURN:
+        return true;
+    case CLASS_MOVE_TO: return e.value == 8;  // JR
+    default: return false;
+    }
+}
+
 // What an operand of a class is: what it encodes into, or a name the
 // statement records.
 enum Role : uint8_t {
@@ -142,6 +154,10 @@ struct AssemblerState {
     // read it (the listing shows them after), so the bytes stay the page's.
     const uint8_t* source_page_bytes;
     uint32_t source_page_number;
+    // Where that page begins in the source, and how many of its bytes from
+    // there may be read in place (page_in_place): up to the page's end or
+    // the source's last byte, whichever comes first; 0 when none is taken.
+    uint32_t source_page_start, source_page_run;
     // The source's name as given, for the problem lines on stderr, and its
     // length once measured (for the name in measured_name).
     const char* source_name;
@@ -432,7 +448,9 @@ void encode_statement(bool operands_fit = false);
 
 // Warns of a statement in the delay slot of the branch, jump, CALL or RETF
 // before it that is two words or a branch itself, and notes the delay slot
-// this statement opens; start is where its first word went.
+// this statement opens; start is where its first word went. Called for a
+// statement in a slot or with one (has_delay_slot); encode_statement closes
+// the slot behind any other.
 void check_delay_slot(uint32_t start, bool in_slot);
 // Keeps a MOVE or MOVEA variable name for check_move_names.
 void note_move_name(const char* name);

@@ -275,5 +275,10 @@ uint32_t instruction_word(uint8_t cls, uint32_t v, uint32_t op0, uint32_t op1, u
     case CLASS_MOVE: encode_move(); break;
     default: break;
     }
-    check_delay_slot(start, in_slot);
+    // Most statements neither stand in a delay slot nor open one; behind
+    // them the slot is only closed.
+    if (in_slot || has_delay_slot(e))
+        check_delay_slot(start, in_slot);
+    else if (assembler.code_pos != start)
+        assembler.delay_slot_open = false;
 }

@@ -14,6 +14,12 @@ void take_source_page(uint32_t pos) {
     }
     assembler.source_page_bytes = bytes;
     assembler.source_page_number = page;
+    // The last byte is left to next_char, which notes the source's end.
+    const uint32_t start = static_cast<uint32_t>(page) * EMS_PAGE_SIZE, end = start + EMS_PAGE_SIZE;
+    const uint32_t last = assembler.source_size > 0 ? assembler.source_size - 1 : 0;
+    const uint32_t stop = end < last ? end : last;
+    assembler.source_page_start = start;
+    assembler.source_page_run = stop > start ? stop - start : 0;
 }
 
 namespace {

@@ -30,11 +30,12 @@ void set_source_pos(uint32_t pos);
 // being handed out. *stop is where reading in place must end: the page's end
 // or the source's last byte. Null otherwise.
 inline const uint8_t* page_in_place(uint32_t pos, uint32_t* stop) {
-    if (assembler.general_only || assembler.cr_presented || pos + 1 >= assembler.source_size ||
-        !source_page_held(pos))
+    // One comparison tells both that pos lies in the page and that it comes
+    // before the stop (a pos before the page wraps around to a large value).
+    if (assembler.general_only || assembler.cr_presented ||
+        pos - assembler.source_page_start >= assembler.source_page_run)
         return nullptr;
-    uint32_t page_end = (pos | 0x3FFF) + 1;
-    *stop = page_end < assembler.source_size - 1 ? page_end : assembler.source_size - 1;
+    *stop = assembler.source_page_start + assembler.source_page_run;
     return assembler.source_page_bytes;
 }
 

@@ -12,18 +12,6 @@
 
 namespace {
 
-// Whether the instruction has a delay slot: every branch, J, JAL, JR,
-// CALL (a JAL) and RETF (a JR).
-bool has_delay_slot(const InstructionEntry& e) {
-    switch (e.cls) {
-    case CLASS_BRANCH_EQUAL: case CLASS_BRANCH_ZERO: case CLASS_BRANCH_REGIMM: case CLASS_JUMP: case CLASS_CALL:
-    case CLASS_RETURN:
-        return true;
-    case CLASS_MOVE_TO: return e.value == 8;  // JR
-    default: return false;
-    }
-}
-
 void warn(const char* problem, const char* text, const char* explanation) {
     asm_warning(problem, text, explanation);
 }
