@@ -28,9 +28,15 @@ int write_object(const char* path) {
     assembler.code_size = assembler.code_pos;
     write_u32(f, assembler.code_size);
     for (uint32_t done = 0, page = 0; done < assembler.code_size; page++) {
-        ems_map_read(CODE_WINDOW, static_cast<uint16_t>(page), assembler.code_handle);
+        // Written from where the store keeps the page: showing it in the
+        // window first would copy every code page once more.
+        const uint8_t* bytes = ems_page_view(assembler.code_handle, static_cast<uint16_t>(page));
+        if (!bytes) {
+            ems_map_read(CODE_WINDOW, static_cast<uint16_t>(page), assembler.code_handle);
+            bytes = ems_window1;
+        }
         uint32_t n = assembler.code_size - done < EMS_PAGE_SIZE ? assembler.code_size - done : EMS_PAGE_SIZE;
-        std::fwrite(ems_window1, 1, n, f);
+        std::fwrite(bytes, 1, n, f);
         done += n;
     }
     // The run's other outputs (listing, rule) go in place with the object.
