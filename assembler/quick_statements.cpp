@@ -82,16 +82,19 @@ bool quick_statement(const uint8_t* page, uint32_t pos, uint32_t stop) {
                 break;
             }
             if (c == '"') return false;
+            // The 32 bytes from the word's start are copied whole (the
+            // page's slack may be read) and the word ends at its first
+            // delimiter among them.
             Word& w = words[count];
-            uint32_t start = at, limit = stop - at > WORD_MAX ? at + WORD_MAX : stop;
-            for (; at < limit; at++) {
-                c = page[at & 0x3FFF];
-                if (BYTE_CLASS[c] & DELIMITER) break;
-                w.text[at - start] = static_cast<char>(c);
-            }
-            if (at == limit) return false;  // stop comes first, or a word of 32 bytes
-            size_t length = at - start;
+            const uint8_t* q = page + (at & 0x3FFF);
+            std::memcpy(w.text, q, WORD_MAX);
+            const uint32_t limit = stop - at > WORD_MAX ? WORD_MAX : stop - at;
+            uint32_t length = 0;
+            while (length < limit && !(BYTE_CLASS[q[length]] & DELIMITER)) length++;
+            if (length == limit) return false;  // stop comes first, or a word of 32 bytes
             w.text[length] = 0;
+            c = q[length];
+            at += length;
             // An LF ending a word is a lone one: its CR ends the word and the LF stays.
             cr_presented = c == LF;
             if (c != LF) at++;
