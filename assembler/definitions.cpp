@@ -107,9 +107,17 @@ void skip_defs_comment() {
     uint32_t run = run_in_place(pos);
     if (run > 0) {
         const uint8_t* p = assembler.source_page_bytes + (pos & 0x3FFF);
-        const void* found = std::memchr(p, LF, run);
-        if (found) {
-            uint32_t at = static_cast<uint32_t>(static_cast<const uint8_t*>(found) - p);
+        // The first LF of the run, 16 bytes a step (the page's slack may be
+        // read): most comments end within the first step, which memchr's
+        // call and set-up would cost more than.
+        uint32_t at = run;
+        for (uint32_t i = 0; i < run; i += 16) {
+            if (uint32_t lfs = lf_bits(p + i)) {
+                at = i + static_cast<uint32_t>(std::countr_zero(lfs));
+                break;
+            }
+        }
+        if (at < run) {
             // The byte before the LF decides whether it is lone; before the
             // page's first byte it is not at hand.
             if (at > 0 || (pos & 0x3FFF) > 0) {
