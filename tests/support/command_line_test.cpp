@@ -160,6 +160,43 @@ TEST(NewcomerCommandLine, AFileBeginningAsAnImageIsOneWithEitherLineEnds) {
     }
 }
 
+// A source is taken for an object or an image by its first byte only when
+// the rest of it fits one, and the file to be replaced is judged by all of
+// its first 64 KiB, not by its first block.
+TEST(NewcomerCommandLine, FileKindsAreJudgedByTheirWholeFirstBytes) {
+    if (!tools_built({"mixor"})) GTEST_SKIP() << "tools not built";
+    std::string dir = fixture("newcomer_kinds");
+    std::string text_lines;
+    while (text_lines.size() < 5000) text_lines += "; a line of text\n";
+    write_text(dir + "/size.asm", std::string("SIZE EQU 4\n") + MAIN_ASM);  // begins as an object's kind byte
+    write_text(dir + "/notes.txt", text_lines);                              // text past its first 4 KiB
+    write_text(dir + "/late.bin", text_lines + std::string(1, '\0'));        // a NUL after 5000 bytes of text
+    const std::string refused =
+        "notes.txt: error: a source file, which the object file would replace; name the source first, then the "
+        "object file to write\n";
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string errors;
+    } cases[] = {
+        {{"size.asm", "size.obj"}, 0, ""},
+        {{"box.asm", "notes.txt"}, 1, refused},
+        {{"box.asm", "late.bin"}, 0, ""},
+    };
+    for (const Case& c : cases) {
+        ToolResult r = run_tool(tool_path("mixor"), c.args, dir, true);
+        EXPECT_EQ(r.status, c.status) << c.args[0] << " " << c.args[1];
+        // A refusal's line comes first, the usage line after it.
+        if (c.errors.empty()) {
+            EXPECT_EQ(r.errors, "") << c.args[0] << " " << c.args[1];
+        } else {
+            EXPECT_EQ(r.errors.substr(0, c.errors.size()), c.errors) << c.args[0] << " " << c.args[1];
+        }
+    }
+    EXPECT_EQ(read_file(dir + "/notes.txt").size(), text_lines.size());  // not replaced
+    EXPECT_EQ(read_file(dir + "/late.bin")[0], 0x4D);                     // replaced by the object ('M')
+}
+
 TEST(NewcomerCommandLine, HelpStartsWithTheUsageLineOfUnknownOptions) {
     // The usage line printed for an unknown option is made from the table
     // of options the tool reads; its help must name the same ones.
