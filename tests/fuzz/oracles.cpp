@@ -191,7 +191,8 @@ void check_link_outcome(const ToolResult& run, const std::string* image, const s
 
 // Text as the tools judge a file named on their command line: no NUL and no
 // control byte but tab, CR, LF and form feed in the first 64 KiB, and a line
-// end among them. sumtik refuses such a file without opening it.
+// end among them. sumtik refuses such a file without opening it, as it does
+// an object file.
 namespace {
 bool plain_text(const std::string& bytes) {
     bool line_end = false;
@@ -206,10 +207,15 @@ bool plain_text(const std::string& bytes) {
 
 void check_checksum_runs(const std::string& before, const ToolResult& first, const std::string& after_first,
                          const ToolResult& second, const std::string& after_second) {
-    if (plain_text(before)) {
+    ObjectFile object;
+    std::string why;
+    const bool plain_object = read_object_bytes(before, &object, &why) &&
+                              (object.kind == OBJ_KIND_MAIN || object.kind == OBJ_KIND_SUB);
+    if (plain_object || plain_text(before)) {
+        const char* kind = plain_object ? "an object file" : "a text file";
         if (first.status != 1)
-            check_failed("sumtik: a text file of %zu bytes, exit status %d, not 1", before.size(), first.status);
-        if (after_first != before) check_failed("sumtik: a text file of %zu bytes was changed", before.size());
+            check_failed("sumtik: %s of %zu bytes, exit status %d, not 1", kind, before.size(), first.status);
+        if (after_first != before) check_failed("sumtik: %s of %zu bytes was changed", kind, before.size());
     } else if (before.size() < 4096) {
         if (first.status != 255) check_failed("sumtik: image of %zu bytes, exit status %d, not 255", before.size(), first.status);
         if (after_first != before) check_failed("sumtik: an image of %zu bytes was changed", before.size());

@@ -51,7 +51,7 @@ void check_compile_outcome(const char* tool, const ToolResult& run, const std::s
 void check_link_outcome(const ToolResult& run, const std::string* image, const std::string& boot);
 // Two checksum runs over one image: only header bytes 16 to 23 change; an
 // image shorter than 4096 bytes is refused with status 255 and left alone,
-// a file of text (whatever its size) with status 1; the second run changes
+// a file of text or an object file (whatever its size) with status 1; the second run changes
 // nothing and ends as the first.
 void check_checksum_runs(const std::string& before, const ToolResult& first, const std::string& after_first,
                          const ToolResult& second, const std::string& after_second);
