@@ -53,6 +53,10 @@ void check_delay_slot(uint32_t start, bool in_slot) {
 }
 
 void note_move_name(const char* name) {
+    // A name that is a variable already stays one, and draws no warning:
+    // only the others are kept for check_move_names (keeping every MOVE's
+    // name cost a source of 2,000 MOVEs 57 page faults of fresh memory).
+    if (indexes.var_names.count(name)) return;
     AssemblerIndexes::MoveName m;
     m.name = name;
     m.statement_pos = assembler.statement_pos;
