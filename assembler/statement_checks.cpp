@@ -86,11 +86,19 @@ void check_move_names() {
     assembler.line_counter = line_counter;
 }
 
+// The different misspelt statement words of a source that get a search for a
+// close instruction name; the linker keeps the same kind of bound.
+constexpr size_t CLOSE_INSTRUCTION_SEARCHES_MAX = 100;
+
 void note_close_instruction(uint32_t statement_start, const char* word) {
     // A word of one or two bytes is too short for any guess.
     if (word[0] == 0 || word[1] == 0 || word[2] == 0) return;
     auto cached = indexes.close_instructions.find(word);
     if (cached == indexes.close_instructions.end()) {
+        // A source with hundreds of different misspelt words is not one a
+        // person is correcting word by word; searching the table for each
+        // would make such a source cost far more than its errors are worth.
+        if (indexes.close_instructions.size() >= CLOSE_INSTRUCTION_SEARCHES_MAX) return;
         ClosestName closest;
         closest.word = word;
         closest.fold_case = true;

@@ -8,8 +8,9 @@
 
 // The edit distance of a and b: insertions, deletions, substitutions and
 // exchanges of two neighbouring bytes count 1 each. With fold_case, a and A
-// are the same byte.
-size_t edit_distance(std::string_view a, std::string_view b, bool fold_case = false);
+// are the same byte. A distance above limit is given as limit + 1, found
+// without measuring the rest.
+size_t edit_distance(std::string_view a, std::string_view b, bool fold_case = false, size_t limit = SIZE_MAX);
 
 // Gathers the one name closest to a misspelt word: close means at most one
 // edit for every three bytes of the word (so short words get no guess); of

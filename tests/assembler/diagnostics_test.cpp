@@ -371,4 +371,16 @@ TEST(AssemblerDiagnostics, NewcomerMistakesAreNamed) {
               "src.asm:1: error: syntax error 'ADDUI 4,4,1'\nsrc.asm:1: note: did you mean ADDIU?\n"
               "src.asm:2: error: syntax error 'jrr 31'\nsrc.asm:2: note: did you mean JR?\n"
               "src.asm:3: error: syntax error 'FOO 1'\n");
+    // The search is made for the first 100 different misspelt words only, so
+    // a flood of them stays cheap: ADDUI gets its note before them, not after.
+    std::string flood = " ADDUI 4,4,1\n";
+    for (int i = 0; i < 100; i++) flood += " Q" + std::to_string(1000 + i) + "\n";
+    flood += " ADDUI 4,4,1\n ADDUU 4,4,1\n";
+    AsmRun many = assemble("diag_misspelt_flood", flood);
+    EXPECT_EQ(many.status, 1);
+    EXPECT_NE(many.errors.find("src.asm:1: note: did you mean ADDIU?\n"), std::string::npos);
+    // The word already searched keeps its note; a new one past the bound gets none.
+    EXPECT_NE(many.errors.find("src.asm:102: note: did you mean ADDIU?\n"), std::string::npos);
+    EXPECT_NE(many.errors.find("src.asm:103: error: syntax error 'ADDUU 4,4,1'\n"), std::string::npos);
+    EXPECT_EQ(many.errors.find("src.asm:103: note:"), std::string::npos);
 }
