@@ -233,11 +233,11 @@ extern AssemblerState assembler;
 // need.
 struct AssemblerIndexes {
     NameIndex equates;                                     // name -> equate number
-    std::vector<std::array<char, EQUATE_FIELD + 1>> equate_text;
-    std::vector<uint8_t> equate_length;                    // the length of each text
+    LargeVector<std::array<char, EQUATE_FIELD + 1>> equate_text;
+    LargeVector<uint8_t> equate_length;                    // the length of each text
     NameIndex labels;                                      // name -> position
-    std::vector<uint16_t> goto_high;                       // upper halves of goto positions
-    std::vector<uint32_t> goto_statement;                  // source position of each goto's statement, for messages
+    LargeVector<uint16_t> goto_high;                       // upper halves of goto positions
+    LargeVector<uint32_t> goto_statement;                  // source position of each goto's statement, for messages
     SourceLines source_lines;                              // the source's LFs, for file_line
     NameIndex instructions;                                // name -> instruction table index
     uint16_t instructions_indexed;                         // entries the index covers
@@ -254,10 +254,10 @@ struct AssemblerIndexes {
     // equate whose text is the final word, or -1 for a loop back to a name
     // already replaced. Valid while its stamp equals generation, which every
     // new equate name moves on.
-    std::vector<int32_t> chain_end;
-    std::vector<uint32_t> chain_stamp;
-    std::vector<uint32_t> visit_stamp;                     // names met by the current walk
-    std::vector<uint8_t> loop_reported;                    // equate loops already reported
+    LargeVector<int32_t> chain_end;
+    LargeVector<uint32_t> chain_stamp;
+    LargeVector<uint32_t> visit_stamp;                     // names met by the current walk
+    LargeVector<uint8_t> loop_reported;                    // equate loops already reported
     // Per name length and byte: 1 when an equate name of that length begins
     // with the byte, 2 when one ends with it. A word that fits none is no
     // equate's name.

@@ -111,3 +111,15 @@ void large_give(uint8_t* block, size_t bytes) {
     pl.given[units].push_back(block);
 #endif
 }
+
+bool large_has_room(size_t bytes) {
+#ifdef LARGE_BLOCKS_ON_HEAP
+    (void)bytes;
+    return false;
+#else
+    Pool& pl = pool();
+    size_t units = units_of(bytes);
+    if (units < pl.given.size() && !pl.given[units].empty()) return true;
+    return static_cast<size_t>(pl.end - pl.next) >= units * LARGE_UNIT;
+#endif
+}

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 constexpr size_t LARGE_UNIT = 16384;
 // Every block is followed by at least this many bytes that may be read (of
@@ -20,6 +21,10 @@ constexpr size_t LARGE_SLACK = 64;
 uint8_t* large_take(size_t bytes, bool* fresh);
 // Gives a block back for the next large_take of its size.
 void large_give(uint8_t* block, size_t bytes);
+// True when a block of bytes can be taken from a chunk mapped already (or
+// a block given back): it costs no fault of its own then, where a tool
+// that never used large blocks would map and clear a whole chunk for it.
+bool large_has_room(size_t bytes);
 
 // For std::vector: arrays of a unit or more in large blocks, smaller ones
 // on the heap.
@@ -49,3 +54,9 @@ struct LargeAllocator {
     template <class U>
     bool operator==(const LargeAllocator<U>&) const { return true; }
 };
+
+// A vector whose array lives in large blocks once it reaches a unit: its
+// pages come with a chunk the run has faulted in already, instead of one
+// fault per 4 KiB page of the heap.
+template <class T>
+using LargeVector = std::vector<T, LargeAllocator<T>>;

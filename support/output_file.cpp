@@ -10,9 +10,12 @@
 #include <unistd.h>
 
 #include "diagnostics.h"
+#include "large_blocks.h"
 #include "signal_cleanup.h"
 
 namespace {
+
+constexpr size_t BUFFER_SIZE = 64 * 1024;
 
 struct Output {
     FILE* stream;             // null once closed
@@ -20,7 +23,17 @@ struct Output {
     std::string temp_path;    // empty when written in place
     int signal_slot;          // the temporary file's entry in the signal handler's list
     bool failed;
-    char buffer[64 * 1024];   // stdio's own is 4 KiB (an object of 180 KiB took 32 writes)
+    // stdio's own is 4 KiB (an object of 180 KiB took 32 writes). In a large
+    // block when a chunk the run has mapped has room, where its pages cost
+    // no faults of their own.
+    char* buffer;
+    bool buffer_large;
+    ~Output() {
+        if (buffer_large)
+            large_give(reinterpret_cast<uint8_t*>(buffer), BUFFER_SIZE);
+        else
+            std::free(buffer);
+    }
 };
 
 // The run's outputs in the order they were opened; kept allocated, so a
@@ -127,7 +140,14 @@ FILE* output_open(const char* final_path) {
         delete o;
         return nullptr;
     }
-    std::setvbuf(o->stream, o->buffer, _IOFBF, sizeof o->buffer);
+    o->buffer_large = large_has_room(BUFFER_SIZE);
+    if (o->buffer_large) {
+        bool fresh;
+        o->buffer = reinterpret_cast<char*>(large_take(BUFFER_SIZE, &fresh));
+    } else {
+        o->buffer = static_cast<char*>(std::malloc(BUFFER_SIZE));
+    }
+    if (o->buffer) std::setvbuf(o->stream, o->buffer, _IOFBF, BUFFER_SIZE);
     outputs.push_back(o);
     return o->stream;
 }
