@@ -216,7 +216,7 @@ int assembler_main(int argc, char** argv) {
                      (!lines_name || write_lines(lines_name, source_name));
         if (sides && deps_name &&
             !write_dependency_file(deps_name, deps_target ? deps_target : object_name, source_name)) {
-            diag(deps_name, 0, DIAG_ERROR, "can't write the dependency file");
+            diag(deps_name, 0, DIAG_ERROR, "can't write the dependency file; nothing written");
             sides = false;
         }
         if (!sides) {

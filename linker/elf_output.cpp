@@ -206,7 +206,7 @@ bool write_elf_file(const char* path) {
         return false;
     }
     if (elf_version(EV_CURRENT) == EV_NONE) {
-        diag(path, 0, DIAG_ERROR, "cannot create the ELF file: libelf does not start");
+        diag(path, 0, DIAG_ERROR, "cannot create the ELF file: libelf does not start; nothing written");
         return false;
     }
     std::vector<uint8_t> image = image_bytes();
@@ -220,17 +220,17 @@ bool write_elf_file(const char* path) {
     }
     if (fd >= 0) close(fd);
     if (!built) {
-        diag(path, 0, DIAG_ERROR, "cannot create the ELF file: %s", elf_errmsg(-1) ? elf_errmsg(-1) : "libelf failed");
+        diag(path, 0, DIAG_ERROR, "cannot create the ELF file: %s; nothing written", elf_errmsg(-1) ? elf_errmsg(-1) : "libelf failed");
         return false;
     }
     FILE* f = output_open(path);
     if (!f) {
-        diag(path, 0, DIAG_ERROR, "cannot create the ELF file");
+        diag(path, 0, DIAG_ERROR, "cannot create the ELF file; nothing written");
         return false;
     }
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     if (!output_close(f)) {
-        diag(path, 0, DIAG_ERROR, "cannot write the ELF file");
+        diag(path, 0, DIAG_ERROR, "cannot write the ELF file; nothing written");
         return false;
     }
     return true;

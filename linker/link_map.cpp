@@ -29,7 +29,7 @@ std::vector<bool> shadowed_map_symbols() {
 bool write_link_map(const char* path) {
     FILE* f = output_open(path);
     if (!f) {
-        diag(path, 0, DIAG_ERROR, "cannot create the map file");
+        diag(path, 0, DIAG_ERROR, "cannot create the map file; nothing written");
         return false;
     }
     for (const MapObject& o : linker.map_objects)
@@ -59,7 +59,7 @@ bool write_link_map(const char* path) {
         std::fwrite(line.data(), 1, line.size(), f);
     }
     if (!output_close(f)) {
-        diag(path, 0, DIAG_ERROR, "cannot write the map file");
+        diag(path, 0, DIAG_ERROR, "cannot write the map file; nothing written");
         return false;
     }
     return true;

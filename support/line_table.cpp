@@ -46,12 +46,12 @@ bool write_line_table(const char* path, const char* source_name, const char* lan
     std::filesystem::path absolute = std::filesystem::absolute(source_name, ec).lexically_normal();
     std::string source_path = ec ? std::string(source_name) : absolute.string();
     if (source_path.find('\n') != std::string::npos) {
-        diag(path, 0, DIAG_ERROR, "cannot create the line table: the source's name holds a line end");
+        diag(path, 0, DIAG_ERROR, "cannot create the line table: the source's name holds a line end; nothing written");
         return false;
     }
     FILE* f = output_open(path);
     if (!f) {
-        diag(path, 0, DIAG_ERROR, "cannot create the line table");
+        diag(path, 0, DIAG_ERROR, "cannot create the line table; nothing written");
         return false;
     }
     std::fprintf(f, "%s\n", FIRST_LINE);
@@ -73,7 +73,7 @@ bool write_line_table(const char* path, const char* source_name, const char* lan
         last_line = line;
     }
     if (!output_close(f)) {
-        diag(path, 0, DIAG_ERROR, "cannot write the line table");
+        diag(path, 0, DIAG_ERROR, "cannot write the line table; nothing written");
         return false;
     }
     return true;

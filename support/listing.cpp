@@ -63,7 +63,7 @@ bool write_listing_file(const char* path, const char* source_name, const char* o
     }
     FILE* f = output_open(path);
     if (!f) {
-        diag(path, 0, DIAG_ERROR, "cannot create the listing file");
+        diag(path, 0, DIAG_ERROR, "cannot create the listing file; nothing written");
         return false;
     }
     std::fprintf(f, "Listing of %s: line, code position (object-relative: 0 is the object's first code byte), words\n",
@@ -104,7 +104,7 @@ bool write_listing_file(const char* path, const char* source_name, const char* o
         start = next;
     }
     if (!output_close(f)) {
-        diag(path, 0, DIAG_ERROR, "cannot write the listing file");
+        diag(path, 0, DIAG_ERROR, "cannot write the listing file; nothing written");
         return false;
     }
     return true;

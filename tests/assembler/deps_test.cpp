@@ -69,7 +69,7 @@ TEST(AssemblerDeps, NothingWrittenWhenTheRunFails) {
         // Without its rule the object is not written either, so the next
         // build runs the assembler once more.
         {"rule not writable", SOURCE, {"--deps", "no/such/dir/out.d", "src.asm", "out.obj"},
-         "no/such/dir/out.d: error: can't write the dependency file\n"},
+         "no/such/dir/out.d: error: can't write the dependency file; nothing written\n"},
     };
     for (const Case& c : cases) {
         std::string dir = deps_fixture("fails", c.source);

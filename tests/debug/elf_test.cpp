@@ -168,7 +168,7 @@ TEST(VantorElf, ConsoleAndImageUnchangedAndOutputsThatNameAnInputRefused) {
 
     ToolResult nowhere = link({"--elf", "no/such/dir/GAME.ELF"});
     EXPECT_EQ(nowhere.status, 1);
-    EXPECT_NE(nowhere.errors.find("no/such/dir/GAME.ELF: error: cannot create the ELF file\n"), std::string::npos)
+    EXPECT_NE(nowhere.errors.find("no/such/dir/GAME.ELF: error: cannot create the ELF file; nothing written\n"), std::string::npos)
         << nowhere.errors;
 
     // A link with errors writes no ELF file.

@@ -62,7 +62,7 @@ TEST(VantorMap, WrittenOnlyWhenTheLinkSucceeds) {
     d.object("good.obj", ObjectFixture{.kind = 'M', .procs = {{"main", 0}}, .code = code_words({0x03E00008})});
     ToolResult bad_path = d.run({"--map", "no/such/dir/link.map", "good.obj"});
     EXPECT_EQ(bad_path.status, 1);
-    EXPECT_NE(bad_path.errors.find("no/such/dir/link.map: error: cannot create the map file\n"), std::string::npos)
+    EXPECT_NE(bad_path.errors.find("no/such/dir/link.map: error: cannot create the map file; nothing written\n"), std::string::npos)
         << bad_path.output;
 
     std::vector<uint8_t> object = read_file(d.path("good.obj"));

@@ -196,13 +196,13 @@ TEST(Faults, AFailingSideOutputReplacesNothing) {
         std::string error;
     } cases[] = {
         {"mixor --listing", "mixor", {"--listing", "no/dir/x.lst", "--deps", "big.d", "big.asm", "big.obj"},
-         {"big.obj", "big.d"}, "no/dir/x.lst: error: cannot create the listing file\n"},
+         {"big.obj", "big.d"}, "no/dir/x.lst: error: cannot create the listing file; nothing written\n"},
         {"mixor --deps", "mixor", {"--listing", "big.lst", "--deps", "no/dir/x.d", "big.asm", "big.obj"},
-         {"big.obj", "big.lst"}, "no/dir/x.d: error: can't write the dependency file\n"},
+         {"big.obj", "big.lst"}, "no/dir/x.d: error: can't write the dependency file; nothing written\n"},
         {"karvel --listing", "karvel", {"--listing", "no/dir/x.lst", "big.c", "cc.obj"}, {"cc.obj"},
-         "no/dir/x.lst: error: cannot create the listing file\n"},
+         "no/dir/x.lst: error: cannot create the listing file; nothing written\n"},
         {"vantor --map", "vantor", {"--map", "no/dir/x.map", "main.obj", "sub.obj"}, {"MAIN.V64"},
-         "no/dir/x.map: error: cannot create the map file\n"},
+         "no/dir/x.map: error: cannot create the map file; nothing written\n"},
     };
     for (const Case& c : cases) {
         for (const std::string& name : c.kept) write_text(dir + "/" + name, "old");
