@@ -208,8 +208,9 @@ int emulate(void* context) {
 }
 
 // "FILE would replace the WHAT" for the first input or earlier output that
-// the screenshot or the audio file names; "" when neither names one. (A
-// screenshot that names a reference screen is refused as it is read.)
+// the screenshot, the audio file or a comparison's pictures name; "" when
+// none does. (A screenshot that names a reference screen is refused as it is
+// read.)
 std::string replaced_by_an_output(const Options& o, const SymbolMap& symbols) {
     for (const std::string* output : {&o.screenshot, &o.audio}) {
         if (output->empty()) continue;
@@ -223,6 +224,27 @@ std::string replaced_by_an_output(const Options& o, const SymbolMap& symbols) {
             if (other->empty() || (*output != *other && !same_file(output->c_str(), other->c_str()))) continue;
             return *output + " would replace " + what;
         }
+    }
+    // A failed comparison writes its two pictures beside the reference: they
+    // are outputs too, and may not take the name of any file of the run.
+    std::vector<std::pair<std::string, std::string>> named = {{o.image, "the image"},
+                                                              {o.screenshot, "the screenshot"},
+                                                              {o.audio, "the audio file"},
+                                                              {symbols.path, "the symbol map"}};
+    for (const ScreenCompare& c : o.compares) named.push_back({c.reference, "a reference screen"});
+    std::vector<std::pair<std::string, const std::string*>> pictures;  // each with its reference
+    for (const ScreenCompare& c : o.compares)
+        for (const char* what : {"actual", "diff"}) pictures.push_back({beside_reference(c.reference, what), &c.reference});
+    auto same = [](const std::string& a, const std::string& b) {
+        return !b.empty() && (a == b || same_file(a.c_str(), b.c_str()));
+    };
+    for (const auto& [picture, reference] : pictures) {
+        for (const auto& [other, what] : named)
+            if (same(picture, other)) return picture + " would replace " + what;
+        // The same reference given twice (two frames) shares its pictures.
+        for (const auto& [other, other_reference] : pictures)
+            if (*other_reference != *reference && same(picture, other))
+                return picture + " would replace the picture of another comparison";
     }
     return "";
 }

@@ -169,6 +169,12 @@ TEST(RuntimeScreen, AnOutputNamingAnInputIsRefused) {
     std::string map = image.substr(0, image.size() - 4) + ".map";
     const std::vector<uint8_t> image_bytes = read_file(image), map_bytes = read_file(map);
     ASSERT_FALSE(map_bytes.empty());
+    // A failed comparison's pictures (title.actual.png, title.diff.png) are
+    // outputs as well.
+    std::string dir = scratch_dir("count_inputs_pictures");
+    std::string title = dir + "/title.png";
+    write_file(title, read_file(EXPECTED + "/number.png"));
+    write_file(dir + "/title.actual.png", read_file(EXPECTED + "/number.png"));
     struct Case {
         std::vector<std::string> args;
         std::string refused;
@@ -177,6 +183,12 @@ TEST(RuntimeScreen, AnOutputNamingAnInputIsRefused) {
         {{"--screenshot", image}, image + " would replace the image"},
         {{"--screenshot", map}, map + " would replace the symbol map"},
         {{"--audio", map}, map + " would replace the symbol map"},
+        {{"--compare-screen", title, "--screenshot", dir + "/title.actual.png"},
+         dir + "/title.actual.png would replace the screenshot"},
+        {{"--compare-screen", title, "--audio", dir + "/title.diff.png"},
+         dir + "/title.diff.png would replace the audio file"},
+        {{"--compare-screen", title, "--compare-screen", dir + "/title.actual.png@2"},
+         dir + "/title.actual.png would replace a reference screen"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = c.args;
