@@ -113,8 +113,8 @@ Session debug_session(const DebugBuild& b, const std::string& gdb, const std::st
 // A program built with line tables: breaks at a procedure by name and at
 // FILE:LINE in each language, steps over a call, reads a register and
 // variables by name, changes a variable (the program's exit code follows),
-// stops on a watchpoint, interrupts the spinning program, releases it and
-// detaches: the run then ends as it would have, its expectation held.
+// stops on a watchpoint, interrupts the spinning program, stops on a read
+// and on an access of what it touches, releases it and detaches: the run then ends as it would have, its expectation held.
 TEST(GdbSession, SourceLinesBreakStepWatchInterruptAndDetach) {
     std::string gdb, why;
     if (!debugger_usable(&gdb, &why)) GTEST_SKIP() << why;
@@ -143,6 +143,12 @@ TEST(GdbSession, SourceLinesBreakStepWatchInterruptAndDetach) {
                               "shell (sleep 1; kill -INT $PPID) &\n"
                               "continue\n"
                               "print go\n"
+                              "rwatch go\n"
+                              "continue\n"
+                              "delete\n"
+                              "awatch spins\n"
+                              "continue\n"
+                              "delete\n"
                               "set var go = 1\n"
                               "detach\n",
                               {"--timeout", "20", "--expect", "score=110"});
@@ -160,6 +166,8 @@ TEST(GdbSession, SourceLinesBreakStepWatchInterruptAndDetach) {
              std::string("t0=110\n"),
              std::string("Old value = 100\nNew value = 110\n"),
              std::string("Program received signal SIGINT"),
+             std::string("Hardware read watchpoint 5: go\n\nValue = 0\n"),  // the loop's test reads go
+             std::string("Hardware access (read/write) watchpoint 6: spins\n\nValue = "),
              std::string("[Inferior 1 (Remote target) detached]"),
          })
         EXPECT_NE(s.gdb.find(line), std::string::npos) << line << " missing from\n" << s.gdb;
