@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -190,18 +191,30 @@ bool attach_plugin(m64p_plugin_type type, void* lib) {
     return core.attach(type, lib) == M64ERR_SUCCESS;
 }
 
+// The processor time this process has used, the core's thread with it.
+std::chrono::nanoseconds processor_time() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
 // Watches the run from beside the core, every 10 ms. While no frame has
 // come (a program that has not set up the video interface has no vertical
-// interrupts), or none for a second, it checks test_exit and --until itself
-// and ends the run at the time limit; otherwise the frames do that, with
-// the picture. Once the run has ended it asks the core to stop until the
-// blocking execute call has returned (a stop can come before the core has
-// begun running).
+// interrupts), or none while the core used a second of processor time, it
+// checks test_exit and --until itself and ends the run at the time limit;
+// otherwise the frames do that, with the picture. A gap between frames is
+// measured in processor time, not on the clock: a loaded machine that holds
+// the core back for a second must not move a check from a frame's end to
+// an arbitrary instruction. Past the time limit, a gap of a second on the
+// clock is enough. Once the run has ended it asks the core to stop until
+// the blocking execute call has returned (a stop can come before the core
+// has begun running).
 void watch(Session* s, std::mutex* lock, std::condition_variable* done, bool* finished) {
     std::unique_lock<std::mutex> guard(*lock);
     uint64_t seen = 0;
     int ticks_ended = 0;
     auto last_frame = std::chrono::steady_clock::now();
+    std::chrono::nanoseconds busy_at_last_frame = processor_time();
     while (!done->wait_for(guard, std::chrono::milliseconds(10), [&] { return *finished; })) {
         if (s->ended) {
             stop_core();
@@ -224,11 +237,16 @@ void watch(Session* s, std::mutex* lock, std::condition_variable* done, bool* fi
             continue;
         }
         uint64_t frames = s->frames;
-        if (frames != seen) last_frame = now;
+        std::chrono::nanoseconds busy = processor_time();
+        if (frames != seen) {
+            last_frame = now;
+            busy_at_last_frame = busy;
+        }
         seen = frames;
-        bool quiet = frames == 0 || now - last_frame >= std::chrono::seconds(1);
         guard.unlock();
         if (past_deadline(s, now)) s->timed_out = true;
+        bool quiet = frames == 0 || busy - busy_at_last_frame >= std::chrono::seconds(1) ||
+                     (s->timed_out && now - last_frame >= std::chrono::seconds(1));
         if (quiet) check_without_frame(s);
         guard.lock();
     }
