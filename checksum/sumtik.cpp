@@ -1,11 +1,13 @@
 // SUMTIK: recomputes the two boot checksums of an image in V64 byte order and
 // writes them into header bytes 0x10 to 0x17, in place.
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "closest_name.h"
 #include "file_kind.h"
@@ -47,6 +49,36 @@ static void put_v64(uint8_t* bytes, uint32_t value) {
     bytes[1] = static_cast<uint8_t>(value >> 24);
     bytes[2] = static_cast<uint8_t>(value);
     bytes[3] = static_cast<uint8_t>(value >> 8);
+}
+
+// The kind a file that is neither an object nor a source would have once
+// its checksums are written. The eight bytes can make one of them (a line
+// feed among them makes text of a file of bytes with no line end), and a
+// second run would then refuse what the first wrote: such a file is refused
+// at once. A regular file of at least 4096 bytes only, the only kind sumtik
+// writes to; an image whose first word is an image's keeps it.
+static PlainKind kind_once_summed(const char* path) {
+    struct stat st;
+    if (stat(path, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < static_cast<off_t>(ROM_MIN_SIZE))
+        return PLAIN_UNKNOWN;
+    FILE* f = fopen(path, "rb");
+    if (f == nullptr) return PLAIN_UNKNOWN;
+    // Read as the run reads it: a range that the file ends inside is padded
+    // with zero bytes.
+    std::vector<uint8_t> range(CHECK_WORDS * 4, 0);
+    bool read = fseeko(f, CHECK_START, SEEK_SET) == 0;
+    if (read) {
+        size_t got = fread(range.data(), 1, range.size(), f);
+        (void)got;
+        read = !ferror(f);
+    }
+    fclose(f);
+    if (!read) return PLAIN_UNKNOWN;
+    BootChecksums sums = boot_checksums<true>(range.data());
+    uint8_t header[8];
+    put_v64(header, sums.crc1);
+    put_v64(header + 4, sums.crc2);
+    return plain_kind_patched(path, 16, header, 8);
 }
 
 static uint32_t word_of_v64(const uint8_t* bytes) {
@@ -145,6 +177,16 @@ int main(int argc, char** argv) {
                                   : "build and link it, then give sumtik the image");
         print_problem_text(usage_line("sumtik", OPTIONS, OPTION_COUNT, "IMAGE"));
         return 1;
+    }
+    if (kind == PLAIN_UNKNOWN) {
+        PlainKind summed = kind_once_summed(argv[1]);
+        if (summed == PLAIN_OBJECT || summed == PLAIN_SOURCE) {
+            diag(argv[1], 0, DIAG_ERROR,
+                 "not a cartridge image: with its checksums written it would read as %s, which sumtik refuses",
+                 plain_kind_name(summed));
+            print_problem_text(usage_line("sumtik", OPTIONS, OPTION_COUNT, "IMAGE"));
+            return 1;
+        }
     }
     if (quiet) console_quiet_begin();
     int status = write_checksums(argv[1]);

@@ -82,9 +82,17 @@ bool text_like(const uint8_t* data, size_t n) {
     return text_bytes(data, n, &line_end) && line_end;
 }
 
+// Puts the patch's bytes over those of data that it covers; data holds the
+// file from its start.
+void apply_patch(std::vector<uint8_t>* data, size_t at, const uint8_t* bytes, size_t count) {
+    for (size_t i = 0; i < count && at + i < data->size(); i++) (*data)[at + i] = bytes[i];
+}
+
 }  // namespace
 
-PlainKind plain_kind(const char* path) {
+PlainKind plain_kind(const char* path) { return plain_kind_patched(path, 0, nullptr, 0); }
+
+PlainKind plain_kind_patched(const char* path, size_t at, const uint8_t* bytes, size_t count) {
     struct stat st;
     if (stat(path, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) return PLAIN_UNKNOWN;
     FILE* f = std::fopen(path, "rb");
@@ -94,10 +102,12 @@ PlainKind plain_kind(const char* path) {
     std::vector<uint8_t> data(std::min<size_t>(static_cast<size_t>(st.st_size), 65536));
     size_t got = std::fread(data.data(), 1, data.size(), f);
     data.resize(got);
+    apply_patch(&data, at, bytes, count);
     PlainKind kind = PLAIN_UNKNOWN;
     if (got >= 1 && (data[0] == OBJ_KIND_MAIN || data[0] == OBJ_KIND_SUB) && st.st_size <= (64 << 20)) {
         data.resize(static_cast<size_t>(st.st_size));
         if (got < data.size()) got += std::fread(data.data() + got, 1, data.size() - got, f);
+        apply_patch(&data, at, bytes, count);
         if (got == data.size()) {
             ObjCursor c{data.data(), data.size(), 0};
             uint8_t k;

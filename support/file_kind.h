@@ -2,6 +2,8 @@
 // file of another kind than it reads (an object as source, a source as
 // object, the two names swapped) says so instead of reading it.
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 enum PlainKind { PLAIN_UNKNOWN, PLAIN_OBJECT, PLAIN_IMAGE, PLAIN_SOURCE };
@@ -12,6 +14,9 @@ enum PlainKind { PLAIN_UNKNOWN, PLAIN_OBJECT, PLAIN_IMAGE, PLAIN_SOURCE };
 // but tab, CR, LF and form feed in its first 64 KiB, and at least one line
 // end), or none of these (also when it cannot be read).
 PlainKind plain_kind(const char* path);
+// plain_kind of the file as it would be with count bytes from offset at
+// replaced by bytes: what a tool that writes them in place leaves.
+PlainKind plain_kind_patched(const char* path, size_t at, const uint8_t* bytes, size_t count);
 // plain_kind(path) == PLAIN_SOURCE, without reading a file whole whose
 // first 64 KiB are plainly no text.
 bool plainly_source(const char* path);

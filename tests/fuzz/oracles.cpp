@@ -1,10 +1,13 @@
 #include "oracles.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
+#include "boot_checksum.h"
 #include "objfmt.h"
 
 void (*check_failed_cleanup)();
@@ -203,15 +206,40 @@ bool plain_text(const std::string& bytes) {
     }
     return line_end;
 }
+
+bool plain_object_bytes(const std::string& bytes) {
+    ObjectFile object;
+    std::string why;
+    return read_object_bytes(bytes, &object, &why) && (object.kind == OBJ_KIND_MAIN || object.kind == OBJ_KIND_SUB);
+}
+
+// The bytes with their boot checksums in header bytes 16 to 23, as sumtik
+// writes them (V64 byte order, a range the file ends inside padded with
+// zero bytes).
+std::string with_checksums(std::string bytes) {
+    std::vector<uint8_t> range(CHECK_WORDS * 4, 0);
+    if (bytes.size() > static_cast<size_t>(CHECK_START))
+        std::memcpy(range.data(), bytes.data() + CHECK_START,
+                    std::min(range.size(), bytes.size() - static_cast<size_t>(CHECK_START)));
+    BootChecksums sums = boot_checksums<true>(range.data());
+    const uint32_t words[2] = {sums.crc1, sums.crc2};
+    for (int w = 0; w < 2; w++) {
+        bytes[16 + 4 * w] = static_cast<char>(words[w] >> 16);
+        bytes[17 + 4 * w] = static_cast<char>(words[w] >> 24);
+        bytes[18 + 4 * w] = static_cast<char>(words[w]);
+        bytes[19 + 4 * w] = static_cast<char>(words[w] >> 8);
+    }
+    return bytes;
+}
 }  // namespace
 
 void check_checksum_runs(const std::string& before, const ToolResult& first, const std::string& after_first,
                          const ToolResult& second, const std::string& after_second) {
-    ObjectFile object;
-    std::string why;
-    const bool plain_object = read_object_bytes(before, &object, &why) &&
-                              (object.kind == OBJ_KIND_MAIN || object.kind == OBJ_KIND_SUB);
-    if (plain_object || plain_text(before)) {
+    // A file that its own checksums would make an object or text is refused
+    // as one is, so that a second run never refuses what the first wrote.
+    const std::string summed = before.size() >= 4096 ? with_checksums(before) : before;
+    const bool plain_object = plain_object_bytes(before) || plain_object_bytes(summed);
+    if (plain_object || plain_text(before) || plain_text(summed)) {
         const char* kind = plain_object ? "an object file" : "a text file";
         if (first.status != 1)
             check_failed("sumtik: %s of %zu bytes, exit status %d, not 1", kind, before.size(), first.status);

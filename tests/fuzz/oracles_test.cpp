@@ -131,6 +131,11 @@ TEST(FuzzChecks, ChecksumRuns) {
     const std::string text = "\x37\xda\x80\xff\xff\x09\x0d\xff";
     check_checksum_runs(text, done(1), text, done(1), text);
     EXPECT_DEATH(check_checksum_runs(text, done(255), text, done(255), text), "a text file of 8 bytes, exit status 255, not 1");
+    // No line end, but its checksums hold a line feed: refused as text too.
+    const std::string blank(4200, '\xff');
+    check_checksum_runs(blank, done(1), blank, done(1), blank);
+    EXPECT_DEATH(check_checksum_runs(blank, done(0), blank, done(0), blank),
+                 "a text file of 4200 bytes, exit status 0, not 1");
     const std::string object = std::string("M") + std::string(14, '\0');  // an empty MAIN object
     check_checksum_runs(object, done(1), object, done(1), object);
     EXPECT_DEATH(check_checksum_runs(object, done(255), object, done(255), object),

@@ -160,6 +160,27 @@ TEST(NewcomerCommandLine, AFileBeginningAsAnImageIsOneWithEitherLineEnds) {
     }
 }
 
+// sumtik judges a file also as its checksums would leave it: 4,200 bytes of
+// 0xFF have no line end, but their checksums hold a line feed, which would
+// make the file text that a second run refuses. Both runs refuse it, and it
+// stays as it was.
+TEST(NewcomerCommandLine, SumtikRefusesAFileItsChecksumsWouldMakeText) {
+    if (!tools_built({"sumtik"})) GTEST_SKIP() << "tools not built";
+    std::string dir = scratch_dir("summed_into_text");
+    const std::string bytes(4200, '\xFF');
+    write_text(dir + "/BLANK.V64", bytes);
+    for (int run = 0; run < 2; run++) {
+        ToolResult r = run_tool(tool_path("sumtik"), {"BLANK.V64"}, dir, true);
+        EXPECT_EQ(r.status, 1) << run;
+        EXPECT_EQ(r.output, "") << run;
+        EXPECT_EQ(r.errors,
+                  "BLANK.V64: error: not a cartridge image: with its checksums written it would read as a source "
+                  "file, which sumtik refuses\nUsage: sumtik [--check] [-q] IMAGE\n")
+            << run;
+        EXPECT_EQ(read_text(dir + "/BLANK.V64"), bytes) << run;
+    }
+}
+
 // A source is taken for an object or an image by its first byte only when
 // the rest of it fits one, and the file to be replaced is judged by all of
 // its first 64 KiB, not by its first block.
