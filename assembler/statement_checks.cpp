@@ -10,14 +10,6 @@
 #include "closest_name.h"
 #include "source_reader.h"
 
-namespace {
-
-void warn(const char* problem, const char* text, const char* explanation) {
-    asm_warning(problem, text, explanation);
-}
-
-}  // namespace
-
 void check_delay_slot(uint32_t start, bool in_slot) {
     const InstructionEntry& e = *assembler.entry;
     const uint32_t end = assembler.code_pos;
@@ -33,13 +25,13 @@ void check_delay_slot(uint32_t start, bool in_slot) {
                           "%s stands in the delay slot of the %s on line %u: a branch or jump there is undefined on "
                           "the R4300; put a NOP (or another one-word instruction) in the slot",
                           assembler.statement_word, assembler.delay_slot_owner, owner_line());
-            warn("Branch in delay slot", assembler.statement_word, explanation);
+            asm_warning("Branch in delay slot", assembler.statement_word, explanation);
         } else if (end - start > 4) {
             std::snprintf(explanation, sizeof explanation,
                           "%s is two words and stands in the delay slot of the %s on line %u: only its first word "
                           "runs there; put a NOP (or a one-word instruction) in the slot",
                           assembler.statement_word, assembler.delay_slot_owner, owner_line());
-            warn("Two words in delay slot", assembler.statement_word, explanation);
+            asm_warning("Two words in delay slot", assembler.statement_word, explanation);
         }
     }
     if (has_delay_slot(e) && emitted) {
@@ -80,7 +72,7 @@ void check_move_names() {
                       "'%s' is a %s of this source, not a variable: %s reaches only variables (DW, .TAG, XVAR), and "
                       "the link will not find it",
                       m.name.c_str(), label ? "label" : "procedure", m.statement_word);
-        warn(label ? "Label as variable" : "Procedure as variable", m.name.c_str(), explanation);
+        asm_warning(label ? "Label as variable" : "Procedure as variable", m.name.c_str(), explanation);
     }
     assembler.statement_pos = statement_pos;
     assembler.line_counter = line_counter;
