@@ -46,6 +46,15 @@ void compare_arguments(const char* name, uint16_t takes, uint16_t passes, uint32
                       static_cast<unsigned>(passes));
 }
 
+// The check of a call against the procedure of this source it names; false,
+// with nothing checked, while no such procedure has been defined.
+bool compare_with_definition(const std::string& name, uint16_t arguments, uint32_t pos) {
+    auto defined = compiler.defined_params.find(name);
+    if (defined == compiler.defined_params.end()) return false;
+    compare_arguments(name.c_str(), defined->second, arguments, pos, false);
+    return true;
+}
+
 }  // namespace
 
 void note_c_habit(uint32_t pos, const char* name) {
@@ -59,7 +68,7 @@ void note_c_habit(uint32_t pos, const char* name) {
     }
 }
 
-void check_run_on(const char* name, uint8_t ender) {
+void check_run_on(const char* name, uint8_t statement_end) {
     if (compiler.parens_text_pos == NO_POSITION) return;
     uint32_t close_line = source_line(compiler.parens_close_pos);
     uint32_t text_line = source_line(compiler.parens_text_pos);
@@ -71,27 +80,19 @@ void check_run_on(const char* name, uint8_t ender) {
     report_warning_at(compiler.statement_start,
                       "no ';' after '%s(...)' on line %u: the statement runs on to the '%c' on line %u, and '%s' "
                       "before it compiles nothing",
-                      name, static_cast<unsigned>(close_line), ender,
+                      name, static_cast<unsigned>(close_line), statement_end,
                       static_cast<unsigned>(source_line(compiler.source_pos - 1)), shown.c_str());
 }
 
 void note_definition(const char* name, uint16_t params) { compiler.defined_params.emplace(name, params); }
 
 void check_call_arguments(const char* name, uint16_t arguments, uint32_t pos) {
-    auto defined = compiler.defined_params.find(name);
-    if (defined != compiler.defined_params.end())
-        compare_arguments(name, defined->second, arguments, pos, false);
-    else
-        compiler.pending_calls.push_back({name, arguments, pos});
+    if (!compare_with_definition(name, arguments, pos)) compiler.pending_calls.push_back({name, arguments, pos});
 }
 
 void check_pending_calls() {
     for (const CompilerState::PendingCall& call : compiler.pending_calls) {
-        auto defined = compiler.defined_params.find(call.name);
-        if (defined != compiler.defined_params.end()) {
-            compare_arguments(call.name.c_str(), defined->second, call.arguments, call.pos, false);
-            continue;
-        }
+        if (compare_with_definition(call.name, call.arguments, call.pos)) continue;
         for (const RuntimeProcedure& p : RUNTIME_PROCEDURES)
             if (call.name == p.name) compare_arguments(p.name, p.arguments, call.arguments, call.pos, true);
     }

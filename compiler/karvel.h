@@ -256,8 +256,9 @@ void report_note_at(uint32_t pos, const char* fmt, ...) __attribute__((format(pr
 // parenthesis of C: what the language has instead.
 void note_c_habit(uint32_t pos, const char* name);
 // The warning of a call or definition whose ")" is followed by text before
-// its ";" or "{" (ender): a missing ';' that ran the statement on.
-void check_run_on(const char* name, uint8_t ender);
+// the ";" or "{" that ends it (statement_end): a missing ';' that ran the
+// statement on.
+void check_run_on(const char* name, uint8_t statement_end);
 // A procedure defined with params parameters, and a call passing arguments:
 // a call to a procedure defined before it is checked at once, any other at
 // the end against the definitions and the runtime library's table.
