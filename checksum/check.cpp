@@ -28,6 +28,37 @@ bool all_resident(void* start, size_t bytes) {
 
 }  // namespace
 
+bool range_checksums(FILE* f, off_t length, BootChecksums* sums) {
+    // The range is mapped straight from the file where it lies whole in it:
+    // no copy and no fresh memory to fault in. Anything else (a short image,
+    // a stream that cannot be mapped) is read into a buffer instead.
+    constexpr size_t RANGE_BYTES = CHECK_WORDS * 4;
+    const uint8_t* range = nullptr;
+    void* mapped = MAP_FAILED;
+    if (length >= static_cast<off_t>(CHECK_START + RANGE_BYTES))
+        mapped = mmap(nullptr, RANGE_BYTES, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fileno(f), CHECK_START);
+    if (mapped != MAP_FAILED && !all_resident(mapped, RANGE_BYTES)) {
+        // A page the system could not read in would stop the run at its
+        // first byte: such an image goes through fread and its error check.
+        munmap(mapped, RANGE_BYTES);
+        mapped = MAP_FAILED;
+    }
+    if (mapped != MAP_FAILED) {
+        range = static_cast<const uint8_t*>(mapped);
+    } else {
+        // An image that ends inside the range reads as if padded with zero
+        // bytes, so every short image has one defined checksum.
+        static uint8_t buffer[RANGE_BYTES];
+        fseeko(f, CHECK_START, SEEK_SET);
+        size_t got = fread(buffer, 1, sizeof buffer, f);
+        memset(buffer + got, 0, sizeof buffer - got);
+        range = buffer;
+    }
+    *sums = boot_checksums<true>(range);
+    if (mapped != MAP_FAILED) munmap(mapped, RANGE_BYTES);
+    return !ferror(f);
+}
+
 int check(uint32_t* c1, uint32_t* c2) {
     // Length as a 64-bit position: a 4 GiB image must not wrap to "too short".
     // A pipe or a terminal has no length and no header to write back to.
@@ -45,35 +76,8 @@ int check(uint32_t* c1, uint32_t* c2) {
         fclose(out);
         return 255;
     }
-    // The range is mapped straight from the file where it lies whole in it:
-    // no copy and no fresh memory to fault in. Anything else (a short image,
-    // a stream that cannot be mapped) is read into a buffer instead.
-    constexpr size_t RANGE_BYTES = CHECK_WORDS * 4;
-    const uint8_t* range = nullptr;
-    void* mapped = MAP_FAILED;
-    if (length >= static_cast<off_t>(CHECK_START + RANGE_BYTES))
-        mapped = mmap(nullptr, RANGE_BYTES, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fileno(out), CHECK_START);
-    if (mapped != MAP_FAILED && !all_resident(mapped, RANGE_BYTES)) {
-        // A page the system could not read in would stop the run at its
-        // first byte: such an image goes through fread and its error check.
-        munmap(mapped, RANGE_BYTES);
-        mapped = MAP_FAILED;
-    }
-    if (mapped != MAP_FAILED) {
-        range = static_cast<const uint8_t*>(mapped);
-    } else {
-        // An image that ends inside the range reads as if padded with zero
-        // bytes, so every short image has one defined checksum.
-        static uint8_t buffer[RANGE_BYTES];
-        fseeko(out, CHECK_START, SEEK_SET);
-        size_t got = fread(buffer, 1, sizeof buffer, out);
-        memset(buffer + got, 0, sizeof buffer - got);
-        range = buffer;
-    }
-
-    BootChecksums sums = boot_checksums<true>(range);
-    if (mapped != MAP_FAILED) munmap(mapped, RANGE_BYTES);
-    if (ferror(out)) {
+    BootChecksums sums;
+    if (!range_checksums(out, length, &sums)) {
         // A read error would give a checksum of garbage; refuse rather than
         // write one.
         printf("Error: cannot read rom file [%s]\n", rom_name);

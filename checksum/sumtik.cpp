@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "closest_name.h"
 #include "file_kind.h"
@@ -63,18 +62,10 @@ static PlainKind kind_once_summed(const char* path) {
         return PLAIN_UNKNOWN;
     FILE* f = fopen(path, "rb");
     if (f == nullptr) return PLAIN_UNKNOWN;
-    // Read as the run reads it: a range that the file ends inside is padded
-    // with zero bytes.
-    std::vector<uint8_t> range(CHECK_WORDS * 4, 0);
-    bool read = fseeko(f, CHECK_START, SEEK_SET) == 0;
-    if (read) {
-        size_t got = fread(range.data(), 1, range.size(), f);
-        (void)got;
-        read = !ferror(f);
-    }
+    BootChecksums sums;
+    bool read = range_checksums(f, st.st_size, &sums);
     fclose(f);
     if (!read) return PLAIN_UNKNOWN;
-    BootChecksums sums = boot_checksums<true>(range.data());
     uint8_t header[8];
     put_v64(header, sums.crc1);
     put_v64(header + 4, sums.crc2);

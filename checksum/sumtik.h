@@ -1,7 +1,8 @@
-// SUMTIK's one global and its two functions.
+// SUMTIK's two globals and the reading of the checksummed range (check.cpp).
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <sys/types.h>
 
 #include "boot_checksum.h"
 
@@ -11,6 +12,10 @@ extern FILE* out;
 // The image's name as given, for error lines.
 extern const char* rom_name;
 
+// The boot checksums of an image of length bytes (at least 4096) open as f,
+// the range read as the computation reads it: padded with zero bytes where
+// the file ends inside it. False when a read failed.
+bool range_checksums(FILE* f, off_t length, BootChecksums* sums);
 
 // Computes CRC1 into *c1 and CRC2 into *c2 from the megabyte behind the
 // header and returns 0. Returns the program's exit status instead, with the
