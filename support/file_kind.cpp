@@ -82,6 +82,32 @@ bool text_like(const uint8_t* data, size_t n) {
     return text_bytes(data, n, &line_end) && line_end;
 }
 
+// Whether the bytes are one object file: every field of the format in
+// place, ending exactly at the end of its code.
+bool whole_object(const uint8_t* bytes, size_t size) {
+    ObjCursor c{bytes, size, 0};
+    uint8_t kind;
+    if (!read_kind(c, &kind)) return false;
+    for (int table = 0; table < 4; table++) {
+        uint16_t n;
+        if (!read_count(c, &n)) return false;
+        for (uint16_t r = 0; r < n; r++) {
+            char name[OBJ_NAME_MAX + 1];
+            uint32_t value;
+            bool terminated;
+            if (!read_link_record(c, name, &value, &terminated)) return false;
+        }
+    }
+    uint16_t fixups;
+    if (!read_count(c, &fixups)) return false;
+    for (uint16_t r = 0; r < fixups; r++) {
+        uint32_t position, target;
+        if (!read_fixup(c, &position, &target)) return false;
+    }
+    uint32_t length;
+    return read_code_length(c, &length) && c.size - c.pos == length;
+}
+
 // Puts the patch's bytes over those of data that it covers; data holds the
 // file from its start.
 void apply_patch(std::vector<uint8_t>* data, size_t at, const uint8_t* bytes, size_t count) {
@@ -108,29 +134,7 @@ PlainKind plain_kind_patched(const char* path, size_t at, const uint8_t* bytes, 
         data.resize(static_cast<size_t>(st.st_size));
         if (got < data.size()) got += std::fread(data.data() + got, 1, data.size() - got, f);
         apply_patch(&data, at, bytes, count);
-        if (got == data.size()) {
-            ObjCursor c{data.data(), data.size(), 0};
-            uint8_t k;
-            uint16_t n;
-            bool whole = read_kind(c, &k);
-            for (int table = 0; table < 4 && whole; table++) {
-                whole = read_count(c, &n);
-                for (uint16_t r = 0; r < n && whole; r++) {
-                    char name[OBJ_NAME_MAX + 1];
-                    uint32_t value;
-                    bool terminated;
-                    whole = read_link_record(c, name, &value, &terminated);
-                }
-            }
-            if (whole) whole = read_count(c, &n);
-            for (uint16_t r = 0; r < n && whole; r++) {
-                uint32_t position, target;
-                whole = read_fixup(c, &position, &target);
-            }
-            uint32_t length;
-            if (whole) whole = read_code_length(c, &length);
-            if (whole && c.size - c.pos == length) kind = PLAIN_OBJECT;
-        }
+        if (got == data.size() && whole_object(data.data(), data.size())) kind = PLAIN_OBJECT;
         data.resize(std::min<size_t>(got, 65536));
     }
     std::fclose(f);
