@@ -50,6 +50,7 @@ bool load_boot_image(uint8_t boot[BOOT_IMAGE_SIZE]) {
 bool write_rom_image(const char* path, const uint8_t boot[BOOT_IMAGE_SIZE]) {
     FILE* out = output_open(path);
     if (!out) {
+        output_abandon();  // the map and the ELF file, already written under temporary names
         std::printf("\nError Can't create image file \"%s\"\n", path);
         link_problem(path, "can't create image file");
         return false;

@@ -184,8 +184,9 @@ TEST(Faults, AnOutputThatNamesAnInputIsRefusedBeforeAnythingIsWritten) {
 }
 
 TEST(Faults, AFailingSideOutputReplacesNothing) {
-    // The side output's folder does not exist: every other output keeps
-    // its old bytes, and the stderr line names the side output.
+    // The side output's folder does not exist (or the image's, once the map
+    // is written): every other output keeps its old bytes, no temporary file
+    // stays, and the stderr line names the output that failed.
     std::string dir = scratch_dir("faults_side_output");
     prepare_tools(dir, 50);
     struct Case {
@@ -203,6 +204,8 @@ TEST(Faults, AFailingSideOutputReplacesNothing) {
          "no/dir/x.lst: error: cannot create the listing file; nothing written\n"},
         {"vantor --map", "vantor", {"--map", "no/dir/x.map", "main.obj", "sub.obj"}, {"MAIN.V64"},
          "no/dir/x.map: error: cannot create the map file; nothing written\n"},
+        {"vantor -o", "vantor", {"--map", "game.map", "-o", "no/dir/X.V64", "main.obj", "sub.obj"}, {"game.map"},
+         "no/dir/X.V64: error: can't create image file\n"},
     };
     for (const Case& c : cases) {
         for (const std::string& name : c.kept) write_text(dir + "/" + name, "old");
