@@ -72,11 +72,6 @@ void end_run_locked(Session* s, const N64RunFrame* frame, Ending ending, uint32_
     s->stop();
 }
 
-void end_run(Session* s, const N64RunFrame* frame, Ending ending, uint32_t code = 0) {
-    std::lock_guard<std::mutex> guard(s->end_lock);
-    end_run_locked(s, frame, ending, code);
-}
-
 }  // namespace
 
 void apply_presses(Session* s, uint64_t frame) {
@@ -100,6 +95,9 @@ void apply_presses(Session* s, uint64_t frame) {
 
 void on_frame(const N64RunFrame* frame, void* context) {
     Session* s = static_cast<Session*>(context);
+    // The whole frame under the lock: the screens it takes are the ones an
+    // ending on the watcher's or gdb's thread completes.
+    std::lock_guard<std::mutex> guard(s->end_lock);
     if (s->ended) return;
     uint64_t n = ++s->frames;
     if (s->shown_frames) *s->shown_frames = n;
@@ -109,14 +107,14 @@ void on_frame(const N64RunFrame* frame, void* context) {
     const Options& o = *s->options;
     uint32_t mark = read_word(s, frame, 0x80000000u | EXIT_MARK_ADDRESS);
     if (mark == EXIT_MARK || mark == CRASH_MARK)
-        end_run(s, frame, mark == EXIT_MARK ? Ending::TEST_EXIT : Ending::CRASHED,
-                read_word(s, frame, 0x80000000u | EXIT_CODE_ADDRESS));
+        end_run_locked(s, frame, mark == EXIT_MARK ? Ending::TEST_EXIT : Ending::CRASHED,
+                       read_word(s, frame, 0x80000000u | EXIT_CODE_ADDRESS));
     else if (o.until_given && read_word(s, frame, o.until.address) == o.until.value)
-        end_run(s, frame, Ending::UNTIL);
+        end_run_locked(s, frame, Ending::UNTIL);
     else if ((o.frames_given || !o.until_given) && n >= o.frames)
-        end_run(s, frame, o.until_given ? Ending::UNTIL_MISSED : Ending::FRAMES);
+        end_run_locked(s, frame, o.until_given ? Ending::UNTIL_MISSED : Ending::FRAMES);
     else if (s->timed_out || past_deadline(s, std::chrono::steady_clock::now()))
-        end_run(s, frame, Ending::TIMEOUT);
+        end_run_locked(s, frame, Ending::TIMEOUT);
 }
 
 void on_sound(const N64RunSound* sound, void* context) {

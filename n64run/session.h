@@ -56,6 +56,8 @@ struct Session {
     std::atomic<bool> timed_out{false};
     std::atomic<bool> running{false};  // the core is running the image: its memory can be read
     std::atomic<bool> ended{false};
+    // Held while a frame is handled and while the run is ended, on whichever
+    // thread that happens (the core's, the watcher's, gdb's).
     std::mutex end_lock;
 
     // Filled when the run ends.
