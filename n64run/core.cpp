@@ -232,7 +232,7 @@ void watch(Session* s, std::mutex* lock, std::condition_variable* done, bool* fi
         auto now = std::chrono::steady_clock::now();
         if (interrupting_signal() != 0) {
             guard.unlock();
-            end_interrupted(s);
+            end_on_request(s, Ending::INTERRUPTED);
             guard.lock();
             continue;
         }

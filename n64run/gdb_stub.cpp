@@ -397,7 +397,7 @@ GdbStub session_stub;
 std::thread session_thread;
 bool session_on = false;
 
-void end_session_killed(void* context) { end_killed(static_cast<Session*>(context)); }
+void end_session_killed(void* context) { end_on_request(static_cast<Session*>(context), Ending::KILLED); }
 
 }  // namespace
 

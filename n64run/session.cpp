@@ -139,30 +139,19 @@ void check_without_frame(Session* s) {
         end_run_locked(s, nullptr, Ending::TIMEOUT);
 }
 
-void end_interrupted(Session* s) {
+void end_on_request(Session* s, Ending ending) {
     std::lock_guard<std::mutex> guard(s->end_lock);
     if (s->ended) return;
     if (s->running) {
-        end_run_locked(s, nullptr, Ending::INTERRUPTED);
-    } else {
-        s->ending = Ending::INTERRUPTED;
-        s->ended = true;
+        end_run_locked(s, nullptr, ending);
+        return;
     }
+    s->ending = ending;
+    s->ended = true;
+    s->stop();
 }
 
 bool past_deadline(const Session* s, std::chrono::steady_clock::time_point now) {
     if (s->held_nanoseconds) now -= std::chrono::nanoseconds(s->held_nanoseconds());
     return now >= s->deadline;
-}
-
-void end_killed(Session* s) {
-    std::lock_guard<std::mutex> guard(s->end_lock);
-    if (s->ended) return;
-    if (s->running) {
-        end_run_locked(s, nullptr, Ending::KILLED);
-    } else {
-        s->ending = Ending::KILLED;
-        s->ended = true;
-        s->stop();
-    }
 }

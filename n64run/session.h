@@ -93,11 +93,10 @@ void on_sound(const N64RunSound* sound, void* session);
 // and ends the run (with no picture) when one holds, or when the time is up.
 void check_without_frame(Session* s);
 
-// Ends the run on a signal (words read only if the core is running).
-void end_interrupted(Session* s);
+// Ends the run at a request from outside the program: a signal
+// (INTERRUPTED) or gdb's kill (KILLED). Its words are taken as at any
+// ending, if the core is running.
+void end_on_request(Session* s, Ending ending);
 
 // Whether the time limit has passed, not counting time a debugger held the run.
 bool past_deadline(const Session* s, std::chrono::steady_clock::time_point now);
-
-// Ends the run at gdb's request (kill): words are taken as at any ending.
-void end_killed(Session* s);
