@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +17,22 @@
 #include "session.h"
 
 namespace {
+
+// The stub of this process's one run: its sockets, its thread, and how the
+// run ended, for the exit reply.
+struct GdbStub {
+    int listener = -1;
+    int client = -1;
+    uint16_t port = 0;  // the port listened on (chosen by the system for 0)
+    bool on = false;    // from gdb_session_open to gdb_session_end
+    Session* session = nullptr;  // the run gdb's kill ends
+    std::thread thread;  // serves gdb beside the core
+    std::atomic<bool> run_over{false};  // the core has ended the run
+    // 'W' and the code, or 'X' and a signal.
+    std::atomic<char> end_kind{'W'};
+    std::atomic<uint32_t> end_code{0};
+};
+GdbStub stub_of_run;
 
 constexpr int POLL_MS = 20;
 constexpr size_t PACKET_SIZE = 4096;  // the largest packet gdb may send us (PacketSize)
@@ -339,8 +356,7 @@ bool accept_client(GdbStub* stub) {
     return false;
 }
 
-}  // namespace
-
+// Listens on 127.0.0.1:port (0: any free port); false with the reason.
 bool gdb_listen(GdbStub* stub, uint16_t port, std::string* error) {
     stub->listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     int one = 1;
@@ -361,6 +377,8 @@ bool gdb_listen(GdbStub* stub, uint16_t port, std::string* error) {
     return true;
 }
 
+// The stub's thread: waits for gdb, then serves it until the run is over,
+// and answers every packet after that with the run's end.
 void gdb_serve(GdbStub* stub) {
     if (!accept_client(stub)) {
         debugger_release();
@@ -377,64 +395,48 @@ void gdb_serve(GdbStub* stub) {
     }
     // Detached, killed, or gdb gone: nothing may hold the run any more.
     remove_all_breakpoints();
-    if (after == After::KILL) {
-        stub->killed = true;
-        if (stub->end_session) stub->end_session(stub->context);
-    }
+    if (after == After::KILL) end_on_request(stub->session, Ending::KILLED);
     debugger_release();
     close(stub->client);
     stub->client = -1;
 }
 
-void gdb_close(GdbStub* stub) {
-    if (stub->listener >= 0) close(stub->listener);
-    stub->listener = -1;
-}
-
-namespace {
-
-GdbStub session_stub;
-std::thread session_thread;
-bool session_on = false;
-
-void end_session_killed(void* context) { end_on_request(static_cast<Session*>(context), Ending::KILLED); }
-
 }  // namespace
 
 bool gdb_session_open(void* core_lib, int port, std::string* error) {
     if (!debugger_open(core_lib, error)) return false;
-    if (!gdb_listen(&session_stub, static_cast<uint16_t>(port), error)) return false;
-    session_on = true;
+    if (!gdb_listen(&stub_of_run, static_cast<uint16_t>(port), error)) return false;
+    stub_of_run.on = true;
     return true;
 }
 
 bool gdb_session_start(Session* session, std::string* error) {
     if (!debugger_attach(error)) return false;
     session->held_nanoseconds = debugger_held_nanoseconds;
-    session_stub.end_session = end_session_killed;
-    session_stub.context = session;
-    session_stub.run_over = false;
+    stub_of_run.session = session;
+    stub_of_run.run_over = false;
     // One line, so that a script knows when gdb may connect (and to which
     // port, for --gdb 0).
-    std::fprintf(stderr, "n64run: waiting for gdb on 127.0.0.1:%u\n", session_stub.port);
+    std::fprintf(stderr, "n64run: waiting for gdb on 127.0.0.1:%u\n", stub_of_run.port);
     std::fflush(stderr);
-    session_thread = std::thread(gdb_serve, &session_stub);
+    stub_of_run.thread = std::thread(gdb_serve, &stub_of_run);
     return true;
 }
 
 void gdb_session_end(const Session* session) {
-    if (!session_on) return;
-    session_stub.end_kind = session->ending == Ending::KILLED ? 'X' : 'W';
+    if (!stub_of_run.on) return;
+    stub_of_run.end_kind = session->ending == Ending::KILLED ? 'X' : 'W';
     // gdb sees test_exit's code, n64run's status 4 for a crash, 0 else.
-    session_stub.end_code = session->ending == Ending::TEST_EXIT ? session->exit_code
-                            : session->ending == Ending::KILLED  ? 9u
-                            : session->ending == Ending::CRASHED || session->unemulated ? 4u
-                                                                 : 0u;
-    session_stub.run_over = true;
+    stub_of_run.end_code = session->ending == Ending::TEST_EXIT ? session->exit_code
+                           : session->ending == Ending::KILLED  ? 9u
+                           : session->ending == Ending::CRASHED || session->unemulated ? 4u
+                                                                : 0u;
+    stub_of_run.run_over = true;
     debugger_detach();
-    if (session_thread.joinable()) session_thread.join();
-    gdb_close(&session_stub);
-    session_on = false;
+    if (stub_of_run.thread.joinable()) stub_of_run.thread.join();
+    if (stub_of_run.listener >= 0) close(stub_of_run.listener);
+    stub_of_run.listener = -1;
+    stub_of_run.on = false;
 }
 
-bool gdb_session_on() { return session_on; }
+bool gdb_session_on() { return stub_of_run.on; }
