@@ -6,7 +6,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -143,14 +142,10 @@ void end_line() {
 // must not happen once the run is over (the core's debugger is gone then,
 // and the stop would post to its freed semaphore): the debugger has the
 // core's own thread send it, once.
-std::atomic<bool> stop_taken{false};
 bool send_stop() { return core.command(M64CMD_STOP, 0, nullptr) == M64ERR_SUCCESS; }
 void stop_core() {
-    if (!gdb_session_on()) {
-        send_stop();
-        return;
-    }
-    if (!stop_taken) stop_taken = debugger_stop(send_stop);
+    if (gdb_session_on()) debugger_stop(send_stop);
+    else send_stop();
 }
 void limiter_off() {
     int off = 0;
@@ -413,7 +408,7 @@ bool run_image(const std::vector<uint8_t>& cartridge, Session* s, std::string* e
             core.detach(M64PLUGIN_RSP);
             if (!attached) {
                 *error = "the emulator core does not take n64run's plugins";
-            } else if (debugging && (stop_taken = false, !gdb_session_start(s, error))) {
+            } else if (debugging && !gdb_session_start(s, error)) {
             } else {
                 limiter_off();
                 std::mutex lock;

@@ -30,22 +30,14 @@ struct Watch {
     uint32_t address, length;  // as gdb gave them
 };
 
-struct Debugger {
-    ptr_DebugSetCallbacks set_callbacks = nullptr;
-    ptr_DebugSetRunState set_run_state = nullptr;
-    ptr_DebugGetCPUDataPtr cpu_data = nullptr;
-    ptr_DebugMemRead8 read8 = nullptr;
-    ptr_DebugMemWrite8 write8 = nullptr;
-    ptr_DebugBreakpointCommand breakpoint = nullptr;
-    ptr_DebugBreakpointTriggeredBy triggered_by = nullptr;
-
-    std::mutex lock;
-    std::condition_variable changed;
+// What one run under the debugger has come to; debugger_attach starts it afresh.
+struct DebugRun {
     bool attached = false;
     bool held = false;
     bool released = false;
     bool stepping = false;
     bool interrupting = false;
+    bool stop_asked = false;  // debugger_stop has been called: later calls change nothing
     bool stopping = false;  // the run is being stopped: the next call back sends the stop
     bool (*send_stop)() = nullptr;
     m64p_dbg_runstate resume_state = M64P_DBG_RUNSTATE_RUNNING;  // what a hold ends with
@@ -55,6 +47,20 @@ struct Debugger {
     std::vector<uint32_t> breakpoints;
     std::vector<Watch> watches;
     bool vector_breakpoint = false;
+};
+
+struct Debugger {
+    ptr_DebugSetCallbacks set_callbacks = nullptr;
+    ptr_DebugSetRunState set_run_state = nullptr;
+    ptr_DebugGetCPUDataPtr cpu_data = nullptr;
+    ptr_DebugMemRead8 read8 = nullptr;
+    ptr_DebugMemWrite8 write8 = nullptr;
+    ptr_DebugBreakpointCommand breakpoint = nullptr;
+    ptr_DebugBreakpointTriggeredBy triggered_by = nullptr;
+
+    std::mutex lock;  // over run, which the core's thread and gdb's share
+    std::condition_variable changed;
+    DebugRun run;
 };
 Debugger dbg;
 
@@ -80,20 +86,20 @@ Stop classify(uint32_t pc) {
     Stop s;
     s.pc = pc;
     bool at_breakpoint = false;
-    for (uint32_t b : dbg.breakpoints) at_breakpoint = at_breakpoint || b == pc;
-    if (dbg.stepping) {
+    for (uint32_t b : dbg.run.breakpoints) at_breakpoint = at_breakpoint || b == pc;
+    if (dbg.run.stepping) {
         s.cause = StopCause::STEP;
     } else if (at_breakpoint) {
         s.cause = StopCause::BREAKPOINT;
-    } else if (dbg.vector_breakpoint && is_vector(pc)) {
+    } else if (dbg.run.vector_breakpoint && is_vector(pc)) {
         s.cause = StopCause::EXCEPTION;
         s.exception_code = (cop0()[13] >> 2) & 0x1F;
-    } else if (dbg.interrupting) {
+    } else if (dbg.run.interrupting) {
         s.cause = StopCause::INTERRUPT;
     } else {
         uint32_t flags = 0, address = 0;
         dbg.triggered_by(&flags, &address);
-        for (const Watch& w : dbg.watches) {
+        for (const Watch& w : dbg.run.watches) {
             uint32_t start = physical(w.address);
             if (address >= start && address < start + w.length) {
                 s.cause = w.kind == 2 ? StopCause::WATCH_WRITE
@@ -102,9 +108,9 @@ Stop classify(uint32_t pc) {
                 s.data_address = w.address;
             }
         }
-        if (s.cause == StopCause::NONE) s.cause = dbg.watches.empty() ? StopCause::INTERRUPT : StopCause::WATCH_ACCESS;
-        if (s.cause == StopCause::WATCH_ACCESS && s.data_address == 0 && !dbg.watches.empty())
-            s.data_address = dbg.watches.front().address;
+        if (s.cause == StopCause::NONE) s.cause = dbg.run.watches.empty() ? StopCause::INTERRUPT : StopCause::WATCH_ACCESS;
+        if (s.cause == StopCause::WATCH_ACCESS && s.data_address == 0 && !dbg.run.watches.empty())
+            s.data_address = dbg.run.watches.front().address;
     }
     return s;
 }
@@ -116,9 +122,9 @@ void on_vi() {}
 // core certainly runs then (a stop sent once the run is over would post to
 // the core debugger's semaphore, which is freed by then).
 void send_asked_stop(std::unique_lock<std::mutex>& guard) {
-    bool (*send_stop)() = dbg.send_stop;
-    dbg.stopping = false;
-    dbg.send_stop = nullptr;
+    bool (*send_stop)() = dbg.run.send_stop;
+    dbg.run.stopping = false;
+    dbg.run.send_stop = nullptr;
     dbg.set_run_state(M64P_DBG_RUNSTATE_RUNNING);
     guard.unlock();
     if (send_stop) send_stop();
@@ -133,11 +139,11 @@ void send_asked_stop(std::unique_lock<std::mutex>& guard) {
 // as gdb takes to answer a stop).
 void on_update(unsigned int pc) {
     std::unique_lock<std::mutex> guard(dbg.lock);
-    if (dbg.stopping) {
+    if (dbg.run.stopping) {
         send_asked_stop(guard);
         return;
     }
-    if (dbg.released) {
+    if (dbg.run.released) {
         dbg.set_run_state(M64P_DBG_RUNSTATE_RUNNING);
         return;
     }
@@ -145,32 +151,32 @@ void on_update(unsigned int pc) {
     // An interrupt exception goes on to the program's own handler unseen
     // (an interrupt gdb asked for still stops at the next instruction).
     if (s.cause == StopCause::EXCEPTION && s.exception_code == 0) {
-        dbg.set_run_state(dbg.interrupting ? M64P_DBG_RUNSTATE_STEPPING : M64P_DBG_RUNSTATE_RUNNING);
+        dbg.set_run_state(dbg.run.interrupting ? M64P_DBG_RUNSTATE_STEPPING : M64P_DBG_RUNSTATE_RUNNING);
         return;
     }
-    dbg.stop = s;
-    dbg.stepping = dbg.interrupting = false;
-    dbg.held = true;
-    dbg.held_since = std::chrono::steady_clock::now();
+    dbg.run.stop = s;
+    dbg.run.stepping = dbg.run.interrupting = false;
+    dbg.run.held = true;
+    dbg.run.held_since = std::chrono::steady_clock::now();
     dbg.changed.notify_all();
-    dbg.changed.wait(guard, [] { return !dbg.held || !dbg.attached; });
-    if (dbg.stopping) {
+    dbg.changed.wait(guard, [] { return !dbg.run.held || !dbg.run.attached; });
+    if (dbg.run.stopping) {
         send_asked_stop(guard);
         return;
     }
-    dbg.set_run_state(dbg.attached && !dbg.released ? dbg.resume_state : M64P_DBG_RUNSTATE_RUNNING);
+    dbg.set_run_state(dbg.run.attached && !dbg.run.released ? dbg.run.resume_state : M64P_DBG_RUNSTATE_RUNNING);
 }
 
 // Ends a hold: the call back that waits returns with state (stepping makes
 // the core call back before the next instruction, running at the next
 // breakpoint or watchpoint only).
 void let_go(m64p_dbg_runstate state) {
-    if (!dbg.held) return;
-    dbg.held_total +=
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - dbg.held_since)
+    if (!dbg.run.held) return;
+    dbg.run.held_total +=
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - dbg.run.held_since)
             .count();
-    dbg.held = false;
-    dbg.resume_state = state;
+    dbg.run.held = false;
+    dbg.run.resume_state = state;
     dbg.changed.notify_all();
 }
 
@@ -189,13 +195,8 @@ bool debugger_open(void* lib, std::string* error) {
 
 bool debugger_attach(std::string* error) {
     std::lock_guard<std::mutex> guard(dbg.lock);
-    dbg.attached = true;
-    dbg.held = dbg.released = dbg.stepping = dbg.interrupting = dbg.stopping = false;
-    dbg.send_stop = nullptr;
-    dbg.held_total = 0;
-    dbg.breakpoints.clear();
-    dbg.watches.clear();
-    dbg.vector_breakpoint = false;
+    dbg.run = DebugRun{};
+    dbg.run.attached = true;
     if (dbg.set_callbacks(on_init, on_update, on_vi) != M64ERR_SUCCESS) {
         *error = "the emulator core's debugger cannot be started";
         return false;
@@ -205,29 +206,29 @@ bool debugger_attach(std::string* error) {
 
 void debugger_detach() {
     std::lock_guard<std::mutex> guard(dbg.lock);
-    dbg.attached = false;
-    dbg.held = false;
+    dbg.run.attached = false;
+    dbg.run.held = false;
     dbg.changed.notify_all();
 }
 
 bool debugger_wait_stop(int milliseconds, Stop* stop) {
     std::unique_lock<std::mutex> guard(dbg.lock);
-    dbg.changed.wait_for(guard, std::chrono::milliseconds(milliseconds), [] { return dbg.held || !dbg.attached; });
-    if (!dbg.held || !dbg.attached) return false;
-    *stop = dbg.stop;
+    dbg.changed.wait_for(guard, std::chrono::milliseconds(milliseconds), [] { return dbg.run.held || !dbg.run.attached; });
+    if (!dbg.run.held || !dbg.run.attached) return false;
+    *stop = dbg.run.stop;
     return true;
 }
 
 void debugger_resume(bool step) {
     std::lock_guard<std::mutex> guard(dbg.lock);
-    if (!dbg.held) return;
+    if (!dbg.run.held) return;
     // The exception vector is watched from the first resume on: the
     // core's breakpoint list exists once the run has begun.
-    if (!dbg.vector_breakpoint) {
-        dbg.vector_breakpoint = true;
-        for (uint32_t v : EXCEPTION_VECTORS) dbg.vector_breakpoint = core_add(v, v, M64P_BKP_FLAG_EXEC) && dbg.vector_breakpoint;
+    if (!dbg.run.vector_breakpoint) {
+        dbg.run.vector_breakpoint = true;
+        for (uint32_t v : EXCEPTION_VECTORS) dbg.run.vector_breakpoint = core_add(v, v, M64P_BKP_FLAG_EXEC) && dbg.run.vector_breakpoint;
     }
-    dbg.stepping = step;
+    dbg.run.stepping = step;
     let_go(step ? M64P_DBG_RUNSTATE_STEPPING : M64P_DBG_RUNSTATE_RUNNING);
 }
 
@@ -235,44 +236,45 @@ void debugger_resume(bool step) {
 // then holds the run.
 void debugger_interrupt() {
     std::lock_guard<std::mutex> guard(dbg.lock);
-    if (dbg.held || dbg.released || !dbg.attached) return;
-    dbg.interrupting = true;
+    if (dbg.run.held || dbg.run.released || !dbg.run.attached) return;
+    dbg.run.interrupting = true;
     dbg.set_run_state(M64P_DBG_RUNSTATE_STEPPING);
 }
 
 void debugger_release() {
     std::lock_guard<std::mutex> guard(dbg.lock);
-    if (!dbg.attached || dbg.released) return;
-    dbg.released = true;
-    if (dbg.held) let_go(M64P_DBG_RUNSTATE_RUNNING);
+    if (!dbg.run.attached || dbg.run.released) return;
+    dbg.run.released = true;
+    if (dbg.run.held) let_go(M64P_DBG_RUNSTATE_RUNNING);
     else dbg.set_run_state(M64P_DBG_RUNSTATE_RUNNING);
 }
 
 bool debugger_stop(bool (*send_stop)()) {
     std::unique_lock<std::mutex> guard(dbg.lock);
-    if (!dbg.attached) {
+    if (dbg.run.stop_asked) return true;
+    if (!dbg.run.attached) {
         guard.unlock();
         return send_stop();
     }
     // The core's next call back sends it: at once when it is held now,
     // else before its next instruction.
-    dbg.released = dbg.stopping = true;
-    dbg.send_stop = send_stop;
-    if (dbg.held) let_go(M64P_DBG_RUNSTATE_RUNNING);
+    dbg.run.stop_asked = dbg.run.released = dbg.run.stopping = true;
+    dbg.run.send_stop = send_stop;
+    if (dbg.run.held) let_go(M64P_DBG_RUNSTATE_RUNNING);
     else dbg.set_run_state(M64P_DBG_RUNSTATE_STEPPING);
     return true;
 }
 
 bool debugger_held() {
     std::lock_guard<std::mutex> guard(dbg.lock);
-    return dbg.attached && dbg.held;
+    return dbg.run.attached && dbg.run.held;
 }
 
 int64_t debugger_held_nanoseconds() {
     std::lock_guard<std::mutex> guard(dbg.lock);
-    int64_t total = dbg.held_total;
-    if (dbg.held)
-        total += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - dbg.held_since)
+    int64_t total = dbg.run.held_total;
+    if (dbg.run.held)
+        total += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - dbg.run.held_since)
                      .count();
     return total;
 }
@@ -320,21 +322,21 @@ bool write_memory(uint32_t address, uint8_t byte) {
 
 bool add_breakpoint(uint32_t address) {
     std::lock_guard<std::mutex> guard(dbg.lock);
-    for (uint32_t b : dbg.breakpoints)
+    for (uint32_t b : dbg.run.breakpoints)
         if (b == address) return true;
     if (!core_add(address, address, M64P_BKP_FLAG_EXEC)) return false;
-    dbg.breakpoints.push_back(address);
+    dbg.run.breakpoints.push_back(address);
     return true;
 }
 
 bool remove_breakpoint(uint32_t address) {
     std::lock_guard<std::mutex> guard(dbg.lock);
-    for (size_t i = 0; i < dbg.breakpoints.size(); i++)
-        if (dbg.breakpoints[i] == address) {
-            dbg.breakpoints.erase(dbg.breakpoints.begin() + static_cast<long>(i));
+    for (size_t i = 0; i < dbg.run.breakpoints.size(); i++)
+        if (dbg.run.breakpoints[i] == address) {
+            dbg.run.breakpoints.erase(dbg.run.breakpoints.begin() + static_cast<long>(i));
             core_remove(address);
             // A vector's own breakpoint shares the address with one of gdb's.
-            if (is_vector(address) && dbg.vector_breakpoint) core_add(address, address, M64P_BKP_FLAG_EXEC);
+            if (is_vector(address) && dbg.run.vector_breakpoint) core_add(address, address, M64P_BKP_FLAG_EXEC);
             return true;
         }
     return true;
@@ -345,16 +347,16 @@ bool add_watchpoint(int kind, uint32_t address, uint32_t length) {
     std::lock_guard<std::mutex> guard(dbg.lock);
     // The core compares a watchpoint with physical addresses only.
     if (!core_add(physical(address), physical(address + length - 1), watch_flags(kind))) return false;
-    dbg.watches.push_back(Watch{kind, address, length});
+    dbg.run.watches.push_back(Watch{kind, address, length});
     return true;
 }
 
 bool remove_watchpoint(int kind, uint32_t address, uint32_t length) {
     std::lock_guard<std::mutex> guard(dbg.lock);
-    for (size_t i = 0; i < dbg.watches.size(); i++) {
-        const Watch& w = dbg.watches[i];
+    for (size_t i = 0; i < dbg.run.watches.size(); i++) {
+        const Watch& w = dbg.run.watches[i];
         if (w.kind == kind && w.address == address && w.length == length) {
-            dbg.watches.erase(dbg.watches.begin() + static_cast<long>(i));
+            dbg.run.watches.erase(dbg.run.watches.begin() + static_cast<long>(i));
             core_remove(physical(address));
             return true;
         }
@@ -364,11 +366,11 @@ bool remove_watchpoint(int kind, uint32_t address, uint32_t length) {
 
 void remove_all_breakpoints() {
     std::lock_guard<std::mutex> guard(dbg.lock);
-    for (uint32_t b : dbg.breakpoints) core_remove(b);
-    for (const Watch& w : dbg.watches) core_remove(physical(w.address));
-    if (dbg.vector_breakpoint)
+    for (uint32_t b : dbg.run.breakpoints) core_remove(b);
+    for (const Watch& w : dbg.run.watches) core_remove(physical(w.address));
+    if (dbg.run.vector_breakpoint)
         for (uint32_t v : EXCEPTION_VECTORS) core_remove(v);
-    dbg.breakpoints.clear();
-    dbg.watches.clear();
-    dbg.vector_breakpoint = false;
+    dbg.run.breakpoints.clear();
+    dbg.run.watches.clear();
+    dbg.run.vector_breakpoint = false;
 }

@@ -40,7 +40,8 @@ void debugger_interrupt();
 void debugger_release();
 // Stops the run through send_stop (the core's stop): the core sends it
 // itself, from its next call back (at once when it is held), so that it
-// never meets a core that has ended; true once that is arranged.
+// never meets a core that has ended; true once that is arranged, and from
+// then on each later call does nothing.
 bool debugger_stop(bool (*send_stop)());
 // Whether the run is held now, and for how long in all (for the time limit).
 bool debugger_held();
