@@ -134,6 +134,24 @@ bool read_press(const std::string& text, Press* press, std::string* error) {
     return true;
 }
 
+// The value of an option that names a file or a folder, which may not be empty.
+bool read_name(const std::string& option, const std::string& value, const char* what, std::string* name,
+               std::string* error) {
+    *name = value;
+    if (!value.empty()) return true;
+    *error = option + " needs " + what;
+    return false;
+}
+
+// --press and --stick entries stay in frame order; for one frame the last
+// one given counts.
+template <typename Entry>
+void insert_by_frame(std::vector<Entry>* entries, const Entry& entry) {
+    size_t at = 0;
+    while (at < entries->size() && (*entries)[at].frame <= entry.frame) at++;
+    entries->insert(entries->begin() + static_cast<long>(at), entry);
+}
+
 // Every option, in the order of the help text; the one without a value
 // that stands with an image is handled before the table is looked at.
 const OptionSpec OPTIONS[] = {{"--frames", nullptr, "N"},
@@ -263,13 +281,9 @@ bool parse_options(int argc, char** argv, Options* options, std::string* error) 
             ok = read_dump(value, &dump, error);
             options->dumps.push_back(dump);
         } else if (name == "--screenshot") {
-            options->screenshot = value;
-            ok = !value.empty();
-            if (!ok) *error = "--screenshot needs a file name";
+            ok = read_name(name, value, "a file name", &options->screenshot, error);
         } else if (name == "--audio") {
-            options->audio = value;
-            ok = !value.empty();
-            if (!ok) *error = "--audio needs a file name";
+            ok = read_name(name, value, "a file name", &options->audio, error);
         } else if (name == "--compare-screen") {
             ScreenCompare compare;
             compare.reference = value;
@@ -294,13 +308,9 @@ bool parse_options(int argc, char** argv, Options* options, std::string* error) 
             if (!ok) *error = quote(value) + " is not a tolerance from 0 to 255";
             options->tolerance_given = true;
         } else if (name == "--symbols") {
-            options->symbols = value;
-            ok = !value.empty();
-            if (!ok) *error = "--symbols needs a file name";
+            ok = read_name(name, value, "a file name", &options->symbols, error);
         } else if (name == "--save-dir") {
-            options->save_dir = value;
-            ok = !value.empty();
-            if (!ok) *error = "--save-dir needs a folder name";
+            ok = read_name(name, value, "a folder name", &options->save_dir, error);
         } else if (name == "--save-type") {
             static const struct {
                 const char* name;
@@ -319,16 +329,11 @@ bool parse_options(int argc, char** argv, Options* options, std::string* error) 
         } else if (name == "--press") {
             Press press;
             ok = read_press(value, &press, error);
-            // Kept in frame order; for one frame the last one given counts.
-            size_t at = 0;
-            while (at < options->presses.size() && options->presses[at].frame <= press.frame) at++;
-            options->presses.insert(options->presses.begin() + static_cast<long>(at), press);
+            if (ok) insert_by_frame(&options->presses, press);
         } else if (name == "--stick") {
             StickAt stick;
             ok = read_stick(value, &stick, error);
-            size_t at = 0;
-            while (at < options->sticks.size() && options->sticks[at].frame <= stick.frame) at++;
-            options->sticks.insert(options->sticks.begin() + static_cast<long>(at), stick);
+            if (ok) insert_by_frame(&options->sticks, stick);
         } else if (name == "--memory-limit") {
             uint32_t mib = 0;
             ok = read_number(value, &mib) && mib <= 1048576;
