@@ -98,11 +98,6 @@ void con_write(const char* text, size_t n) {
     assembler.console_at_line_start = text[n - 1] == '\n';
 }
 
-void con_putc(uint8_t c) {
-    std::fputc(c, stdout);
-    assembler.console_at_line_start = c == '\n';
-}
-
 namespace {
 
 void console_problem(const char* kind, const char* problem, const char* text) {

@@ -292,7 +292,6 @@ void asm_reset();
 // ---- console ----------------------------------------------------------------
 
 void con_printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-void con_putc(uint8_t c);
 void con_write(const char* text, size_t n);
 // One counted error line "Error <problem> (Line n): '<text>'", started on a
 // fresh console line, and its stderr line "FILE:LINE: error: <problem> '<text>'"
@@ -492,7 +491,6 @@ void emit_byte(uint8_t value);
 void pad_to_word();
 uint32_t next_word_pos();
 void code_store_byte(uint32_t pos, uint8_t value);
-uint8_t code_load_byte(uint32_t pos);
 
 // ---- labels, branches, procedures (labels.cpp) -----------------------------
 
@@ -510,7 +508,6 @@ void definitions_pass();
 // ---- equates (equates.cpp) ---------------------------------------------------
 
 void add_equate(const char* name, const char* text);
-bool find_equate(const char* word, char text[WORD_MAX + 1]);
 // Replaces a word of *length bytes, in a buffer of WORD_MAX + 1, that names
 // an equate by the text its chain of equates ends with, *length becoming the
 // text's; false (after one error per equate) for a chain that loops.

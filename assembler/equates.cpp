@@ -56,13 +56,6 @@ void add_equate(const char* name, const char* text) {
     indexes.generation++;  // a new name can extend any chain
 }
 
-bool find_equate(const char* word, char text[WORD_MAX + 1]) {
-    const uint32_t* n = name_index_find(indexes.equates, std::string_view(word));
-    if (!n) return false;
-    std::memcpy(text, indexes.equate_text[*n].data(), EQUATE_FIELD + 1);
-    return true;
-}
-
 int32_t equate_chain_end(uint32_t n) {
     // Each name's end of chain is worked out once (until the next equate is
     // added), so long chains and loops cost nothing on later uses.

@@ -29,11 +29,6 @@ void code_store_byte(uint32_t pos, uint8_t value) {
     ems_window1[pos & 0x3FFF] = value;
 }
 
-uint8_t code_load_byte(uint32_t pos) {
-    ems_map_read(CODE_WINDOW, static_cast<uint16_t>(pos >> 14), assembler.code_handle);
-    return ems_window1[pos & 0x3FFF];
-}
-
 void add_instruction(const char* name, uint8_t value, InstructionClass cls) {
     InstructionEntry& e = assembler.instruction_table[assembler.instruction_count++];
     std::memset(e.name, 0, sizeof e.name);

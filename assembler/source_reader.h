@@ -87,7 +87,6 @@ inline uint32_t equal_bits(const uint8_t* p, uint8_t c) {
 }
 
 inline uint32_t lf_bits(const uint8_t* p) { return equal_bits(p, LF); }
-inline uint32_t equal_bits32(const uint8_t* p, uint8_t c) { return equal_bits(p, c) | equal_bits(p + 16, c) << 16; }
 
 // Byte classes of the operand reader.
 constexpr uint8_t SKIPPED = 1;    // a blank other than CR and LF, or ")": skipped before an operand
