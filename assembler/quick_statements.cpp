@@ -1,12 +1,12 @@
 // The code pass's fast way through its commonest statements: a label, or an
-// instruction whose statement, with all its operands and what ends them,
-// lies in the source page. The statement word is found with a byte mask and
-// looked up without being copied; the operand words are read in place, and
-// what each means and the words emitted are left to the statement reader
-// (take_operand_word) and the encoder, so the language is defined in one
-// place. Anything unusual (a quoted string, a word of 32 bytes, a CR LF pair
-// among the operands, a page's end, the source's last byte, a word an equate
-// may name) is left to the general way.
+// instruction whose words, and what ends each of them, all lie in the source
+// page before its stop. The words are read where they lie rather than byte by
+// byte through next_char; what each operand means and the words emitted are
+// still left to the statement reader (take_operand_word) and the encoder, so
+// the language is defined in one place. Anything unusual (a quoted string, a
+// word of 32 bytes, a CR LF pair among the operands, a page's end, the
+// source's last byte, a word an equate may name) is left to the general way,
+// and fuzz_asm_paths holds the two to the same output.
 #include <bit>
 #include <cstring>
 
