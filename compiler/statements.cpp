@@ -108,13 +108,20 @@ void compile_call(const char* name) {
     emit_word(0);  // its delay slot
 }
 
-void compile_definition(const char* name) {
-    if (compiler.block_depth != 0) report_error("procedure '%s' defined inside an open block", name);
+// Opens a block other than an if's, which has no branch to patch; the
+// kind tells its "}" what to emit: a procedure's return, or nothing for a
+// block that only keeps the braces paired.
+void open_block(BlockKind kind) {
     if (compiler.block_depth < IF_STACK_ROOM) {
         compiler.if_stack[compiler.block_depth] = 0;
-        compiler.block_kind[compiler.block_depth] = BLOCK_PROCEDURE;
+        compiler.block_kind[compiler.block_depth] = kind;
     }
     compiler.block_depth++;
+}
+
+void compile_definition(const char* name) {
+    if (compiler.block_depth != 0) report_error("procedure '%s' defined inside an open block", name);
+    open_block(BLOCK_PROCEDURE);
     compiler.param_count = 0;
     compiler.saved_param_count = 0;
     add_proc(name, next_word_pos());
@@ -127,15 +134,6 @@ void compile_definition(const char* name) {
     compiler.first_function_string = compiler.string_count;
     compiler.string_pool_length = 0;
     compiler.pool_reported = false;
-}
-
-// A block that only keeps the braces paired: its "}" emits nothing.
-void open_other_dialect_block(BlockKind kind) {
-    if (compiler.block_depth < IF_STACK_ROOM) {
-        compiler.if_stack[compiler.block_depth] = 0;
-        compiler.block_kind[compiler.block_depth] = kind;
-    }
-    compiler.block_depth++;
 }
 
 void skip_blanks_ahead() {
@@ -184,7 +182,7 @@ void compile_dialect(Dialect dialect, uint8_t ended_by) {
         // "else if" and "else x = 1;" go on as statements of their own; a
         // "{" opens the block passed over.
         if (ended_by == '{' || next_char() == '{')
-            open_other_dialect_block(dialect == DIALECT_DO ? BLOCK_OTHER_DIALECT_DO : BLOCK_OTHER_DIALECT);
+            open_block(dialect == DIALECT_DO ? BLOCK_OTHER_DIALECT_DO : BLOCK_OTHER_DIALECT);
         else
             unread_char();
         return;
@@ -199,7 +197,7 @@ void compile_dialect(Dialect dialect, uint8_t ended_by) {
         }
     }
     if (ended_by != '(') next_char();  // the "(" behind the blanks
-    if (scan_parens() == PARENS_DEFINITION) open_other_dialect_block(BLOCK_OTHER_DIALECT);
+    if (scan_parens() == PARENS_DEFINITION) open_block(BLOCK_OTHER_DIALECT);
 }
 
 void compile_statement(uint8_t op) {
