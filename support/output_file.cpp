@@ -21,6 +21,7 @@ struct Output {
     FILE* stream;             // null once closed
     std::string final_path;
     std::string temp_path;    // empty when written in place
+    std::string old_path;     // a second name of what the final name held, while it can be taken back
     int signal_slot;          // the temporary file's entry in the signal handler's list
     bool failed;
     // stdio's own is 4 KiB (an object of 180 KiB took 32 writes). In a large
@@ -71,25 +72,35 @@ void clear_outputs() {
 
 // How one output was put in place, for taking it back when a later one
 // cannot be.
-enum Placed { NOT_PLACED, EXCHANGED, RENAMED };
+enum Placed { NOT_PLACED, EXCHANGED, LINKED, RENAMED };
 
 // Puts the temporary file in place of the final name. Over an existing
 // file the two names are exchanged, the old file staying under the
 // temporary name until every output of the run is in place: as atomic as a
 // rename for every reader, it can be taken back, and it spares ext4 the
 // immediate write-out it starts for a file replaced by rename (which cost
-// more than writing the file itself).
-Placed put_in_place(const Output& o) {
+// more than writing the file itself). Whatever else stands under the name
+// (a symbolic link, or a file on a file system that cannot exchange names)
+// gets a second name before the rename replaces it, so that it can be
+// taken back too.
+Placed put_in_place(Output& o) {
     struct stat st;
     const char* temp = o.temp_path.c_str();
     const char* final_path = o.final_path.c_str();
-    if (lstat(final_path, &st) == 0 && S_ISREG(st.st_mode) &&
-        renameat2(AT_FDCWD, temp, AT_FDCWD, final_path, RENAME_EXCHANGE) == 0) {
+    bool replaces = lstat(final_path, &st) == 0 && !S_ISDIR(st.st_mode);
+    if (replaces && S_ISREG(st.st_mode) && renameat2(AT_FDCWD, temp, AT_FDCWD, final_path, RENAME_EXCHANGE) == 0) {
         if (lstat(temp, &st) == 0 && S_ISREG(st.st_mode)) return EXCHANGED;
         // Something else took the final name meanwhile: give it back.
         renameat2(AT_FDCWD, temp, AT_FDCWD, final_path, RENAME_EXCHANGE);
     }
-    return std::rename(temp, final_path) == 0 ? RENAMED : NOT_PLACED;
+    if (replaces) {
+        o.old_path = o.temp_path + ".old";
+        if (link(final_path, o.old_path.c_str()) != 0) o.old_path.clear();
+    }
+    if (std::rename(temp, final_path) == 0) return o.old_path.empty() ? RENAMED : LINKED;
+    if (!o.old_path.empty()) std::remove(o.old_path.c_str());
+    o.old_path.clear();
+    return NOT_PLACED;
 }
 
 void take_back(const Output& o, Placed placed) {
@@ -97,6 +108,8 @@ void take_back(const Output& o, Placed placed) {
     const char* final_path = o.final_path.c_str();
     if (placed == EXCHANGED)
         renameat2(AT_FDCWD, temp, AT_FDCWD, final_path, RENAME_EXCHANGE);
+    else if (placed == LINKED)
+        std::rename(o.old_path.c_str(), final_path);  // the new file goes with the name it held
     else if (placed == RENAMED)
         std::rename(final_path, temp);  // the new file goes back to its temporary name, to be removed
 }
@@ -180,7 +193,7 @@ bool output_commit() {
         // this is settled either way.
         SignalBlock block;
         for (size_t i = 0; ok && i < outputs.size(); i++) {
-            const Output& o = *outputs[i];
+            Output& o = *outputs[i];
             if (o.temp_path.empty()) continue;
             chmod(o.temp_path.c_str(), 0666 & ~mask);
             placed[i] = put_in_place(o);
@@ -190,12 +203,15 @@ bool output_commit() {
             for (size_t i = outputs.size(); i-- > 0;) take_back(*outputs[i], placed[i]);
         // What is left under a temporary name now is an old file replaced,
         // or a new one not put in place; a name renamed away holds nothing
-        // of this run's any more.
+        // of this run's any more. The second name of what was replaced goes
+        // once the run's outputs are in place; taken back, it is gone.
         for (size_t i = 0; i < outputs.size(); i++) {
-            if (ok && placed[i] == RENAMED)
-                signal_temp_remove(outputs[i]->signal_slot);
+            Output& o = *outputs[i];
+            if (ok && placed[i] == LINKED) std::remove(o.old_path.c_str());
+            if (placed[i] == LINKED || (ok && placed[i] == RENAMED))
+                signal_temp_remove(o.signal_slot);
             else
-                drop_temp(*outputs[i]);
+                drop_temp(o);
         }
     }
     clear_outputs();

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "output_file.h"
 #include "tool_run.h"
@@ -113,6 +116,46 @@ TEST(OutputFile, OutputsOfARunGoInPlaceTogetherOrNotAtAll) {
         EXPECT_EQ(read_text(first), "one");
         EXPECT_EQ(read_text(second), "two");
     }
+}
+
+TEST(OutputFile, WhatARunTakesBackIsWhatStoodUnderTheName) {
+    // The first output replaces a symbolic link, which no exchange of names
+    // covers (nor one on a file system that cannot exchange names); the
+    // second cannot take its name. The link stands again, its target
+    // untouched, and no temporary or second name is left.
+    namespace fs = std::filesystem;
+    std::string dir = scratch_dir("output_file_take_back");
+    std::string first = dir + "/FIRST", second = dir + "/SECOND";
+    write_text(dir + "/TARGET", "target");
+    fs::create_symlink("TARGET", first);
+    fs::create_directories(second);
+    FILE* a = output_open(first.c_str());
+    FILE* b = output_open(second.c_str());
+    ASSERT_TRUE(a && b);
+    std::fputs("new", a);
+    std::fputs("new", b);
+    EXPECT_FALSE(output_commit());
+    ASSERT_TRUE(fs::is_symlink(first));
+    EXPECT_EQ(fs::read_symlink(first), "TARGET");
+    EXPECT_EQ(read_text(dir + "/TARGET"), "target");
+    EXPECT_TRUE(fs::is_directory(second));
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"FIRST", "SECOND", "TARGET"}));
+
+    // Put in place, the new file takes the link's name and the link's second
+    // name goes.
+    fs::remove(second);
+    a = output_open(first.c_str());
+    std::fputs("one", a);
+    EXPECT_TRUE(output_commit());
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(first)));
+    EXPECT_EQ(read_text(first), "one");
+    names.clear();
+    for (auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"FIRST", "TARGET"}));
 }
 
 TEST(OutputFile, SameFileByInodeOrByTheEntryANewFileWouldTake) {
