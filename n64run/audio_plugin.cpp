@@ -8,6 +8,7 @@
 #include <mupen64plus/m64p_plugin.h>
 #include <mupen64plus/m64p_types.h>
 
+#include "plugin_entry.h"
 #include "plugin_link.h"
 
 namespace {
@@ -20,26 +21,13 @@ void* sound_context = nullptr;
 
 }  // namespace
 
+const PluginIdentity PLUGIN_IDENTITY{M64PLUGIN_AUDIO, 0x020000, "n64run sound recorder"};
+
 extern "C" {
 
 EXPORT void CALL n64run_audio_connect(n64run_sound_hook hook, void* context) {
     sound_hook = hook;
     sound_context = context;
-}
-
-EXPORT m64p_error CALL PluginStartup(m64p_dynlib_handle, void*, void (*)(void*, int, const char*)) {
-    return M64ERR_SUCCESS;
-}
-EXPORT m64p_error CALL PluginShutdown(void) { return M64ERR_SUCCESS; }
-
-EXPORT m64p_error CALL PluginGetVersion(m64p_plugin_type* type, int* version, int* api_version,
-                                        const char** name, int* capabilities) {
-    if (type) *type = M64PLUGIN_AUDIO;
-    if (version) *version = 0x010000;
-    if (api_version) *api_version = 0x020000;
-    if (name) *name = "n64run sound recorder";
-    if (capabilities) *capabilities = 0;
-    return M64ERR_SUCCESS;
 }
 
 EXPORT int CALL InitiateAudio(AUDIO_INFO info) {
@@ -59,8 +47,6 @@ EXPORT void CALL AiLenChanged(void) {
 }
 
 EXPORT void CALL ProcessAList(void) {}
-EXPORT int CALL RomOpen(void) { return 1; }
-EXPORT void CALL RomClosed(void) {}
 EXPORT void CALL SetSpeedFactor(int) {}
 EXPORT void CALL VolumeUp(void) {}
 EXPORT void CALL VolumeDown(void) {}

@@ -8,6 +8,7 @@
 #include <mupen64plus/m64p_plugin.h>
 #include <mupen64plus/m64p_types.h>
 
+#include "plugin_entry.h"
 #include "plugin_link.h"
 
 namespace {
@@ -17,27 +18,14 @@ std::atomic<int8_t> stick_x{0}, stick_y{0};
 
 }  // namespace
 
+const PluginIdentity PLUGIN_IDENTITY{M64PLUGIN_INPUT, 0x020100, "n64run controller"};
+
 extern "C" {
 
 EXPORT void CALL n64run_input_hold(uint16_t buttons) { held = buttons; }
 EXPORT void CALL n64run_input_stick(int8_t x, int8_t y) {
     stick_x = x;
     stick_y = y;
-}
-
-EXPORT m64p_error CALL PluginStartup(m64p_dynlib_handle, void*, void (*)(void*, int, const char*)) {
-    return M64ERR_SUCCESS;
-}
-EXPORT m64p_error CALL PluginShutdown(void) { return M64ERR_SUCCESS; }
-
-EXPORT m64p_error CALL PluginGetVersion(m64p_plugin_type* type, int* version, int* api_version,
-                                        const char** name, int* capabilities) {
-    if (type) *type = M64PLUGIN_INPUT;
-    if (version) *version = 0x010000;
-    if (api_version) *api_version = 0x020100;
-    if (name) *name = "n64run controller";
-    if (capabilities) *capabilities = 0;
-    return M64ERR_SUCCESS;
 }
 
 EXPORT void CALL InitiateControllers(CONTROL_INFO info) {
@@ -75,8 +63,6 @@ EXPORT void CALL GetKeys(int control, BUTTONS* keys) {
 
 EXPORT void CALL ControllerCommand(int, unsigned char*) {}
 EXPORT void CALL ReadController(int, unsigned char*) {}
-EXPORT int CALL RomOpen(void) { return 1; }
-EXPORT void CALL RomClosed(void) {}
 EXPORT void CALL SDL_KeyDown(int, int) {}
 EXPORT void CALL SDL_KeyUp(int, int) {}
 EXPORT void CALL RenderCallback(void) {}

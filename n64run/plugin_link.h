@@ -1,4 +1,4 @@
-// What n64run and its two plugins share. The core loads the plugins as
+// What n64run and its three plugins share. The core loads the plugins as
 // shared objects; n64run opens the same objects first and connects to them
 // through these extra entry points, so the core's plugin interface stays
 // untouched.

@@ -9,6 +9,7 @@
 #include <mupen64plus/m64p_plugin.h>
 #include <mupen64plus/m64p_types.h>
 
+#include "plugin_entry.h"
 #include "plugin_link.h"
 
 namespace {
@@ -20,26 +21,13 @@ void* frame_context = nullptr;
 
 }  // namespace
 
+const PluginIdentity PLUGIN_IDENTITY{M64PLUGIN_GFX, 0x020200, "n64run frame counter"};
+
 extern "C" {
 
 EXPORT void CALL n64run_video_connect(n64run_frame_hook hook, void* context) {
     frame_hook = hook;
     frame_context = context;
-}
-
-EXPORT m64p_error CALL PluginStartup(m64p_dynlib_handle, void*, void (*)(void*, int, const char*)) {
-    return M64ERR_SUCCESS;
-}
-EXPORT m64p_error CALL PluginShutdown(void) { return M64ERR_SUCCESS; }
-
-EXPORT m64p_error CALL PluginGetVersion(m64p_plugin_type* type, int* version, int* api_version,
-                                        const char** name, int* capabilities) {
-    if (type) *type = M64PLUGIN_GFX;
-    if (version) *version = 0x010000;
-    if (api_version) *api_version = 0x020200;
-    if (name) *name = "n64run frame counter";
-    if (capabilities) *capabilities = 0;
-    return M64ERR_SUCCESS;
 }
 
 EXPORT int CALL InitiateGFX(GFX_INFO info) {
@@ -65,8 +53,6 @@ EXPORT void CALL UpdateScreen(void) {
     frame_hook(&frame, frame_context);
 }
 
-EXPORT int CALL RomOpen(void) { return 1; }
-EXPORT void CALL RomClosed(void) {}
 EXPORT void CALL ChangeWindow(void) {}
 EXPORT void CALL MoveScreen(int, int) {}
 EXPORT void CALL ProcessDList(void) {}
