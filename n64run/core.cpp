@@ -247,6 +247,14 @@ void watch(Session* s, std::mutex* lock, std::condition_variable* done, bool* fi
     }
 }
 
+// Removes the run's folder; the supervising process, which removes it after
+// a crash, then no longer names it (another run may have taken the name).
+void remove_run_folder(const std::string& dir) {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    if (ChildState* state = child_state()) state->folder_made = false;
+}
+
 // The core maps the IS-Viewer's debug channel at cartridge offset
 // 0x3FF0000 only when the image ends before it; over a larger image it
 // maps the cartridge instead, and the program's text is lost. Such an image
@@ -374,8 +382,7 @@ bool run_image(const std::vector<uint8_t>& cartridge, Session* s, std::string* e
     bool ran = false;
     const bool debugging = s->options->gdb_port >= 0;
     if (debugging && !gdb_session_open(core.lib, s->options->gdb_port, error)) {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
+        remove_run_folder(dir);
         return false;
     }
     if (core.startup(0x020001, dir.c_str(), core.data_dir.c_str(), s, on_message, s, on_state) !=
@@ -434,7 +441,6 @@ bool run_image(const std::vector<uint8_t>& cartridge, Session* s, std::string* e
         }
         core.shutdown();
     }
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
+    remove_run_folder(dir);
     return ran;
 }
