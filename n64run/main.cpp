@@ -94,14 +94,15 @@ int report(const Session& s, const SymbolMap& symbols) {
         held = false;
     }
     if (!o.screenshot.empty()) {
-        std::string why = s.picture_error;
-        if (!s.picture_taken || !write_png(o.screenshot, s.picture, &why)) {
+        const Picture& picture = s.end_screen.picture;
+        std::string why = s.end_screen.error;
+        if (!s.end_screen.taken || !write_png(o.screenshot, picture, &why)) {
             fail("no screenshot: " + why);
             held = false;
         } else {
             // A log shows at a glance whether the screen changed.
-            printf("screenshot %s: %u x %u, digest %s\n", o.screenshot.c_str(), s.picture.width, s.picture.height,
-                   picture_digest(s.picture).c_str());
+            printf("screenshot %s: %u x %u, digest %s\n", o.screenshot.c_str(), picture.width, picture.height,
+                   picture_digest(picture).c_str());
             fflush(stdout);
         }
     }

@@ -32,9 +32,7 @@ void take_screens_at_end(Session* s) {
     for (size_t i = 0; i < compares.size(); i++) {
         ScreenTaken& t = s->screens[i];
         if (compares[i].at_end) {
-            t.taken = s->picture_taken;
-            if (t.taken) t.picture = s->picture;
-            t.error = s->picture_error;
+            t = s->end_screen;
         } else if (!t.taken && t.error.empty()) {
             t.error = "the run ended at frame " + std::to_string(s->frames.load()) + ", before frame " +
                       std::to_string(compares[i].frame);
@@ -63,8 +61,9 @@ void end_run_locked(Session* s, const N64RunFrame* frame, Ending ending, uint32_
     bool screen_at_end = !s->options->screenshot.empty();
     for (const ScreenCompare& c : s->options->compares) screen_at_end = screen_at_end || c.at_end;
     if (screen_at_end) {
-        if (frame) s->picture_taken = capture_picture(*frame, &s->picture, &s->picture_error);
-        else s->picture_error = "no frame was shown before the run ended";
+        ScreenTaken& t = s->end_screen;
+        if (frame) t.taken = capture_picture(*frame, &t.picture, &t.error);
+        else t.error = "no frame was shown before the run ended";
     }
     take_screens_at_end(s);
     if (read_word(s, frame, 0x80000000u | OPEN_LINE_ADDRESS) != 0) s->end_line();

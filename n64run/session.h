@@ -28,7 +28,7 @@ constexpr uint32_t EXIT_MARK = 0x45584954;
 constexpr uint32_t CRASH_MARK = 0x43525348;
 constexpr uint32_t CRASH_RECORD_ADDRESS = 0x00000A00;
 
-// The screen a --compare-screen looks at, or why there is none.
+// A screen --screenshot or --compare-screen looks at, or why there is none.
 struct ScreenTaken {
     bool taken = false;
     Picture picture;
@@ -69,9 +69,7 @@ struct Session {
     uint32_t exit_code = 0;
     std::vector<uint32_t> expect_found;            // one per --expect
     std::vector<std::vector<uint32_t>> dump_words;  // one list per --dump
-    bool picture_taken = false;
-    Picture picture;
-    std::string picture_error;
+    ScreenTaken end_screen;  // as the run ended
     std::vector<ScreenTaken> screens;  // one per --compare-screen
     Recording recording;  // what the program played, for --audio
     std::string save_error;  // a save file the core could not write, "" if none
