@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "asm_state.h"
+#include "boot_checksum.h"
 
 enum InputKind : uint8_t { INPUT_OBJECT, INPUT_V64, INPUT_Z64, INPUT_N64 };
 enum DumpTable : uint8_t { DT_PROCS, DT_CALLS, DT_VARS, DT_SEEKS, DT_COUNT };
@@ -40,6 +41,7 @@ struct DumpInput {
     std::vector<uint8_t> bytes;
     uint64_t file_size;
     uint64_t extra_bytes;  // bytes after an object's code; an image's bytes beyond its last whole unit
+    BootChecksums checksums;  // an image's, as sumtik computes them
 };
 
 // read_input.cpp: false after one error line naming the file.

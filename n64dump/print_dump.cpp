@@ -2,7 +2,6 @@
 // the code as laid out by disassemble(); or, for --asm, only the source.
 #include <cstdio>
 
-#include "boot_checksum.h"
 #include "dump.h"
 #include "objfmt.h"
 
@@ -84,8 +83,7 @@ void print_image(const char* path, const DumpInput& in) {
     std::printf("    release       %08X\n", header_word(in, 0x0C));
     // A console starts only an image whose header holds the checksums of
     // its code: a wrong one is marked, with the value sumtik would write.
-    BootChecksums right = image_checksums(in.bytes.data(), in.bytes.size());
-    const uint32_t right_words[2] = {right.crc1, right.crc2};
+    const uint32_t right_words[2] = {in.checksums.crc1, in.checksums.crc2};
     for (int i = 0; i < 2; i++) {
         uint32_t held = header_word(in, 0x10 + 4 * i);
         std::printf("    checksum %d    %08X", i + 1, held);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "boot_checksum.h"
 #include "closest_name.h"
 #include "file_kind.h"
 #include "option_table.h"
@@ -105,17 +106,21 @@ bool read_image(FILE* f, const char* path, DumpInput* in) {
         return false;
     }
     // V64 exchanges the bytes of every 16-bit unit, N64 reverses every
-    // 32-bit word; a partial unit at the end is left out.
+    // 32-bit word; a partial unit at the end is left out of the dump. The
+    // boot checksums count it, with zero bytes for the ones it lacks, as
+    // sumtik reads the file.
     size_t unit = in->kind == INPUT_Z64 ? 1 : in->kind == INPUT_V64 ? 2 : 4;
     size_t whole = raw.size() / unit * unit;
     in->extra_bytes = raw.size() - whole;
-    in->bytes.resize(whole);
-    for (size_t i = 0; i < whole; i++) {
+    in->bytes.resize(in->extra_bytes ? whole + unit : whole);
+    for (size_t i = 0; i < in->bytes.size(); i++) {
         size_t from = i;
         if (in->kind == INPUT_V64) from = i ^ 1;
         if (in->kind == INPUT_N64) from = (i & ~static_cast<size_t>(3)) + 3 - (i & 3);
-        in->bytes[i] = raw[from];
+        in->bytes[i] = from < raw.size() ? raw[from] : 0;
     }
+    in->checksums = image_checksums(in->bytes.data(), in->bytes.size());
+    in->bytes.resize(whole);
     return true;
 }
 

@@ -236,6 +236,24 @@ TEST(N64Dump, WrongChecksumsAreMarkedWithTheRightOnes) {
         << r.output.substr(0, 400);
 }
 
+TEST(N64Dump, ChecksumsAgreeWithSumtikWhateverTheImageEndsIn) {
+    // An image that ends inside a 16-bit unit: sumtik counts its last byte,
+    // and n64dump, which leaves the byte out of the dump, counts it too.
+    std::string dir = scratch_dir("n64dump/checksums_odd");
+    std::mt19937 random(5);
+    for (size_t size : {size_t{0x2389}, size_t{0x2388}}) {
+        std::vector<uint8_t> image(size);
+        for (uint8_t& b : image) b = static_cast<uint8_t>(random());
+        const uint8_t v64[4] = {0x37, 0x80, 0x40, 0x12};
+        std::copy(v64, v64 + 4, image.begin());
+        write_file(dir + "/odd.v64", image);
+        ASSERT_EQ(run_tool(tool_path("sumtik"), {"-q", "odd.v64"}, dir).status, 0);
+        ToolResult r = dump(dir, {"odd.v64"});
+        EXPECT_EQ(r.status, 0) << size;
+        EXPECT_EQ(r.output.find("(wrong"), std::string::npos) << size << "\n" << r.output.substr(0, 400);
+    }
+}
+
 TEST(N64Dump, BadInputGivesOneErrorLine) {
     std::vector<uint8_t> short_image = hex_bytes("37 80 40 12");
     short_image.resize(0x800);
