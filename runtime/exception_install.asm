@@ -18,22 +18,15 @@ EIWORD: LW 2,0(8)
         ADDIU 10,10,4
         MOVEA 8,exception_handler
         LUI 10,$A000
-        LW 2,0(8)
+        ORI 9,0,16              ; the first four words, at each vector
+EIVECTOR: LW 2,0(8)
         SW 2,$0000(10)
         SW 2,$0080(10)
         SW 2,$0180(10)
-        LW 2,4(8)
-        SW 2,$0004(10)
-        SW 2,$0084(10)
-        SW 2,$0184(10)
-        LW 2,8(8)
-        SW 2,$0008(10)
-        SW 2,$0088(10)
-        SW 2,$0188(10)
-        LW 2,12(8)
-        SW 2,$000C(10)
-        SW 2,$008C(10)
-        SW 2,$018C(10)
+        ADDIU 8,8,4
+        ADDIU 9,9,$FFFC
+        BNE 9,0,EIVECTOR
+        ADDIU 10,10,4
         MOVEA 8,exception_draw_hook
         LUI 10,$A000
         SW 8,$0BF0(10)          ; the handler draws its report through it
