@@ -247,6 +247,25 @@ void watch(Session* s, std::mutex* lock, std::condition_variable* done, bool* fi
     }
 }
 
+// Runs the image until the core returns, with the watcher beside it; the
+// time limit counts from here.
+void execute_watched(Session* s) {
+    limiter_off();
+    std::mutex lock;
+    std::condition_variable done;
+    bool finished = false;
+    std::chrono::duration<double> limit(s->options->timeout_seconds);
+    s->deadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(limit);
+    std::thread watcher(watch, s, &lock, &done, &finished);
+    core.command(M64CMD_EXECUTE, 0, nullptr);
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        finished = true;
+    }
+    done.notify_all();
+    watcher.join();
+}
+
 // Removes the run's folder; the supervising process, which removes it after
 // a crash, then no longer names it (another run may have taken the name).
 void remove_run_folder(const std::string& dir) {
@@ -415,23 +434,8 @@ bool run_image(const std::vector<uint8_t>& cartridge, Session* s, std::string* e
             core.detach(M64PLUGIN_RSP);
             if (!attached) {
                 *error = "the emulator core does not take n64run's plugins";
-            } else if (debugging && !gdb_session_start(s, error)) {
-            } else {
-                limiter_off();
-                std::mutex lock;
-                std::condition_variable done;
-                bool finished = false;
-                s->deadline = std::chrono::steady_clock::now() +
-                              std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                  std::chrono::duration<double>(s->options->timeout_seconds));
-                std::thread watcher(watch, s, &lock, &done, &finished);
-                core.command(M64CMD_EXECUTE, 0, nullptr);
-                {
-                    std::lock_guard<std::mutex> guard(lock);
-                    finished = true;
-                }
-                done.notify_all();
-                watcher.join();
+            } else if (!debugging || gdb_session_start(s, error)) {
+                execute_watched(s);
                 gdb_session_end(s);
                 ran = true;
                 for (m64p_plugin_type t : {M64PLUGIN_GFX, M64PLUGIN_AUDIO, M64PLUGIN_INPUT, M64PLUGIN_RSP})
