@@ -217,8 +217,9 @@ void watch(Session* s, std::mutex* lock, std::condition_variable* done, bool* fi
             // a busy program without video may have none for seconds. A soft
             // reset is an interrupt due at once; the core stops before it
             // would reset anything, and the run's results are taken already.
-            // Asked again now and then: a request that meets the core
-            // thread in the middle of its own bookkeeping can be lost.
+            // Asked at the 2nd look after the end, then the 4th, the 8th and
+            // so on: a request that meets the core thread in the middle of
+            // its own bookkeeping can be lost.
             ticks_ended++;
             if (ticks_ended >= 2 && (ticks_ended & (ticks_ended - 1)) == 0 && !gdb_session_on())
                 core.command(M64CMD_RESET, 0, nullptr);

@@ -2,7 +2,8 @@
 // (its first instruction, a breakpoint, a watchpoint, a step, an interrupt
 // from the debugger) until it is let go again; registers and memory are
 // read and written while it is held. The core calls back on its emulation
-// thread; everything else here is called from the GDB stub's thread.
+// thread; the session's threads stop the run and ask for the time held;
+// everything else here is called from the GDB stub's thread.
 #pragma once
 #include <cstdint>
 #include <string>

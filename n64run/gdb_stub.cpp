@@ -230,7 +230,7 @@ std::string answer(GdbStub* stub, const std::string& p, After* after, bool* no_r
     // Registers, memory and breakpoints only while the program is held: the
     // core's thread owns them while it runs.
     const char kind = p.empty() ? '\0' : p[0];
-    if (std::strchr("gGpPmMXZz", kind) && kind != '\0' && !debugger_held()) return "E03";
+    if (kind != '\0' && std::strchr("gGpPmMXZz", kind) && !debugger_held()) return "E03";
     switch (kind) {
     case '?': {
         Stop s;
