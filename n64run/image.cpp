@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "boot_checksum.h"
 #include "file_kind.h"
 #include "signals.h"
 
@@ -46,19 +47,17 @@ bool read_bounded(int fd, const std::string& path, std::vector<uint8_t>* bytes, 
     }
 }
 
-}  // namespace
-
-#include "boot_checksum.h"
-
 // An object file or a source named in place of the image: the problem says
 // what it is and what to run instead.
-static bool named_other_kind(const std::string& path, std::string* error) {
+bool named_other_kind(const std::string& path, std::string* error) {
     PlainKind kind = plain_kind(path.c_str());
     if (kind != PLAIN_OBJECT && kind != PLAIN_SOURCE) return false;
     *error = path + " is " + plain_kind_name(kind) + ", not a cartridge image: " +
              (kind == PLAIN_OBJECT ? "link it with vantor and run the image" : "build and link it, then run the image");
     return true;
 }
+
+}  // namespace
 
 bool load_image(const std::string& path, std::vector<uint8_t>* cartridge, std::string* error) {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
