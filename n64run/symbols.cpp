@@ -155,35 +155,6 @@ bool is_number_text(const std::string& text) {
            text[0] == ' ';
 }
 
-bool read_symbolic_address(const std::string& text, const SymbolMap* map, uint32_t* address,
-                           std::string* error) {
-    if (is_number_text(text)) {
-        if (read_number(text, address)) return true;
-        *error = quote(text) + " is not a number";
-        return false;
-    }
-    size_t plus = text.find('+');
-    std::string name = text.substr(0, plus);
-    uint32_t offset = 0;
-    if (plus != std::string::npos && !read_number(text.substr(plus + 1), &offset)) {
-        *error = quote(text.substr(plus + 1)) + " is not an offset (in " + quote(text) + ")";
-        return false;
-    }
-    if (!map) {
-        *error = quote(name) + " is a name, but there is no symbol map (give --symbols MAP)";
-        return false;
-    }
-    uint32_t base;
-    if (!symbol_address(*map, name, &base)) {
-        std::string closest = closest_symbol(*map, name);
-        *error = quote(name) + " is not a name in " + map->path;
-        *error += closest.empty() ? std::string(", which names nothing") : "; the closest is " + quote(closest);
-        return false;
-    }
-    *address = base + offset;
-    return true;
-}
-
 std::string map_beside(const std::string& image) {
     size_t slash = image.rfind('/');
     size_t dot = image.rfind('.');
@@ -193,6 +164,28 @@ std::string map_beside(const std::string& image) {
 
 namespace {
 
+// NAME or NAME+OFFSET, OFFSET a number as in C. False with the reason for a
+// bad offset or a name the map does not hold (naming the closest it does).
+bool read_name_address(const std::string& text, const SymbolMap& map, uint32_t* address, std::string* error) {
+    size_t plus = text.find('+');
+    std::string name = text.substr(0, plus);
+    uint32_t offset = 0;
+    if (plus != std::string::npos && !read_number(text.substr(plus + 1), &offset)) {
+        *error = quote(text.substr(plus + 1)) + " is not an offset (in " + quote(text) + ")";
+        return false;
+    }
+    uint32_t base;
+    if (!symbol_address(map, name, &base)) {
+        std::string closest = closest_symbol(map, name);
+        *error = quote(name) + " is not a name in " + map.path;
+        *error += closest.empty() ? std::string(", which names nothing") : "; the closest is " + quote(closest);
+        return false;
+    }
+    *address = base + offset;
+    return true;
+}
+
+// One address argument that options.cpp kept as a name ("" for a number).
 bool resolve_one(const SymbolMap* map, const std::string& missing, const std::string& name, uint32_t* address,
                  std::string* error) {
     if (name.empty()) return true;
@@ -200,7 +193,7 @@ bool resolve_one(const SymbolMap* map, const std::string& missing, const std::st
         *error = quote(name.substr(0, name.find('+'))) + " is a name, but there is no symbol map (" + missing + ")";
         return false;
     }
-    return read_symbolic_address(name, map, address, error) && check_word_address(name, *address, error);
+    return read_name_address(name, *map, address, error) && check_word_address(name, *address, error);
 }
 
 }  // namespace

@@ -50,14 +50,6 @@ std::string closest_symbol(const SymbolMap& map, const std::string& name);
 // exactly that value. "" when none covers it.
 std::string symbol_at(const SymbolMap& map, uint32_t address);
 
-// Reads an address argument: a number as in C (0x80200098, 16, 020), a
-// name, or name+OFFSET with OFFSET a number. A name needs map (null: no map
-// was found). False with the reason for an unknown name (naming the closest
-// known one), a bad offset or a missing map; the range and the alignment are
-// the caller's to check.
-bool read_symbolic_address(const std::string& text, const SymbolMap* map, uint32_t* address,
-                           std::string* error);
-
 // True when an address argument is written as a number rather than a name:
 // it starts with a digit (or a sign or a blank, which the number reader
 // refuses).
