@@ -40,9 +40,7 @@ void note_names_differing_in_case(const char* path) {
     closedir(dir);
 }
 
-}  // namespace
-
-static void put_v64(uint8_t* bytes, uint32_t value) {
+void put_v64(uint8_t* bytes, uint32_t value) {
     // Console bytes b0 b1 b2 b3 are stored as b1 b0 b3 b2.
     bytes[0] = static_cast<uint8_t>(value >> 16);
     bytes[1] = static_cast<uint8_t>(value >> 24);
@@ -56,7 +54,7 @@ static void put_v64(uint8_t* bytes, uint32_t value) {
 // second run would then refuse what the first wrote: such a file is refused
 // at once. A regular file of at least 4096 bytes only, the only kind sumtik
 // writes to; an image whose first word is an image's keeps it.
-static PlainKind kind_once_summed(const char* path) {
+PlainKind kind_once_summed(const char* path) {
     struct stat st;
     if (stat(path, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < static_cast<off_t>(ROM_MIN_SIZE))
         return PLAIN_UNKNOWN;
@@ -72,7 +70,7 @@ static PlainKind kind_once_summed(const char* path) {
     return plain_kind_patched(path, 16, header, 8);
 }
 
-static uint32_t word_of_v64(const uint8_t* bytes) {
+uint32_t word_of_v64(const uint8_t* bytes) {
     return (static_cast<uint32_t>(bytes[1]) << 24) | (static_cast<uint32_t>(bytes[0]) << 16) |
            (static_cast<uint32_t>(bytes[3]) << 8) | bytes[2];
 }
@@ -80,7 +78,7 @@ static uint32_t word_of_v64(const uint8_t* bytes) {
 // sumtik --check IMAGE: the header's checksums against the image's, with
 // the image opened for reading only. The statuses of the computation stay
 // those of a normal run (1 unreadable, 255 too short); 1 also for wrong ones.
-static int check_only(const char* name) {
+int check_only(const char* name) {
     rom_name = name;
     out = fopen(name, "rb");
     if (out == nullptr) {
@@ -114,7 +112,7 @@ static int check_only(const char* name) {
     return 1;
 }
 
-static const char* const HELP =
+const char* const HELP =
     "Usage: sumtik [--check] [-q] IMAGE\n"
     "Writes the two boot checksums of a cartridge image in V64 byte order into\n"
     "its header (bytes 0x10 to 0x17), in place; no other byte changes.\n"
@@ -137,7 +135,53 @@ static const char* const HELP =
     "With --check: 0 when the checksums are right, 1 when they are wrong or the\n"
     "image cannot be read, 255 when it is shorter than 4096 bytes.\n";
 
-int write_checksums(const char* image);
+int write_checksums(const char* image) {
+    printf("SUMTIK Ver 1.00\n\n");
+
+    rom_name = image;
+    out = fopen(image, "r+b");
+    if (out == nullptr) {
+        int cause = errno;
+        printf("Error: cannot open rom file [%s]\n", image);
+        diag(image, 0, DIAG_ERROR, "cannot open the image for reading and writing: %s", std::strerror(cause));
+        if (cause == ENOENT) note_names_differing_in_case(image);
+        return 1;
+    }
+    printf("Calculating CRC.\n");
+    uint32_t c1 = 0, c2 = 0;
+    int failed = check(&c1, &c2);
+    if (failed != 0) {
+        out = nullptr;
+        return failed;
+    }
+
+    printf("Writing CRC to Header. ");
+    // The eight bytes go out in one write after the whole computation, so
+    // the header is never left half-written.
+    uint8_t header[8];
+    put_v64(header, c1);
+    put_v64(header + 4, c2);
+    bool written = fseeko(out, 16, SEEK_SET) == 0 && fwrite(header, 1, 8, out) == 8 && fflush(out) == 0;
+    if (fclose(out) != 0) written = false;
+    out = nullptr;
+    if (!written) {
+        printf("\nError: cannot write rom file [%s]\n", image);
+        diag(image, 0, DIAG_ERROR, "cannot write the checksums into the header");
+        return 1;
+    }
+    printf("[ ");
+    for (uint8_t b : header) printf("%02X ", b);
+    printf("]\n");
+
+    printf("Done...\n\n");
+    printf("The boot checksums cover file offsets 0x1000 to 0x100FFF.\n");
+    printf("They are the values the 6102 boot code compares (seed F8CA4DDC).\n");
+    printf("Only header bytes 0x10 to 0x17 have been changed.\n");
+    printf("Run SUMTIK again after every link.\n");
+    return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     guard_standard_descriptors();
@@ -184,50 +228,4 @@ int main(int argc, char** argv) {
     fflush(stdout);
     console_quiet_end();
     return status;
-}
-
-int write_checksums(const char* image) {
-    printf("SUMTIK Ver 1.00\n\n");
-
-    rom_name = image;
-    out = fopen(image, "r+b");
-    if (out == nullptr) {
-        int cause = errno;
-        printf("Error: cannot open rom file [%s]\n", image);
-        diag(image, 0, DIAG_ERROR, "cannot open the image for reading and writing: %s", std::strerror(cause));
-        if (cause == ENOENT) note_names_differing_in_case(image);
-        return 1;
-    }
-    printf("Calculating CRC.\n");
-    uint32_t c1 = 0, c2 = 0;
-    int failed = check(&c1, &c2);
-    if (failed != 0) {
-        out = nullptr;
-        return failed;
-    }
-
-    printf("Writing CRC to Header. ");
-    // The eight bytes go out in one write after the whole computation, so
-    // the header is never left half-written.
-    uint8_t header[8];
-    put_v64(header, c1);
-    put_v64(header + 4, c2);
-    bool written = fseeko(out, 16, SEEK_SET) == 0 && fwrite(header, 1, 8, out) == 8 && fflush(out) == 0;
-    if (fclose(out) != 0) written = false;
-    out = nullptr;
-    if (!written) {
-        printf("\nError: cannot write rom file [%s]\n", image);
-        diag(image, 0, DIAG_ERROR, "cannot write the checksums into the header");
-        return 1;
-    }
-    printf("[ ");
-    for (uint8_t b : header) printf("%02X ", b);
-    printf("]\n");
-
-    printf("Done...\n\n");
-    printf("The boot checksums cover file offsets 0x1000 to 0x100FFF.\n");
-    printf("They are the values the 6102 boot code compares (seed F8CA4DDC).\n");
-    printf("Only header bytes 0x10 to 0x17 have been changed.\n");
-    printf("Run SUMTIK again after every link.\n");
-    return 0;
 }
