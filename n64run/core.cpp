@@ -299,21 +299,30 @@ std::vector<uint8_t> cartridge_for_core(const std::vector<uint8_t>& cartridge) {
 // holds all three emulators to it).
 const char* const R4300_EMULATORS[] = {"interpreter", "cached", "recompiler"};  // by their setting's number
 
+namespace {
+
+// The setting's number of the emulator N64RUN_CPU names, -1 when it is unset
+// or names none.
+int emulator_asked_for() {
+    const char* cpu = getenv("N64RUN_CPU");
+    for (int i = 0; cpu && i < 3; i++)
+        if (strcmp(cpu, R4300_EMULATORS[i]) == 0) return i;
+    return -1;
+}
+
+}  // namespace
+
 int r4300_emulator(const Options& options) {
     // The pure interpreter under gdb: the only one that writes the PC and
     // stops at every breakpoint.
     if (options.gdb_port >= 0) return 0;
-    if (const char* cpu = getenv("N64RUN_CPU"))
-        for (int i = 0; i < 3; i++)
-            if (strcmp(cpu, R4300_EMULATORS[i]) == 0) return i;
-    return 2;
+    int asked = emulator_asked_for();
+    return asked >= 0 ? asked : 2;
 }
 
 bool r4300_emulator_setting_known(std::string* error) {
     const char* cpu = getenv("N64RUN_CPU");
-    if (!cpu) return true;
-    for (const char* name : R4300_EMULATORS)
-        if (strcmp(cpu, name) == 0) return true;
+    if (!cpu || emulator_asked_for() >= 0) return true;
     // A misspelt name would otherwise run the default emulator unnoticed.
     *error = std::string("N64RUN_CPU='") + cpu + "' is not one of the core's emulators (interpreter, cached, recompiler)";
     return false;
