@@ -1,15 +1,6 @@
 #include "debug_build.h"
 
-#include <algorithm>
 #include <filesystem>
-
-std::vector<std::string> runtime_objects() {
-    std::vector<std::string> objects;
-    for (const auto& entry : std::filesystem::directory_iterator(RUNTIME_DIR))
-        if (entry.path().extension() == ".obj") objects.push_back(entry.path().string());
-    std::sort(objects.begin(), objects.end());
-    return objects;
-}
 
 DebugBuild build_debug_program(const std::string& name, bool line_tables) {
     DebugBuild b;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "emulator_run.h"
 #include "tool_run.h"
 
 struct DebugBuild {
@@ -12,9 +13,6 @@ struct DebugBuild {
     std::string log;  // the tools' output when a step failed
     std::string path(const std::string& file) const { return dir + "/" + file; }
 };
-
-// The runtime library's objects (every object of the runtime's build folder).
-std::vector<std::string> runtime_objects();
 
 // Copies the programs into a fresh scratch folder and builds GAME.V64 (with
 // its checksums) and GAME.ELF there; with line_tables, the translators run
