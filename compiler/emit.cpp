@@ -59,7 +59,10 @@ void emit_byte(uint8_t b) {
 void emit_zero_bytes(uint32_t count) {
     // Whole words where emit_byte would store the same four bytes: on a
     // word boundary, with room for all four and no listing to mark bytes.
-    while (count >= 4 && compiler.pending_bytes == 0 && !compiler.listing_enabled && !compiler.code_full && compiler.code_pos + 4 <= CODE_CAPACITY) {
+    // The general path stores them byte by byte, so that fuzz_cc_paths
+    // holds the two to the same object.
+    while (count >= 4 && !compiler.general_only && compiler.pending_bytes == 0 && !compiler.listing_enabled &&
+           !compiler.code_full && compiler.code_pos + 4 <= CODE_CAPACITY) {
         emit_word(0);
         count -= 4;
     }
