@@ -128,17 +128,14 @@ int run_in_child(int (*body)(void*), void* context, uint64_t memory_limit, const
     state->folder_made = false;
     state->folder[0] = '\0';
 
+    // SIGCHLD, ignored by default, needs a handler to end the wait in ppoll.
+    struct sigaction action {};
+    action.sa_handler = on_child_ended;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_NOCLDSTOP;
+    sigaction(SIGCHLD, &action, nullptr);
     // Signals stay blocked here except while waiting in ppoll, so none is
     // missed between a look at the flags and the wait.
-    static bool handler_set = false;
-    if (!handler_set) {
-        struct sigaction action {};
-        action.sa_handler = on_child_ended;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_NOCLDSTOP;
-        sigaction(SIGCHLD, &action, nullptr);
-        handler_set = true;
-    }
     sigset_t watched, old_mask;
     sigemptyset(&watched);
     for (int sig : {SIGCHLD, SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&watched, sig);
