@@ -108,7 +108,8 @@ Stop classify(uint32_t pc) {
                 s.data_address = w.address;
             }
         }
-        if (s.cause == StopCause::NONE) s.cause = dbg.run.watches.empty() ? StopCause::INTERRUPT : StopCause::WATCH_ACCESS;
+        if (s.cause == StopCause::NONE)
+            s.cause = dbg.run.watches.empty() ? StopCause::INTERRUPT : StopCause::WATCH_ACCESS;
         if (s.cause == StopCause::WATCH_ACCESS && s.data_address == 0 && !dbg.run.watches.empty())
             s.data_address = dbg.run.watches.front().address;
     }

@@ -340,7 +340,7 @@ bool parse_options(int argc, char** argv, Options* options, std::string* error) 
             if (!ok) *error = quote(value) + " is not a number of MiB from 0 (no limit) to 1048576";
             options->memory_limit_mib = mib;
         } else if (name == "--gdb") {
-            uint32_t port;
+            uint32_t port = 0;
             ok = read_number(value, &port) && port <= 65535;
             if (!ok) *error = quote(value) + " is not a port number (0 to 65535)";
             options->gdb_port = static_cast<int>(port);
