@@ -33,7 +33,29 @@ PROC controller_read
         SW 0,56(8)
         ORI 9,0,1
         SW 9,60(8)              ; the PIF runs the commands
-        LUI 10,$A480            ; the serial interface
+        OR 3,31,0
+        BGEZAL 0,CRXCHG
+        NOP
+        OR 31,3,0
+        LBU 2,2(8)              ; the receive count, with the error bits
+        ANDI 2,2,$00C0
+        BNE 2,0,CRNONE
+        NOP
+        LW 2,4(8)
+        SW 2,0(4)
+        RETF
+        NOP
+CRNONE: ADDIU 2,0,$FFFF
+        SW 2,0(4)
+        RETF
+        NOP
+
+; Sends the command block at 0x000FF000 to the PIF and reads the answers
+; back into it; eeprom.asm's procedures use it too (through the variable
+; of its address). Called by BGEZAL, returns through r31; changes r2, r9
+; and r10.
+        .TAG "pif_exchange"
+CRXCHG: LUI 10,$A480          ; the serial interface
 CRIDLE: LW 9,24(10)
         ANDI 9,9,3
         BNE 9,0,CRIDLE          ; wait while it is busy
@@ -59,17 +81,7 @@ CRBACK: LW 2,24(10)
         BEQ 2,0,CRBACK
         NOP
         SW 0,24(10)
-        LBU 2,2(8)              ; the receive count, with the error bits
-        ANDI 2,2,$00C0
-        BNE 2,0,CRNONE
-        NOP
-        LW 2,4(8)
-        SW 2,0(4)
-        RETF
-        NOP
-CRNONE: ADDIU 2,0,$FFFF
-        SW 2,0(4)
-        RETF
+        JR 31
         NOP
 
 ; controller_pressed(address): stores the buttons that went down since the

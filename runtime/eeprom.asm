@@ -16,7 +16,7 @@ PROC eeprom_present
         LUI 9,$FFFF
         ORI 9,9,$FE00
         SW 9,8(8)               ; room for the answer, then the end of the commands
-        BGEZAL 0,EEXCHANGE
+        BGEZAL 0,EEPIF
         NOP
         OR 31,3,0
         OR 2,0,0
@@ -54,7 +54,7 @@ PROC eeprom_read
         SW 9,12(8)
         LUI 9,$FE00
         SW 9,16(8)              ; the end of the commands
-        BGEZAL 0,EEXCHANGE
+        BGEZAL 0,EEPIF
         NOP
         OR 31,3,0
         LBU 9,5(8)              ; the receive count, with the error bits
@@ -90,7 +90,7 @@ PROC eeprom_write
         SW 9,12(8)
         LUI 9,$FFFE
         SW 9,16(8)              ; room for the status byte, then the end
-        BGEZAL 0,EEXCHANGE
+        BGEZAL 0,EEPIF
         NOP
         OR 31,3,0
         MFC0 9,9                ; the count register: the wait's start
@@ -117,33 +117,8 @@ EEZERO: SW 0,0(9)
         JR 31
         SW 9,60(8)              ; in the delay slot: the PIF runs the commands
 
-; Sends the command block at r8 to the PIF and reads the answers back, as
-; controller_read does. Called by BGEZAL; changes r2, r9 and r10.
-EEXCHANGE: LUI 10,$A480         ; the serial interface
-EXIDLE: LW 9,24(10)
-        ANDI 9,9,3
-        BNE 9,0,EXIDLE          ; wait while it is busy
-        NOP
-        SW 0,24(10)
-        LUI 9,$1FC0
-        ORI 9,9,$07C0           ; r9 = PIF RAM
-        LUI 2,$000F
-        ORI 2,2,$F000
-        SW 2,0(10)
-        SW 9,16(10)             ; copy the block to the PIF
-EXSENT: LW 2,24(10)
-        ANDI 2,2,$1000
-        BEQ 2,0,EXSENT
-        NOP
-        SW 0,24(10)
-        LUI 2,$000F
-        ORI 2,2,$F000
-        SW 2,0(10)
-        SW 9,4(10)              ; copy the answers back
-EXBACK: LW 2,24(10)
-        ANDI 2,2,$1000
-        BEQ 2,0,EXBACK
-        NOP
-        SW 0,24(10)
-        JR 31
+; Runs the command block through controller.asm's exchange with the PIF,
+; which returns behind the BGEZAL that came here. Changes r2, r9 and r10.
+EEPIF:  MOVEA 9,pif_exchange
+        JR 9
         NOP
