@@ -48,11 +48,11 @@ int fail(const char* message, const char* name) {
     return 1;
 }
 
-// Reads an object's code into code; the object must not need the linker:
-// no calls, no variable references, no fix-ups (the boot code runs before
-// anything is linked, and the exception handler is copied as it is).
-// Returns the problem, or nullptr.
-const char* read_code(const char* path, std::vector<uint8_t>* code) {
+// Reads an object's code, at most max bytes, into code; the object must not
+// need the linker: no calls, no variable references, no fix-ups (the boot
+// code runs before anything is linked, and the exception handler is copied
+// as it is). Returns the problem (too_long for longer code), or nullptr.
+const char* read_code(const char* path, uint32_t max, const char* too_long, std::vector<uint8_t>* code) {
     FILE* in = fopen(path, "rb");
     if (!in) return "cannot open the object file";
     uint8_t kind;
@@ -65,14 +65,16 @@ const char* read_code(const char* path, std::vector<uint8_t>* code) {
             uint32_t position, target;
             ok = read_fixup(in, &position, &target);
         }
-    ok = ok && read_code_length(in, &length) && length <= BOOT_SIZE;
-    if (ok) {
+    ok = ok && read_code_length(in, &length);
+    bool fits = ok && length <= max;
+    if (fits) {
         code->resize(length);
         ok = read_bytes(in, code->data(), length);
     }
     fclose(in);
     if (!ok) return "the object file ends early";
     if (calls != 0 || seeks != 0 || fixups != 0) return "boot code must not call procedures or reference variables";
+    if (!fits) return too_long;
     return nullptr;
 }
 
@@ -87,11 +89,11 @@ int main(int argc, char** argv) {
     for (int i = 1; i <= 2; i++)
         if (same_file(out_name, argv[i])) return fail("the boot image would replace an object file; nothing written", out_name);
     std::vector<uint8_t> boot, handler;
-    if (const char* why = read_code(argv[1], &boot)) return fail(why, argv[1]);
-    if (const char* why = read_code(argv[2], &handler)) return fail(why, argv[2]);
-    if (boot.size() > HANDLER_OFFSET - CODE_OFFSET) return fail("boot code is longer than 1984 bytes", argv[1]);
+    if (const char* why = read_code(argv[1], HANDLER_OFFSET - CODE_OFFSET, "boot code is longer than 1984 bytes", &boot))
+        return fail(why, argv[1]);
     // The handler runs at 0x80000400 and keeps its record from 0x80000A00 on.
-    if (handler.size() > HANDLER_MAX) return fail("the exception handler is longer than 1536 bytes", argv[2]);
+    if (const char* why = read_code(argv[2], HANDLER_MAX, "the exception handler is longer than 1536 bytes", &handler))
+        return fail(why, argv[2]);
     std::vector<uint8_t> image(BOOT_SIZE, 0);
     put_header(image.data());
     memcpy(image.data() + CODE_OFFSET, boot.data(), boot.size());
