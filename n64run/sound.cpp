@@ -48,6 +48,13 @@ bool write_wav(const std::string& path, const Recording& r, std::string* error) 
                  std::to_string(r.changed_to) + " Hz; " + path + " was not written";
         return false;
     }
+    // A WAV file's sizes are 32-bit: a longer recording (over six hours at
+    // the usual rates) cannot be one, and a wrapped size would make a file
+    // that players cut short.
+    if (r.samples.size() * 2 > 0xFFFFFFFFu - 36) {
+        *error = "the recording is longer than a WAV file can hold (4 GiB of samples); " + path + " was not written";
+        return false;
+    }
     // The canonical 44-byte header: RIFF, a 16-byte fmt chunk for PCM, the
     // data chunk; every number little-endian.
     uint32_t data_bytes = static_cast<uint32_t>(r.samples.size() * 2);
