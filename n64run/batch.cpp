@@ -7,14 +7,7 @@
 
 bool read_batch(const std::string& path, std::vector<BatchRun>* runs, std::string* error) {
     std::string text;
-    switch (read_whole_file(path, &text)) {
-    case WholeFileRead::ok: break;
-    case WholeFileRead::cannot_open: *error = "cannot open batch file " + path; return false;
-    case WholeFileRead::cannot_read: *error = "cannot read batch file " + path; return false;
-    case WholeFileRead::too_large:
-        *error = "batch file " + path + " is larger than " + std::to_string(WHOLE_FILE_MAX_BYTES >> 20) + " MiB";
-        return false;
-    }
+    if (!read_whole_file_saying(path, "batch file " + path, &text, error)) return false;
     int line = 0;
     std::string line_text;
     for (size_t at = 0; next_text_line(text, &at, &line_text);) {

@@ -60,14 +60,7 @@ bool read_symbol_map(const std::string& path, SymbolMap* map, std::string* error
     *map = SymbolMap{};
     map->path = path;
     std::string text;
-    switch (read_whole_file(path, &text)) {
-    case WholeFileRead::ok: break;
-    case WholeFileRead::cannot_open: *error = "cannot open symbol map " + path; return false;
-    case WholeFileRead::cannot_read: *error = "cannot read symbol map " + path; return false;
-    case WholeFileRead::too_large:
-        *error = "symbol map " + path + " is larger than " + std::to_string(WHOLE_FILE_MAX_BYTES >> 20) + " MiB";
-        return false;
-    }
+    if (!read_whole_file_saying(path, "symbol map " + path, &text, error)) return false;
     bool in_symbols = false;
     uint32_t number = 0;
     std::string line;

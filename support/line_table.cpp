@@ -81,14 +81,7 @@ bool write_line_table(const char* path, const char* source_name, const char* lan
 
 bool read_line_table(const char* path, LineTable* table, std::string* error) {
     std::string text;
-    switch (read_whole_file(path, &text)) {
-    case WholeFileRead::ok: break;
-    case WholeFileRead::cannot_open: *error = "cannot open the line table"; return false;
-    case WholeFileRead::cannot_read: *error = "cannot read the line table"; return false;
-    case WholeFileRead::too_large:
-        *error = std::string("the line table is larger than ") + std::to_string(WHOLE_FILE_MAX_BYTES >> 20) + " MiB";
-        return false;
-    }
+    if (!read_whole_file_saying(path, "the line table", &text, error)) return false;
     size_t pos = 0;
     auto next_line = [&](std::string* line) { return next_text_line(text, &pos, line); };
     std::string line;

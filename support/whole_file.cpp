@@ -22,6 +22,18 @@ WholeFileRead read_whole_file(const std::string& path, std::string* text, size_t
     return failed ? WholeFileRead::cannot_read : WholeFileRead::ok;
 }
 
+bool read_whole_file_saying(const std::string& path, const std::string& what, std::string* text, std::string* error) {
+    switch (read_whole_file(path, text)) {
+    case WholeFileRead::ok: return true;
+    case WholeFileRead::cannot_open: *error = "cannot open " + what; break;
+    case WholeFileRead::cannot_read: *error = "cannot read " + what; break;
+    case WholeFileRead::too_large:
+        *error = what + " is larger than " + std::to_string(WHOLE_FILE_MAX_BYTES >> 20) + " MiB";
+        break;
+    }
+    return false;
+}
+
 bool next_text_line(const std::string& text, size_t* at, std::string* line) {
     if (*at >= text.size()) return false;
     size_t end = text.find('\n', *at);

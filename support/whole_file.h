@@ -15,6 +15,11 @@ enum class WholeFileRead { ok, cannot_open, cannot_read, too_large };
 // it; one of more than max_bytes reports too_large once it has read that far.
 WholeFileRead read_whole_file(const std::string& path, std::string* text, size_t max_bytes = WHOLE_FILE_MAX_BYTES);
 
+// read_whole_file, with what it could not do said in *error in the words of
+// every reader: "cannot open WHAT", "cannot read WHAT", "WHAT is larger than
+// 256 MiB", WHAT naming the file ("symbol map game.map", "the line table").
+bool read_whole_file_saying(const std::string& path, const std::string& what, std::string* text, std::string* error);
+
 // The line of text starting at *at, without its LF, and *at moved past the
 // LF. False once *at is at the end; a last line without an LF still counts.
 bool next_text_line(const std::string& text, size_t* at, std::string* line);
