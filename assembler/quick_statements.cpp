@@ -59,7 +59,7 @@ bool quick_statement(const uint8_t* page, uint32_t pos, uint32_t stop) {
         WordRead read;
     };
     Word words[4];
-    int count = 0, last_k = 0;
+    int count = 0;
     uint32_t at = pos + n + 1;  // where the source goes on
     bool cr_presented = false;
     if (ends_line && p[n] == LF) {  // its CR ends the word and the LF stays
@@ -67,7 +67,6 @@ bool quick_statement(const uint8_t* page, uint32_t pos, uint32_t stop) {
         cr_presented = true;
     } else if (!ends_line && cls != CLASS_NO_OPERANDS) {
         for (int k = 0; k < 4; k++) {
-            last_k = k;
             uint8_t c;
             for (;; at++) {  // blanks and ")" before the word
                 if (at >= stop) return false;
@@ -122,8 +121,6 @@ bool quick_statement(const uint8_t* page, uint32_t pos, uint32_t stop) {
     // for CACHE's first operand); MOVE and its names are checked in full.
     bool operands_fit = cls != CLASS_MOVE;
     for (int k = 0; k < count; k++) {
-        assembler.operand_index = static_cast<uint8_t>(k);
-        assembler.operand_status = OPERAND_NONE;
         uint32_t value = take_operand_word(k, words[k].text, words[k].read);
         assembler.operand_value[k] = value;
         assembler.operand_count++;
@@ -132,8 +129,6 @@ bool quick_statement(const uint8_t* page, uint32_t pos, uint32_t stop) {
             (!assembler.operand_is_plain[k] || field_problem(role, value, words[k].text[0]) != FIELD_FITS))
             operands_fit = false;
     }
-    assembler.operand_index = static_cast<uint8_t>(last_k);
-    if (count == last_k) assembler.operand_status = OPERAND_NONE;
     encode_statement(operands_fit);
     return true;
 }
