@@ -58,8 +58,12 @@ PROC audio_free
 ; samples written through the cached segment reach RDRAM.
 PROC audio_play
         LUI 8,$0003
-        ORI 8,8,$FFF8
-        AND 5,5,8               ; whole 8-byte units, at most 0x3FFF8
+        ORI 8,8,$FFF8           ; r8 = 0x3FFF8, the most one buffer can be
+        SLTU 9,8,5
+        BEQ 9,0,APUNITS
+        NOP
+        OR 5,8,0                ; more is cut there
+APUNITS: AND 5,5,8              ; whole 8-byte units
         BEQ 5,0,APNONE
         LUI 8,$A450             ; in the delay slot: the interface
         LW 9,12(8)

@@ -99,6 +99,48 @@ TEST(EndToEnd, LineEndsAndMainPositionDoNotChangeTheImage) {
     EXPECT_EQ(read_file(a), read_file(b));
 }
 
+// audio_play cuts a longer buffer at the 262,136 bytes the interface can
+// take, rather than keeping the length's low bits: 262,144 and 524,288
+// bytes each queue the longest buffer, and with those two queued a third
+// call finds the interface full.
+TEST(EndToEnd, AudioPlayCutsALongBufferAtTheMostItCanQueue) {
+    if (!tools_built(TOOLS) || runtime_objects().empty()) GTEST_SKIP() << "the tools or the runtime are not built";
+    std::string dir = scratch_dir("e2e_audio_cut");
+    write_text(dir + "/play.asm",
+               "        .MAIN\n"
+               "PROC main\n"
+               "        CALL audio_init\n"
+               "        ORI 4,0,22050\n"
+               "        LUI 16,$8030            ; the results from 0x80300004 on\n"
+               "        LUI 4,$8010             ; the samples: the first frame buffer's zeros\n"
+               "        LUI 5,$0004             ; 262,144 bytes\n"
+               "        CALL audio_play\n"
+               "        ORI 6,16,4              ; in the delay slot: where the answer goes\n"
+               "        LUI 4,$8010\n"
+               "        LUI 5,$0008             ; 524,288 bytes\n"
+               "        CALL audio_play\n"
+               "        ORI 6,16,8\n"
+               "        LUI 4,$8010\n"
+               "        ORI 5,0,8\n"
+               "        CALL audio_play\n"
+               "        ORI 6,16,12\n"
+               "        ORI 8,0,1\n"
+               "        SW 8,0(16)              ; the marker\n"
+               "STOP:   BEQ 0,0,STOP\n"
+               "        NOP\n");
+    ASSERT_EQ(run_tool(tool_path("mixor"), {"play.asm", "PLAY.OBJ"}, dir).status, 0);
+    std::vector<std::string> link = {"PLAY.OBJ"};
+    for (const std::string& o : runtime_objects()) link.push_back(o);
+    ToolResult linked = run_tool(tool_path("vantor"), link, dir);
+    ASSERT_EQ(linked.status, 0) << linked.output;
+    ASSERT_EQ(run_tool(tool_path("sumtik"), {dir + "/PLAY.V64"}).status, 0);
+    if (!emulator_available()) GTEST_SKIP() << "the mupen64plus core is not available";
+    EmulatorRun run = run_in_emulator(dir + "/PLAY.V64", MARKER, {0x80300004, 0x80300008, 0x8030000C});
+    ASSERT_TRUE(run.ran) << run.log;
+    EXPECT_TRUE(run.marker_seen) << run.log;
+    EXPECT_EQ(run.words, (std::vector<uint32_t>{1, 1, 0})) << run.log;
+}
+
 // The sample of examples/: eight bars of 30 lines on a 320 x 240 screen of
 // 16-bit pixels (5 bits red, green, blue, 1 opaque bit) at 0x80100000,
 // drawn by the runtime library.
