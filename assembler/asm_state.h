@@ -192,7 +192,6 @@ struct AssemblerState {
 
     // Current statement.
     const InstructionEntry* entry;
-    uint8_t operand_index;
     OperandStatus operand_status;
     uint32_t operand_value[4];
     uint16_t operand_count;
@@ -338,7 +337,9 @@ void read_table_record(TableId t, uint32_t i, char name[WORD_MAX + 1], uint32_t*
 
 void skip_comment();
 void read_statement_word();
-uint32_t read_operand();
+// Operand k of the current statement: its value, and in operand_status
+// whether more follow.
+uint32_t read_operand(int k);
 // The file line (from 1, the same for CR LF and LF) of a source position.
 uint32_t file_line(uint32_t pos);
 void code_pass();

@@ -90,8 +90,7 @@ void read_statement_word() {
     start_statement(index, line_end);
     if (assembler.entry->cls != CLASS_NO_OPERANDS && !line_end) {
         for (int k = 0; k < 4; k++) {
-            assembler.operand_index = static_cast<uint8_t>(k);
-            uint32_t v = read_operand();
+            uint32_t v = read_operand(k);
             if (assembler.operand_status == OPERAND_NONE) break;
             assembler.operand_value[k] = v;
             assembler.operand_count++;
@@ -101,8 +100,7 @@ void read_statement_word() {
     encode_statement();
 }
 
-uint32_t read_operand() {
-    int k = assembler.operand_index;
+uint32_t read_operand(int k) {
     assembler.operand_status = OPERAND_NONE;
     // Blanks and ")" before the operand.
     for (;;) {
