@@ -8,8 +8,9 @@
 # `all`. RUNTIME also links every object of the runtime library, behind the
 # image's own. MAP writes vantor's symbol map NAME.map beside the image,
 # ELF the ELF file NAME.elf (with each object's line table, FILE.obj.lines,
-# from -g), LISTING a listing beside each object (FILE.lst beside FILE.obj). The target's properties N64CART_IMAGE,
-# N64CART_MAP and N64CART_ELF hold the paths of what it writes.
+# from -g), LISTING a listing beside each object (FILE.lst beside FILE.obj).
+# The target's properties N64CART_IMAGE, N64CART_MAP and N64CART_ELF hold
+# the paths of what it writes.
 #
 # It expects the programs as the targets N64Cart::mixor, N64Cart::karvel,
 # N64Cart::vantor and N64Cart::sumtik, N64CART_IMAGE_DEPENDS (what every

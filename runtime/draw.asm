@@ -1,6 +1,7 @@
 ; The runtime's drawing: rectangles and text, clipped to the 320 x 240
-; screen, into the frame buffer draw_buffer names, in the pixel form of the mode video_init set (a 16-bit colour in
-; the low half of the word in mode 0, a 32-bit colour in mode 1).
+; screen, into the frame buffer draw_buffer names, in the pixel form of
+; the mode video_init set (a 16-bit colour in the low half of the word in
+; mode 0, a 32-bit colour in mode 1).
 ; Positions and sizes are signed: parts left of or above the screen are
 ; clipped like those right of or below it.
         .SUB
