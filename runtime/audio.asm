@@ -100,8 +100,9 @@ APNONE: SW 0,0(6)
 PROC tone
         ADDU 5,4,5              ; r5 = behind the buffer
         BEQ 6,0,TOSILENT
-        SLL 6,6,1               ; in the delay slot: 2 * frequency
+        NOP
         MOVE 8,audio_rate
+        SRL 8,8,1               ; (rate / 2) / frequency: 2 * frequency may not fit a word
         DIVU 8,6
         MFLO 6                  ; r6 = samples a half period
         BNE 6,0,TOSTART

@@ -99,46 +99,84 @@ TEST(EndToEnd, LineEndsAndMainPositionDoNotChangeTheImage) {
     EXPECT_EQ(read_file(a), read_file(b));
 }
 
+// Runs main's body on the runtime library after audio_init(22050), with
+// r16 = 0x80300000 (the marker, set after the body); the words at
+// addresses as the run ends.
+EmulatorRun run_on_runtime(const std::string& name, const std::string& body, const std::vector<uint32_t>& addresses) {
+    std::string dir = scratch_dir("e2e_" + name);
+    write_text(dir + "/main.asm",
+               "        .MAIN\n"
+               "PROC main\n"
+               "        CALL audio_init\n"
+               "        ORI 4,0,22050\n"
+               "        LUI 16,$8030\n" +
+                   body +
+                   "        ORI 8,0,1\n"
+                   "        SW 8,0(16)              ; the marker\n"
+                   "STOP:   BEQ 0,0,STOP\n"
+                   "        NOP\n");
+    EmulatorRun run{false, false, {}, ""};
+    ToolResult assembled = run_tool(tool_path("mixor"), {"main.asm", "MAIN.OBJ"}, dir);
+    std::vector<std::string> link = {"MAIN.OBJ"};
+    for (const std::string& o : runtime_objects()) link.push_back(o);
+    ToolResult linked = run_tool(tool_path("vantor"), link, dir);
+    ToolResult summed = run_tool(tool_path("sumtik"), {dir + "/MAIN.V64"});
+    if (assembled.status != 0 || linked.status != 0 || summed.status != 0) {
+        run.log = assembled.output + linked.output + summed.output;
+        return run;
+    }
+    return run_in_emulator(dir + "/MAIN.V64", MARKER, addresses);
+}
+
 // audio_play cuts a longer buffer at the 262,136 bytes the interface can
 // take, rather than keeping the length's low bits: 262,144 and 524,288
 // bytes each queue the longest buffer, and with those two queued a third
 // call finds the interface full.
 TEST(EndToEnd, AudioPlayCutsALongBufferAtTheMostItCanQueue) {
     if (!tools_built(TOOLS) || runtime_objects().empty()) GTEST_SKIP() << "the tools or the runtime are not built";
-    std::string dir = scratch_dir("e2e_audio_cut");
-    write_text(dir + "/play.asm",
-               "        .MAIN\n"
-               "PROC main\n"
-               "        CALL audio_init\n"
-               "        ORI 4,0,22050\n"
-               "        LUI 16,$8030            ; the results from 0x80300004 on\n"
-               "        LUI 4,$8010             ; the samples: the first frame buffer's zeros\n"
-               "        LUI 5,$0004             ; 262,144 bytes\n"
-               "        CALL audio_play\n"
-               "        ORI 6,16,4              ; in the delay slot: where the answer goes\n"
-               "        LUI 4,$8010\n"
-               "        LUI 5,$0008             ; 524,288 bytes\n"
-               "        CALL audio_play\n"
-               "        ORI 6,16,8\n"
-               "        LUI 4,$8010\n"
-               "        ORI 5,0,8\n"
-               "        CALL audio_play\n"
-               "        ORI 6,16,12\n"
-               "        ORI 8,0,1\n"
-               "        SW 8,0(16)              ; the marker\n"
-               "STOP:   BEQ 0,0,STOP\n"
-               "        NOP\n");
-    ASSERT_EQ(run_tool(tool_path("mixor"), {"play.asm", "PLAY.OBJ"}, dir).status, 0);
-    std::vector<std::string> link = {"PLAY.OBJ"};
-    for (const std::string& o : runtime_objects()) link.push_back(o);
-    ToolResult linked = run_tool(tool_path("vantor"), link, dir);
-    ASSERT_EQ(linked.status, 0) << linked.output;
-    ASSERT_EQ(run_tool(tool_path("sumtik"), {dir + "/PLAY.V64"}).status, 0);
     if (!emulator_available()) GTEST_SKIP() << "the mupen64plus core is not available";
-    EmulatorRun run = run_in_emulator(dir + "/PLAY.V64", MARKER, {0x80300004, 0x80300008, 0x8030000C});
+    EmulatorRun run = run_on_runtime("audio_cut",
+                                     "        LUI 4,$8010             ; the samples: the first frame buffer's zeros\n"
+                                     "        LUI 5,$0004             ; 262,144 bytes\n"
+                                     "        CALL audio_play\n"
+                                     "        ORI 6,16,4              ; in the delay slot: where the answer goes\n"
+                                     "        LUI 4,$8010\n"
+                                     "        LUI 5,$0008             ; 524,288 bytes\n"
+                                     "        CALL audio_play\n"
+                                     "        ORI 6,16,8\n"
+                                     "        LUI 4,$8010\n"
+                                     "        ORI 5,0,8\n"
+                                     "        CALL audio_play\n"
+                                     "        ORI 6,16,12\n",
+                                     {0x80300004, 0x80300008, 0x8030000C});
     ASSERT_TRUE(run.ran) << run.log;
     EXPECT_TRUE(run.marker_seen) << run.log;
     EXPECT_EQ(run.words, (std::vector<uint32_t>{1, 1, 0})) << run.log;
+}
+
+// A frequency of 2^31 Hz or more, whose double does not fit a word, still
+// gives the shortest half period, one sample: +1000 and -1000 by turns.
+TEST(EndToEnd, ToneAboveTwoToTheThirtyFirstHertzTakesTheShortestHalfPeriod) {
+    if (!tools_built(TOOLS) || runtime_objects().empty()) GTEST_SKIP() << "the tools or the runtime are not built";
+    if (!emulator_available()) GTEST_SKIP() << "the mupen64plus core is not available";
+    EmulatorRun run = run_on_runtime("tone_high",
+                                     "        ORI 4,16,$0100          ; four samples at 0x80300100\n"
+                                     "        ORI 5,0,16\n"
+                                     "        LUI 6,$8000             ; 2^31 Hz\n"
+                                     "        CALL tone\n"
+                                     "        ORI 7,0,1000\n"
+                                     "        ORI 4,16,$0200          ; four more at 0x80300200\n"
+                                     "        ORI 5,0,16\n"
+                                     "        LUI 6,$8000\n"
+                                     "        ORI 6,6,1               ; 2^31 + 1 Hz\n"
+                                     "        CALL tone\n"
+                                     "        ORI 7,0,1000\n",
+                                     {0x80300100, 0x80300104, 0x80300108, 0x8030010C, 0x80300200, 0x80300204,
+                                      0x80300208, 0x8030020C});
+    ASSERT_TRUE(run.ran) << run.log;
+    EXPECT_TRUE(run.marker_seen) << run.log;
+    const uint32_t high = 0x03E803E8, low = 0xFC18FC18;
+    EXPECT_EQ(run.words, (std::vector<uint32_t>{high, low, high, low, high, low, high, low})) << run.log;
 }
 
 // The sample of examples/: eight bars of 30 lines on a 320 x 240 screen of
