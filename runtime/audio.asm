@@ -92,12 +92,15 @@ APNONE: SW 0,0(6)
         NOP
 
 ; tone(buffer, bytes, frequency, volume): fills bytes of buffer (whole
-; words) with a square wave of frequency Hz at the rate audio_init set:
-; half a period of +volume, half of -volume, on both channels, starting
-; with the high half at the buffer's first sample. A half period is
+; words; 1 to 3 bytes left over stay as they are) with a square wave of
+; frequency Hz at the rate audio_init set: half a period of +volume, half
+; of -volume, on both channels, starting with the high half at the
+; buffer's first sample. A half period is
 ; rate / (2 * frequency) samples, at least 1; frequency 0 fills silence.
 ; volume is a sample value, 0 to 32767.
 PROC tone
+        ADDIU 8,0,$FFFC
+        AND 5,5,8               ; whole words: none is written past bytes
         ADDU 5,4,5              ; r5 = behind the buffer
         BEQ 6,0,TOSILENT
         NOP

@@ -155,8 +155,9 @@ TEST(EndToEnd, AudioPlayCutsALongBufferAtTheMostItCanQueue) {
 }
 
 // A frequency of 2^31 Hz or more, whose double does not fit a word, still
-// gives the shortest half period, one sample: +1000 and -1000 by turns.
-TEST(EndToEnd, ToneAboveTwoToTheThirtyFirstHertzTakesTheShortestHalfPeriod) {
+// gives the shortest half period, one sample: +1000 and -1000 by turns;
+// and 6 bytes are one whole sample, the word behind them left as it was.
+TEST(EndToEnd, ToneKeepsToItsWholeWordsAndItsShortestHalfPeriod) {
     if (!tools_built(TOOLS) || runtime_objects().empty()) GTEST_SKIP() << "the tools or the runtime are not built";
     if (!emulator_available()) GTEST_SKIP() << "the mupen64plus core is not available";
     EmulatorRun run = run_on_runtime("tone_high",
@@ -170,13 +171,18 @@ TEST(EndToEnd, ToneAboveTwoToTheThirtyFirstHertzTakesTheShortestHalfPeriod) {
                                      "        LUI 6,$8000\n"
                                      "        ORI 6,6,1               ; 2^31 + 1 Hz\n"
                                      "        CALL tone\n"
+                                     "        ORI 7,0,1000\n"
+                                     "        ORI 4,16,$0300          ; 6 bytes at 0x80300300\n"
+                                     "        ORI 5,0,6\n"
+                                     "        ORI 6,0,441\n"
+                                     "        CALL tone\n"
                                      "        ORI 7,0,1000\n",
                                      {0x80300100, 0x80300104, 0x80300108, 0x8030010C, 0x80300200, 0x80300204,
-                                      0x80300208, 0x8030020C});
+                                      0x80300208, 0x8030020C, 0x80300300, 0x80300304});
     ASSERT_TRUE(run.ran) << run.log;
     EXPECT_TRUE(run.marker_seen) << run.log;
     const uint32_t high = 0x03E803E8, low = 0xFC18FC18;
-    EXPECT_EQ(run.words, (std::vector<uint32_t>{high, low, high, low, high, low, high, low})) << run.log;
+    EXPECT_EQ(run.words, (std::vector<uint32_t>{high, low, high, low, high, low, high, low, high, 0})) << run.log;
 }
 
 // The sample of examples/: eight bars of 30 lines on a 320 x 240 screen of
