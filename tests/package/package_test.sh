@@ -272,6 +272,15 @@ make_project)
   quiet make -j4 N64CART="$tmp/p" BUILD_DIR=objects
   same gradient.V64 "$tmp/ref.V64"
   [ -f objects/gradient.c.obj ] || fail "BUILD_DIR is not used"
+  # BUILD_DIR := . puts the objects beside the sources: another image there
+  # is neither taken for the one linked nor removed, by the link or by clean.
+  cp "$tmp/ref.V64" other.V64
+  quiet make N64CART="$tmp/p" BUILD_DIR=.
+  same gradient.V64 "$tmp/ref.V64"
+  same other.V64 "$tmp/ref.V64"
+  quiet make N64CART="$tmp/p" BUILD_DIR=. clean
+  [ -f other.V64 ] && [ ! -e gradient.V64 ] && [ ! -e gradient.c.obj ] || fail "make clean with BUILD_DIR=. removed the wrong files"
+  rm other.V64
   # The tools from PATH, extensions in either case, sources in a folder of
   # their own, the image named exactly as given.
   mkdir src && mv gradient.c src/GRADIENT.C && mv video.asm src/Video.ASM && mv vi_ntsc.bin src/
