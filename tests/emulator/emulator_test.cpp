@@ -153,6 +153,7 @@ TEST(BootImageTool, RefusesCodeThatNeedsLinkingOrDoesNotFit) {
         {"a call", code_bytes(BOOT_WORDS), 1, 0, 0, "boot code must not call procedures or reference variables"},
         {"a variable", code_bytes(BOOT_WORDS), 0, 1, 0, "boot code must not call procedures or reference variables"},
         {"too long", std::vector<uint8_t>(1985, 0), 0, 0, 0, "boot code is longer than 1984 bytes"},
+        {"longer than the boot image", std::vector<uint8_t>(5000, 0), 0, 0, 0, "boot code is longer than 1984 bytes"},
         {"truncated code", code_bytes(BOOT_WORDS), 0, 0, 1, "the object file ends early"},
         {"truncated tables", {}, 0, 0, 6, "the object file ends early"},
     };
@@ -165,7 +166,7 @@ TEST(BootImageTool, RefusesCodeThatNeedsLinkingOrDoesNotFit) {
             write_object(as_handler ? handler : obj, code, c.calls, c.seeks, c.cut);
             write_object(as_handler ? obj : handler, code_bytes(HANDLER_WORDS));
             ToolResult r = run_tool(MAKE_BOOT_IMAGE, {obj, handler, out});
-            std::string message = as_handler && code.size() == 1537 ? "the exception handler is longer than 1536 bytes"
+            std::string message = as_handler && code.size() > 1536 ? "the exception handler is longer than 1536 bytes"
                                                                      : c.message;
             EXPECT_EQ(r.status, 1) << c.what;
             EXPECT_EQ(r.output, "make_boot_image: " + (as_handler ? handler : obj) + ": " + message + "\n") << c.what;
